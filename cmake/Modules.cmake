@@ -1,0 +1,25 @@
+# quarn_module(NAME DIR DEPS...): a static library of every source in DIR.
+# Globbing keeps adding a file a one-step change; CONFIGURE_DEPENDS re-globs on build.
+function(quarn_module name dir)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${QUARN_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# quarn_test(NAME DIR DEPS...): one GoogleTest binary of every test source in DIR.
+function(quarn_test name dir)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_compile_options(${name} PRIVATE ${QUARN_WARNINGS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+        PROPERTIES ENVIRONMENT "QUARN_DATA_DIR=${QUARN_DATA_DIR};QUARN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        DISCOVERY_TIMEOUT 60)
+endfunction()
