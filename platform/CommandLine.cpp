@@ -1,0 +1,126 @@
+#include "platform/CommandLine.h"
+
+#include <charconv>
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+bool parseFrameCount(const std::string& text, int& out) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < 0) return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+std::string HostOptions::applicationCommandLine() const {
+    std::string line;
+    if (hasResolution) line = "-r" + resolution;
+    if (instant) line += line.empty() ? "-instant" : " -instant";
+    return line;
+}
+
+CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
+    HostOptions options;
+    CommandLineResult result;
+    auto fail = [&result](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string inlineValue;
+        bool hasInlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                hasInlineValue = true;
+            }
+        }
+        // The value of an option: after "=", or the next argument.
+        auto takeValue = [&](std::string& out) {
+            if (hasInlineValue) {
+                out = inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        auto takeNonEmpty = [&](std::string& out) { return takeValue(out) && !out.empty(); };
+
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--data") {
+            if (!takeNonEmpty(options.dataDir)) return fail("--data needs a directory");
+        } else if (arg == "--save-dir") {
+            if (!takeNonEmpty(options.saveDir)) return fail("--save-dir needs a directory");
+        } else if (arg == "--lang") {
+            if (!takeNonEmpty(options.language)) return fail("--lang needs a language code, e.g. fr");
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--frames") {
+            std::string value;
+            if (!takeValue(value) || !parseFrameCount(value, options.frames))
+                return fail("--frames needs a whole number of frames, 0 or more");
+        } else if (arg == "--screenshot") {
+            if (!takeNonEmpty(options.screenshot)) return fail("--screenshot needs a file name");
+        } else if (arg == "--script") {
+            if (!takeNonEmpty(options.script)) return fail("--script needs a file name");
+        } else if (arg == "-instant") {
+            options.instant = true;
+        } else if (arg == "-r") {
+            // The application reads the size itself (unreadable sizes have a defined meaning there).
+            options.hasResolution = true;
+            if (i + 1 < args.size() && args[i + 1].rfind('-', 0) != 0) options.resolution = args[++i];
+        } else if (arg.rfind("-r", 0) == 0 && arg.rfind("--", 0) != 0) {
+            options.hasResolution = true;
+            options.resolution = arg.substr(2);
+        } else {
+            return fail("unknown option: " + args[i]);
+        }
+    }
+    if (!options.help && !options.headless && !options.script.empty())
+        options.headless = true; // a script drives frames and input itself
+    result.options = options;
+    return result;
+}
+
+std::string usageText(const std::string& programName) {
+    return "Usage: " + programName +
+           " [options]\n"
+           "\n"
+           "  --help              show this text\n"
+           "  --data DIR          resources root (default: ../data next to the program)\n"
+           "  --save-dir DIR      where saves are written (default: $XDG_DATA_HOME/quarn/ or\n"
+           "                      ~/.local/share/quarn/); created when missing\n"
+           "  --lang CODE         language instead of the environment's, e.g. fr\n"
+           "  -r WxH              window size in pixels, e.g. -r 720x1280\n"
+           "  -instant            run as the instant edition\n"
+           "  --headless          no window: fixed frame time of 1/60 s\n"
+           "  --frames N          run N frames, then quit\n"
+           "  --screenshot FILE   write the last frame as PNG when quitting\n"
+           "  --script FILE       run a script of input and captures (implies --headless)\n"
+           "\n"
+           "Exit status: 0 done, 1 failure at run time, 2 bad command line or script.\n";
+}
+
+std::string defaultDataDirectory(const std::string& programPath) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path program = fs::weakly_canonical(fs::path(programPath), ec);
+    if (ec || program.empty()) program = fs::absolute(fs::path(programPath), ec);
+    return (program.parent_path().parent_path() / "data").string();
+}
+
+} // namespace platform

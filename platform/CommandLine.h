@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What the quarn program was asked to do.
+struct HostOptions {
+    bool help = false;
+    std::string dataDir;  // resources root; empty: next to the program
+    std::string saveDir;  // writable directory; empty: the user's data directory
+    std::string language; // e.g. "fr"; empty: from the environment
+    bool hasResolution = false;
+    std::string resolution; // the text given to -r, passed on to the application as it stands
+    bool instant = false;
+    bool headless = false;
+    int frames = -1; // -1: not given
+    std::string screenshot;
+    std::string script;
+
+    // The options the application reads itself, joined by spaces: "-rWxH" (the value directly after
+    // the flag) and "-instant". Host paths are left out so that nothing in them reads as an option.
+    std::string applicationCommandLine() const;
+};
+
+struct CommandLineResult {
+    std::optional<HostOptions> options; // empty when the arguments are unusable
+    std::string error;                  // why, naming the offending argument
+};
+
+// `args` excludes the program name.
+CommandLineResult parseCommandLine(const std::vector<std::string>& args);
+
+std::string usageText(const std::string& programName);
+
+// "<directory of the program>/../data", without resolving links beyond the program itself.
+std::string defaultDataDirectory(const std::string& programPath);
+
+} // namespace platform

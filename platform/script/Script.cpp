@@ -1,0 +1,139 @@
+#include "platform/script/Script.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Far beyond any screen, small enough that float maths on it stays exact to the pixel.
+constexpr float MAX_COORDINATE = 1e6f;
+
+std::string_view trim(std::string_view s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string_view> splitWords(std::string_view s) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        if (i > start) words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
+bool parseInt(std::string_view word, int& out) {
+    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return ec == std::errc() && ptr == word.data() + word.size();
+}
+
+bool parseNumber(std::string_view word, double& out) {
+    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return ec == std::errc() && ptr == word.data() + word.size() && std::isfinite(out);
+}
+
+bool parseCoordinate(std::string_view word, float& out) {
+    double value = 0;
+    if (!parseNumber(word, value) || std::fabs(value) > MAX_COORDINATE) return false;
+    out = static_cast<float>(value);
+    return true;
+}
+
+bool parseSeconds(std::string_view word, int& frames) {
+    double seconds = 0;
+    if (!parseNumber(word, seconds) || seconds < 0 || seconds / SCRIPT_FRAME_TIME > INT_MAX) return false;
+    frames = framesForSeconds(seconds);
+    return true;
+}
+
+// Parses one non-blank, non-comment line; returns the reason when it is bad.
+std::optional<std::string> parseLine(std::string_view line, ScriptCommand& cmd) {
+    using Kind = ScriptCommand::Kind;
+    std::vector<std::string_view> w = splitWords(line);
+    std::string_view name = w[0];
+    size_t args = w.size() - 1;
+    auto wrongCount = [&](const char* usage) { return std::string("expected \"") + usage + "\""; };
+
+    if (name == "frames") {
+        cmd.kind = Kind::FRAMES;
+        if (args != 1) return wrongCount("frames N");
+        if (!parseInt(w[1], cmd.frames) || cmd.frames < 0) return "frame count must be a whole number, 0 or more";
+    } else if (name == "wait") {
+        cmd.kind = Kind::WAIT;
+        if (args != 1) return wrongCount("wait SECONDS");
+        if (!parseSeconds(w[1], cmd.frames)) return "seconds must be a number, 0 or more";
+    } else if (name == "tap" || name == "down" || name == "move") {
+        cmd.kind = name == "tap" ? Kind::TAP : name == "down" ? Kind::DOWN : Kind::MOVE;
+        if (args != 2) return wrongCount((std::string(name) + " X Y").c_str());
+        if (!parseCoordinate(w[1], cmd.x1) || !parseCoordinate(w[2], cmd.y1)) return "bad coordinate";
+    } else if (name == "up") {
+        cmd.kind = Kind::UP;
+        if (args != 0) return wrongCount("up");
+    } else if (name == "drag") {
+        cmd.kind = Kind::DRAG;
+        if (args != 5) return wrongCount("drag X1 Y1 X2 Y2 SECONDS");
+        if (!parseCoordinate(w[1], cmd.x1) || !parseCoordinate(w[2], cmd.y1) || !parseCoordinate(w[3], cmd.x2) ||
+            !parseCoordinate(w[4], cmd.y2))
+            return "bad coordinate";
+        if (!parseSeconds(w[5], cmd.frames)) return "seconds must be a number, 0 or more";
+        if (cmd.frames < 1) cmd.frames = 1; // the finger moves in at least one step
+    } else if (name == "key") {
+        cmd.kind = Kind::KEY_BACK;
+        if (args != 1 || w[1] != "back") return "the only key is \"key back\"";
+    } else if (name == "shot" || name == "screen" || name == "scene") {
+        cmd.kind = name == "shot" ? Kind::SHOT : name == "screen" ? Kind::SCREEN : Kind::SCENE;
+        // The file name is the rest of the line, so it may hold spaces.
+        cmd.file = std::string(trim(line.substr(name.size())));
+        if (cmd.file.empty()) return wrongCount((std::string(name) + " FILE").c_str());
+    } else {
+        return "unknown command \"" + std::string(name) + "\"";
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string ScriptError::message() const {
+    return "script line " + std::to_string(line) + ": " + reason + ": " + text;
+}
+
+int framesForSeconds(double seconds) {
+    if (seconds <= 0) return 0;
+    // A hair below a whole frame count still means that count: 0.5 s is 30 frames, not 31.
+    double frames = seconds / SCRIPT_FRAME_TIME;
+    return static_cast<int>(std::ceil(frames - 1e-6));
+}
+
+Script parseScript(std::string_view source) {
+    Script script;
+    int lineNumber = 0;
+    size_t pos = 0;
+    while (pos <= source.size()) {
+        size_t end = source.find('\n', pos);
+        if (end == std::string_view::npos) end = source.size();
+        std::string_view line = trim(source.substr(pos, end - pos));
+        ++lineNumber;
+        pos = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+
+        ScriptCommand cmd;
+        cmd.line = lineNumber;
+        cmd.text = std::string(line);
+        if (auto reason = parseLine(line, cmd)) {
+            script.error = ScriptError{lineNumber, cmd.text, *reason};
+            return script;
+        }
+        script.commands.push_back(std::move(cmd));
+    }
+    return script;
+}
+
+} // namespace platform

@@ -1,0 +1,108 @@
+#include "platform/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+HostOptions parseOk(const std::vector<std::string>& args) {
+    CommandLineResult r = parseCommandLine(args);
+    EXPECT_TRUE(r.options.has_value()) << r.error;
+    return r.options.value_or(HostOptions{});
+}
+
+TEST(CommandLine, NoArgumentsMeansWindowWithDefaults) {
+    HostOptions o = parseOk({});
+    EXPECT_FALSE(o.headless);
+    EXPECT_FALSE(o.help);
+    EXPECT_EQ(o.frames, -1);
+    EXPECT_TRUE(o.dataDir.empty());
+    EXPECT_TRUE(o.saveDir.empty());
+    EXPECT_EQ(o.applicationCommandLine(), "");
+}
+
+TEST(CommandLine, ReadsEveryHostOption) {
+    HostOptions o = parseOk({"--data", "/d", "--save-dir", "/s", "--lang", "fr", "--headless", "--frames", "120",
+                             "--screenshot", "out.png", "--script", "run.txt"});
+    EXPECT_EQ(o.dataDir, "/d");
+    EXPECT_EQ(o.saveDir, "/s");
+    EXPECT_EQ(o.language, "fr");
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.screenshot, "out.png");
+    EXPECT_EQ(o.script, "run.txt");
+}
+
+TEST(CommandLine, AcceptsValuesAfterEqualsSign) {
+    HostOptions o = parseOk({"--data=/d", "--frames=3"});
+    EXPECT_EQ(o.dataDir, "/d");
+    EXPECT_EQ(o.frames, 3);
+}
+
+TEST(CommandLine, ScriptImpliesHeadless) {
+    EXPECT_TRUE(parseOk({"--script", "s.txt"}).headless);
+}
+
+// What the application object receives: only its own options, the size glued to "-r".
+TEST(CommandLine, ApplicationCommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"-r", "800x600"}, "-r800x600"},
+        {{"-r800x600"}, "-r800x600"},
+        {{"-r", "abc"}, "-rabc"},
+        {{"-r"}, "-r"},
+        {{"-r", "--headless"}, "-r"},
+        {{"-instant"}, "-instant"},
+        {{"-instant", "-r", "720x1280"}, "-r720x1280 -instant"},
+        // Paths can hold "-r" or "-instant"; they must not reach the application's parser.
+        {{"--data", "/tmp/my-res-instant", "--headless"}, ""},
+    };
+    for (const Case& c : cases) {
+        HostOptions o = parseOk(c.args);
+        EXPECT_EQ(o.applicationCommandLine(), c.expected) << c.args.front();
+    }
+}
+
+TEST(CommandLine, RejectsBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string errorPiece;
+    };
+    const Case cases[] = {
+        {{"--frames"}, "--frames"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--frames", "12x"}, "--frames"},
+        {{"--frames", "99999999999"}, "--frames"},
+        {{"--data"}, "--data"},
+        {{"--data="}, "--data"},
+        {{"--save-dir"}, "--save-dir"},
+        {{"--lang"}, "--lang"},
+        {{"--screenshot"}, "--screenshot"},
+        {{"--script"}, "--script"},
+        {{"--fullscreen"}, "--fullscreen"},
+        {{"stray"}, "stray"},
+    };
+    for (const Case& c : cases) {
+        CommandLineResult r = parseCommandLine(c.args);
+        EXPECT_FALSE(r.options.has_value()) << c.args.front();
+        EXPECT_NE(r.error.find(c.errorPiece), std::string::npos) << r.error;
+    }
+}
+
+TEST(CommandLine, HelpMentionsEveryOption) {
+    std::string text = usageText("quarn");
+    for (const char* option : {"--help", "--data", "--save-dir", "--lang", "-r WxH", "-instant", "--headless",
+                               "--frames", "--screenshot", "--script"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+TEST(CommandLine, DefaultDataDirectoryIsBesideTheBinaryDirectory) {
+    EXPECT_EQ(defaultDataDirectory("/opt/quarn/build/bin/quarn"), "/opt/quarn/build/data");
+}
+
+} // namespace
+} // namespace platform
