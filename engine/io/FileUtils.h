@@ -76,8 +76,7 @@ private:
     void _setDefaults();
     std::string _find(const std::string& filename) const;
     std::string _resolveDirectory(const std::string& path) const;
-    bool _readAll(const std::string& fullPath, std::string& out) const;
-    void _notifyMissing(const std::string& filename) const;
+    void _reportMissing(const std::string& filename) const;
 
     mutable std::mutex _mutex;
     std::string _root;
