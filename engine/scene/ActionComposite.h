@@ -28,7 +28,7 @@ private:
     struct Member {
         RefPtr<FiniteTimeAction> action;
         float start = 0;
-        bool started = false, finished = false;
+        bool started = false, stopped = false;
     };
     std::vector<Member> _members;
 };
@@ -45,7 +45,7 @@ public:
 private:
     struct Member {
         RefPtr<FiniteTimeAction> action;
-        bool finished = false;
+        bool stopped = false;
     };
     std::vector<Member> _members;
 };

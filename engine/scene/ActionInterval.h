@@ -19,10 +19,11 @@ public:
 
     float getElapsed() const { return static_cast<float>(_elapsed); }
 
+    // Sets the duration; fails (logs, returns false) on a negative or not-a-number one.
+    bool initWithDuration(float duration);
+
 protected:
     ActionInterval() = default;
-    // Fails (logs, returns false) on a negative or not-a-number duration.
-    bool initWithDuration(float duration);
 
 private:
     double _elapsed = 0; // double so that N frames of 1/N s add up to at least 1 s

@@ -54,14 +54,16 @@ private:
         Node* target = nullptr;
         bool removed = false;
     };
+    // Marks the entry removed and stops its action.
     void _remove(Entry& entry);
-    template <class Fn> void _forEachLive(Fn fn);
-    template <class Fn> void _forEachLive(Fn fn) const;
+    // Drops removed entries and merges pending ones, unless a walk is in progress.
+    void _compact();
+    Entry* _findLive(const Node* target, int tag);
 
     std::vector<Entry> _entries;
-    std::vector<Entry> _pending; // added during update
+    std::vector<Entry> _pending; // added while a walk is in progress
     std::unordered_set<const Node*> _paused;
-    bool _updating = false;
+    int _busy = 0;               // depth of walks over _entries
 };
 
 } // namespace engine

@@ -29,10 +29,11 @@ public:
     static Node* create();
 
     // --- tree ---
-    virtual void addChild(Node* child);
+    // Every overload ends in the virtual addChild(child, z). A child keeps its z when none is given.
+    void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
-    virtual void addChild(Node* child, int localZOrder, int tag);
-    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    void addChild(Node* child, int localZOrder, int tag);
+    void addChild(Node* child, int localZOrder, const std::string& name);
     // Exits the child if running, cleans it up when asked, then releases it.
     virtual void removeChild(Node* child, bool cleanup = true);
     void removeFromParent(bool cleanup = true);
@@ -73,11 +74,11 @@ public:
     const Vec2& getAnchorPoint() const { return _anchorPoint; }
     Vec2 getAnchorPointInPoints() const;
 
-    // Negative scales mirror.
-    virtual void setScale(float scale);
+    // Negative scales mirror. Every setter ends in the virtual setScale(x, y).
+    void setScale(float scale) { setScale(scale, scale); }
     virtual void setScale(float scaleX, float scaleY);
-    virtual void setScaleX(float scaleX);
-    virtual void setScaleY(float scaleY);
+    void setScaleX(float scaleX) { setScale(scaleX, _scaleY); }
+    void setScaleY(float scaleY) { setScale(_scaleX, scaleY); }
     // The horizontal scale (the uniform scale when both are equal).
     float getScale() const { return _scaleX; }
     float getScaleX() const { return _scaleX; }
