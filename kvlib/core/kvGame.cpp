@@ -1,0 +1,232 @@
+#include "kvlib/core/kvGame.h"
+
+#include "kvlib/core/kvConsole.h"
+#include "kvlib/core/kvContent.h"
+#include "kvlib/core/kvGameMode.h"
+#include "kvlib/core/kvGraphics.h"
+#include "kvlib/core/kvLoadingAnimation.h"
+#include "kvlib/core/kvManager.h"
+
+#include "engine/app/Director.h"
+#include "engine/app/GLView.h"
+#include "engine/app/GLViewFactory.h"
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+
+#include <charconv>
+
+kvGame* kvGame::_instance = nullptr;
+engine::Size kvGame::DefaultResolutionSize{1280, 720};
+bool kvGame::_googleplay_instant = false;
+std::string kvGame::_notification_origin;
+float kvGame::_notification_origin_delay = 0;
+std::string kvGame::_cache_dir;
+std::string kvGame::_version_name;
+
+kvGame::kvGame(const char* commandLine) {
+    if (_instance) engine::log("already existing singleton");
+    _instance = this;
+    if (commandLine) {
+        _commandLine = commandLine;
+        ParseCommandLine(_commandLine);
+    }
+}
+
+kvGame::~kvGame() {
+    engine::Scheduler::getDefault()->unscheduleUpdate(this);
+    if (_scene) _scene->release();
+    if (_instance == this) _instance = nullptr;
+}
+
+namespace {
+// One decimal number at the front of `text`; out-of-range or missing digits count as unreadable.
+bool ReadInt(std::string_view& text, int& value) {
+    const char* end = text.data() + text.size();
+    auto [next, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc()) return false;
+    text.remove_prefix(static_cast<size_t>(next - text.data()));
+    return true;
+}
+} // namespace
+
+void kvGame::ParseCommandLine(const std::string& commandLine) {
+    size_t r = commandLine.find("-r");
+    if (r == std::string::npos) {
+        DefaultResolutionSize = {400, 800};
+    } else {
+        size_t start = r + 2;
+        // "-r WxH" as typed on a desktop shell reads like "-rWxH".
+        if (start < commandLine.size() && commandLine[start] == ' ') {
+            size_t token = commandLine.find_first_not_of(' ', start);
+            if (token != std::string::npos && commandLine[token] >= '0' && commandLine[token] <= '9') start = token;
+        }
+        size_t stop = commandLine.find(' ', start);
+        std::string_view text(commandLine);
+        text = text.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+        int width = 100, height = 100;
+        if (ReadInt(text, width)) {
+            if (!text.empty() && text.front() == 'x') {
+                text.remove_prefix(1);
+                if (!ReadInt(text, height)) height = 100;
+            }
+        } else {
+            width = 100;
+        }
+        DefaultResolutionSize = {static_cast<float>(width), static_cast<float>(height)};
+    }
+    if (commandLine.find("-instant") != std::string::npos) _googleplay_instant = true;
+}
+
+bool kvGame::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->getOpenGLView()) {
+        engine::GLView* view = engine::createGLView("kvGame", DefaultResolutionSize);
+        if (!view) engine::log("no view could be created");
+        director->setOpenGLView(view);
+    }
+    director->setAnimationInterval(1.0 / 60);
+    if (engine::GLView* view = director->getOpenGLView()) {
+        engine::Size frame = view->getFrameSize();
+        view->setDesignResolutionSize(frame.width, frame.height, engine::ResolutionPolicy::NO_BORDER);
+        director->setContentScaleFactor(1);
+        _ConfigureSearchPaths(frame);
+    } else {
+        _ConfigureSearchPaths({});
+    }
+    Init();
+    engine::Scheduler::getDefault()->scheduleUpdate(this, -1, false, [this](float dt) { Update(dt); });
+    director->runWithScene(_scene);
+    return true;
+}
+
+void kvGame::_ConfigureSearchPaths(engine::Size) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    std::string first = paths.empty() ? std::string() : paths.front();
+    paths.insert(paths.begin(), first + "hd/");
+    files->setSearchPaths(paths);
+}
+
+void kvGame::Init() {
+    if (!_scene) {
+        _scene = engine::Scene::create();
+        _scene->retain();
+    }
+    // The framework's services, in their fixed order; others join as they are written.
+    AddManager(new kvConsole);
+    AddManager(new kvGraphics);
+
+    // Re-read the length: a service may append another during its Install.
+    for (size_t i = 0; i < _managers.size(); ++i) _managers[i]->Install();
+
+    _version = engine::FileUtils::getInstance()->getStringFromFile("version");
+    if (_version.empty()) engine::log("could not load version");
+}
+
+void kvGame::AddManager(kvManager* manager, bool atFront) {
+    if (!manager) {
+        engine::log("invalid manager");
+        return;
+    }
+    if (atFront) {
+        _managers.insert(_managers.begin(), manager);
+    } else {
+        _managers.push_back(manager);
+    }
+}
+
+void kvGame::Term() {
+    for (size_t i = 0; i < _managers.size(); ++i) {
+        _managers[i]->Uninstall();
+        delete _managers[i];
+    }
+    _managers.clear();
+    delete kvGraphics::Get();
+}
+
+void kvGame::Update(float dt) {
+    _UpdateGameMode(dt);
+    for (size_t i = 0; i < _managers.size(); ++i) _managers[i]->Update(dt);
+    if (_currentGameMode && _currentGameMode->IsInstalled()) _currentGameMode->Update(dt);
+    for (size_t i = 0; i < _managers.size(); ++i) _managers[i]->PostUpdate(dt);
+}
+
+kvGameMode* kvGame::CreateGameMode(int) { return nullptr; }
+
+bool kvGame::UICallback(const std::string& event, kvUIType) {
+    if (!_currentGameMode || event.empty()) return false;
+    return _currentGameMode->UICallback(event);
+}
+
+std::string kvGame::GetGameNameLocalized() { return GetGameNameLocId(); }
+
+void kvGame::SetGameModeId(int id, const kvContentList* contents) {
+    if (contents && _contentLoader.GetState() != kvContentLoader::IDLE)
+        engine::log("can't change game mode right now with contents");
+    if (id == _currentGameModeId) _currentGameModeId = -1;
+    if (contents && contents != &_nextModeContents) _nextModeContents = *contents;
+    _requestedGameModeId = id;
+}
+
+void kvGame::_UpdateGameMode(float dt) {
+    if (_contentLoader.GetState() != kvContentLoader::IDLE) {
+        _contentLoader.Update(dt);
+        if (_loadingAnimation) _loadingAnimation->Update(_contentLoader.GetPercent());
+        if (_contentLoader.GetState() == kvContentLoader::DONE) _FinishGameModeSwitch();
+        return;
+    }
+    if (_requestedGameModeId == _currentGameModeId) return;
+    _LoadNextGameMode();
+}
+
+void kvGame::_LoadNextGameMode() {
+    _currentGameModeId = _requestedGameModeId;
+    _contentLoader.AddToUnload(_currentModeContents);
+    _contentLoader.AddToLoad(_nextModeContents);
+    _currentModeContents = _nextModeContents;
+    _nextModeContents.clear();
+    std::erase_if(_currentModeContents, [](kvContent* content) { return content->GetKeep(); });
+    _RemoveGameMode();
+    if (!_contentLoader.IsEmpty()) {
+        _contentLoader.SetInited();
+        if (_loadingAnimation) _loadingAnimation->FadeIn();
+        return;
+    }
+    _FinishGameModeSwitch();
+}
+
+void kvGame::_RemoveGameMode() {
+    if (!_currentGameMode) return;
+    _currentGameMode = nullptr;
+    if (_scene) _scene->removeChildByTag(GAME_MODE_TAG, true);
+}
+
+void kvGame::_FinishGameModeSwitch() {
+    if (_loadingAnimation) _loadingAnimation->FadeOut();
+    _contentLoader.SetState(kvContentLoader::IDLE);
+    kvGameMode* mode = CreateGameMode(_currentGameModeId);
+    if (!mode) {
+        engine::log("no game mode for id %d", _currentGameModeId);
+        return;
+    }
+    mode->setName("game mode");
+    mode->autorelease();
+    _currentGameMode = mode;
+    if (_scene) _scene->addChild(mode, 0, GAME_MODE_TAG);
+}
+
+void kvGame::Quit() {
+    _RemoveGameMode();
+    engine::Director::getInstance()->end();
+}
+
+void kvGame::applicationScreenSizeChanged(int width, int height) {
+    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
+        view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+}
+
+void kvGame::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+
+void kvGame::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }

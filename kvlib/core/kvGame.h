@@ -1,0 +1,98 @@
+#pragma once
+
+#include "kvlib/core/kvContentLoader.h"
+#include "kvlib/core/kvContents.h"
+#include "kvlib/core/kvUIType.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/Geometry.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Scene;
+}
+class kvManager;
+class kvGameMode;
+class kvLoadingAnimation;
+
+// The root object of the application: owns the services, runs them every frame, hosts one game
+// mode at a time and switches modes behind a loading animation.
+class kvGame : public engine::Application {
+public:
+    static constexpr int GAME_MODE_TAG = 103;
+
+    static kvGame* Get() { return _instance; }
+    static engine::Size DefaultResolutionSize;
+    static bool _googleplay_instant;
+    static std::string _notification_origin;
+    static float _notification_origin_delay;
+    static std::string _cache_dir;
+    static std::string _version_name;
+
+    // commandLine: null on platforms without one.
+    explicit kvGame(const char* commandLine);
+    ~kvGame() override;
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void applicationScreenSizeChanged(int width, int height) override;
+
+    virtual void Update(float dt);
+    virtual kvGameMode* CreateGameMode(int id);
+    virtual std::string GetAndroidPackage() = 0;
+    virtual std::string GetGameShortName() = 0;
+    virtual std::string GetGameNameLocId() = 0;
+    virtual void Init();
+    virtual void Term();
+    virtual bool UICallback(const std::string& event, kvUIType type);
+
+    void AddManager(kvManager* manager, bool atFront = false);
+    void SetGameModeId(int id, const kvContentList* contents);
+    void Quit();
+    bool CanQuit() const { return true; }
+    std::string GetGameNameLocalized();
+    std::string GetPlatformShortName() const { return "and"; }
+
+    engine::Scene* GetScene() const { return _scene; }
+    const std::vector<kvManager*>& GetManagers() const { return _managers; }
+    kvGameMode* GetCurrentGameMode() const { return _currentGameMode; }
+    int GetCurrentGameModeId() const { return _currentGameModeId; }
+    int GetRequestedGameModeId() const { return _requestedGameModeId; }
+    kvContents& GetContents() { return _contents; }
+    kvContentLoader& GetContentLoader() { return _contentLoader; }
+    const kvContentList& GetCurrentModeContents() const { return _currentModeContents; }
+    void SetLoadingAnimation(kvLoadingAnimation* animation) { _loadingAnimation = animation; }
+    kvLoadingAnimation* GetLoadingAnimation() const { return _loadingAnimation; }
+    const std::string& GetVersion() const { return _version; }
+    const std::string& GetCommandLine() const { return _commandLine; }
+
+    // Reads "-r WxH" and "-instant" from a command line.
+    static void ParseCommandLine(const std::string& commandLine);
+
+protected:
+    static void _ConfigureSearchPaths(engine::Size frameSize);
+
+private:
+    void _UpdateGameMode(float dt);
+    void _LoadNextGameMode();
+    void _FinishGameModeSwitch();
+    void _RemoveGameMode();
+
+    static kvGame* _instance;
+
+    engine::Scene* _scene = nullptr;
+    std::vector<kvManager*> _managers;
+    int _currentGameModeId = -1;
+    int _requestedGameModeId = -1;
+    kvGameMode* _currentGameMode = nullptr;
+    kvContents _contents;
+    kvContentLoader _contentLoader;
+    kvContentList _currentModeContents;
+    kvContentList _nextModeContents;
+    kvLoadingAnimation* _loadingAnimation = nullptr;
+    std::string _version;
+    std::string _commandLine;
+};
