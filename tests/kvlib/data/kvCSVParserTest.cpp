@@ -58,12 +58,12 @@ TEST(kvCSVParser, QuotingAndRowRules) {
 // Cells are not limited to a fixed buffer: long cells arrive whole, quoted or not.
 TEST(kvCSVParser, CellsLongerThan1023BytesArriveWhole) {
     const std::string longCell(5000, 'x');
-    std::string quotedLong = std::string(3000, 'q') + ",\n\"" + std::string(2000, 'r');
+    std::string quotedLong = std::string(3000, 'q') + ",\n\"\"" + std::string(2000, 'r');
     Rows rows = Parse("id," + longCell + ",\"" + quotedLong + "\"\nafter\n");
     ASSERT_EQ(rows.size(), 2u);
     ASSERT_EQ(rows[0].size(), 3u);
     EXPECT_EQ(rows[0][1], longCell);
-    EXPECT_EQ(rows[0][2], std::string(3000, 'q') + ",\n" + std::string(2000, 'r'));
+    EXPECT_EQ(rows[0][2], std::string(3000, 'q') + ",\n\"" + std::string(2000, 'r'));
     EXPECT_EQ(rows[1], std::vector<std::string>{"after"});
 }
 

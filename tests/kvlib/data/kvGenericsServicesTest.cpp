@@ -82,6 +82,3 @@ TEST(kvGenericsImpl, IsASingletonWhereTheNewestWins) {
     }
     EXPECT_EQ(kvGenerics::Get(), nullptr);
 }
-
-TEST(kvGenericsDecimal, LenientAndStrictParsing) {
-}
