@@ -86,7 +86,9 @@ void Clock::sleepFor(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-Clock::UtcSource Clock::setUtcSource(UtcSource source) { return swapIn(&Sources::utc, std::move(source)); }
+Clock::UtcSource Clock::setUtcSource(UtcSource source) {
+    return swapIn(&Sources::utc, std::move(source));
+}
 Clock::LocalTimeSource Clock::setLocalTimeSource(LocalTimeSource source) {
     return swapIn(&Sources::local, std::move(source));
 }

@@ -8,12 +8,12 @@ namespace engine {
 
 // A moment broken down in local time.
 struct LocalDateTime {
-    int year = 1970;  // in full, e.g. 2024
-    int month = 0;    // 0..11
-    int day = 1;      // day of the month, 1..31
-    int hour = 0;     // 0..23
-    int minute = 0;   // 0..59
-    int second = 0;   // 0..60 (leap second)
+    int year = 1970;   // in full, e.g. 2024
+    int month = 0;     // 0..11
+    int day = 1;       // day of the month, 1..31
+    int hour = 0;      // 0..23
+    int minute = 0;    // 0..59
+    int second = 0;    // 0..60 (leap second)
     int dayOfYear = 0; // 0..365
 };
 
@@ -21,7 +21,7 @@ struct LocalDateTime {
 // passage of time. Each source is replaceable on its own; an empty function restores the system one.
 // Safe from any thread.
 class Clock {
-public:
+  public:
     using UtcSource = std::function<int64_t()>;
     using LocalTimeSource = std::function<LocalDateTime(int64_t utcSeconds)>;
     using MonotonicSource = std::function<double()>;
@@ -53,7 +53,7 @@ public:
 // Test clock: while it lives, UTC, monotonic time and sleeps are manual (sleeping advances it), and
 // local time is the given fixed zone. The previous sources come back when it is destroyed.
 class ManualClock {
-public:
+  public:
     explicit ManualClock(int64_t utcStart = 1'700'000'000, int zoneOffsetSeconds = 0);
     ~ManualClock();
     ManualClock(const ManualClock&) = delete;
@@ -65,7 +65,7 @@ public:
     // Total time asked of `sleepFor` while this clock was installed.
     double sleptSeconds() const;
 
-private:
+  private:
     struct State;
     State* _state;
     Clock::UtcSource _prevUtc;

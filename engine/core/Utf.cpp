@@ -6,7 +6,9 @@ namespace {
 
 constexpr char32_t MAX_CODE_POINT = 0x10FFFF;
 
-bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool isSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 // Decodes one sequence at `pos`; returns its length, or 0 when it is malformed.
 size_t decodeOne(std::string_view text, size_t pos, char32_t& out) {
@@ -48,7 +50,8 @@ size_t decodeOne(std::string_view text, size_t pos, char32_t& out) {
 template <typename Append> bool decodeAll(std::string_view utf8, Append append) {
     Utf8Reader reader(utf8);
     char32_t c;
-    while (reader.next(c)) append(c);
+    while (reader.next(c))
+        append(c);
     return !reader.failed();
 }
 

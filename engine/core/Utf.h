@@ -21,7 +21,7 @@ bool appendUtf8(char32_t codePoint, std::string& out);
 // Walks the code points of UTF-8 text:
 //   Utf8Reader reader(text); char32_t c; while (reader.next(c)) ...; if (reader.failed()) ...
 class Utf8Reader {
-public:
+  public:
     explicit Utf8Reader(std::string_view text) : _text(text) {}
 
     // False at the end of the text or at the first malformed sequence (then failed() is true and
@@ -31,7 +31,7 @@ public:
     bool atEnd() const { return _pos >= _text.size(); }
     size_t position() const { return _pos; }
 
-private:
+  private:
     std::string_view _text;
     size_t _pos = 0;
     bool _failed = false;

@@ -7,7 +7,7 @@ namespace engine {
 // What plays the sounds. The audio engine owns the ids and hands them down; a back end only keeps
 // track of what each id is doing. Paths are full paths. Main thread only.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
 
     virtual const char* getName() const = 0;

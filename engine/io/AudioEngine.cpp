@@ -11,7 +11,9 @@
 namespace engine {
 
 namespace {
-float clampVolume(float volume) { return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
+float clampVolume(float volume) {
+    return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
 } // namespace
 
 AudioEngine* AudioEngine::getInstance() {
@@ -26,7 +28,9 @@ void AudioEngine::reset() {
     engine->_kind = BackendKind::AUTO;
 }
 
-void AudioEngine::setBackendKind(BackendKind kind) { _kind = kind; }
+void AudioEngine::setBackendKind(BackendKind kind) {
+    _kind = kind;
+}
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     stopAll();
@@ -45,7 +49,9 @@ AudioBackend& AudioEngine::_backend() {
     return *_backendPtr;
 }
 
-const char* AudioEngine::getBackendName() { return _backend().getName(); }
+const char* AudioEngine::getBackendName() {
+    return _backend().getName();
+}
 
 std::string AudioEngine::_resolve(const std::string& path) const {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
@@ -112,7 +118,8 @@ void AudioEngine::stopAll() {
         _playbacks.clear();
         return;
     }
-    for (const auto& [id, playback] : _playbacks) _backendPtr->stop(id);
+    for (const auto& [id, playback] : _playbacks)
+        _backendPtr->stop(id);
     _playbacks.clear();
 }
 
@@ -131,11 +138,13 @@ void AudioEngine::resume(int id) {
 }
 
 void AudioEngine::pauseAll() {
-    for (auto& [id, playback] : _playbacks) pause(id);
+    for (auto& [id, playback] : _playbacks)
+        pause(id);
 }
 
 void AudioEngine::resumeAll() {
-    for (auto& [id, playback] : _playbacks) resume(id);
+    for (auto& [id, playback] : _playbacks)
+        resume(id);
 }
 
 AudioState AudioEngine::getState(int id) {

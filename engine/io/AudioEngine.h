@@ -18,7 +18,7 @@ enum class AudioState {
 // SDL2_mixer when an audio device opens, else (or when SILENT is asked for) a silent one that keeps
 // the same ids and states. Main thread only; call update(dt) once per frame.
 class AudioEngine {
-public:
+  public:
     static constexpr int INVALID_AUDIO_ID = -1;
     enum class BackendKind { AUTO, SILENT };
 
@@ -55,7 +55,7 @@ public:
     // Lets the back end end what has finished.
     void update(double dt);
 
-private:
+  private:
     AudioEngine() = default;
     AudioBackend& _backend();
     std::string _resolve(const std::string& path) const;

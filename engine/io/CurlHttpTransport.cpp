@@ -18,7 +18,9 @@ void initCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-long toMilliseconds(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000 + 0.5) : 0; }
+long toMilliseconds(double seconds) {
+    return seconds > 0 ? static_cast<long>(seconds * 1000 + 0.5) : 0;
+}
 
 } // namespace
 
@@ -81,7 +83,8 @@ struct CurlHttpTransport::Job {
             result.code = static_cast<int>(status);
             result.body = std::move(body);
         } else if (tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-            log("HttpClient: answer of %s is larger than %zu bytes", request.url.c_str(), request.maxBodySize);
+            log("HttpClient: answer of %s is larger than %zu bytes", request.url.c_str(),
+                request.maxBodySize);
         } else {
             log("HttpClient: GET %s failed: %s", request.url.c_str(),
                 error[0] ? error : curl_easy_strerror(code));
@@ -113,7 +116,8 @@ CurlHttpTransport::~CurlHttpTransport() {
     }
     if (_multi) curl_multi_wakeup(static_cast<CURLM*>(_multi));
     if (_worker.joinable()) _worker.join();
-    for (auto& job : _incoming) job->abandon();
+    for (auto& job : _incoming)
+        job->abandon();
     _incoming.clear();
     if (_multi) curl_multi_cleanup(static_cast<CURLM*>(_multi));
 }

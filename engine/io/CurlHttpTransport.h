@@ -13,7 +13,7 @@ namespace engine {
 // holds no other back. Only http and https, redirects included; timeouts and the body cap come with
 // each request. Destroying the transport fails whatever is still in flight and joins the worker.
 class CurlHttpTransport : public HttpTransport {
-public:
+  public:
     CurlHttpTransport();
     ~CurlHttpTransport() override;
     CurlHttpTransport(const CurlHttpTransport&) = delete;
@@ -21,7 +21,7 @@ public:
 
     void send(HttpRequest request, Completion done) override;
 
-private:
+  private:
     struct Job;
     void _run();
 

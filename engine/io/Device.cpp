@@ -27,11 +27,11 @@ struct Language {
 };
 
 constexpr Language LANGUAGES[] = {
-    {"en", LanguageType::ENGLISH},   {"zh", LanguageType::CHINESE},    {"fr", LanguageType::FRENCH},
-    {"it", LanguageType::ITALIAN},   {"de", LanguageType::GERMAN},     {"es", LanguageType::SPANISH},
-    {"nl", LanguageType::DUTCH},     {"ru", LanguageType::RUSSIAN},    {"ko", LanguageType::KOREAN},
-    {"ja", LanguageType::JAPANESE},  {"pt", LanguageType::PORTUGUESE}, {"no", LanguageType::NORWEGIAN},
-    {"pl", LanguageType::POLISH},    {"tr", LanguageType::TURKISH},    {"da", LanguageType::DANISH},
+    {"en", LanguageType::ENGLISH},  {"zh", LanguageType::CHINESE},    {"fr", LanguageType::FRENCH},
+    {"it", LanguageType::ITALIAN},  {"de", LanguageType::GERMAN},     {"es", LanguageType::SPANISH},
+    {"nl", LanguageType::DUTCH},    {"ru", LanguageType::RUSSIAN},    {"ko", LanguageType::KOREAN},
+    {"ja", LanguageType::JAPANESE}, {"pt", LanguageType::PORTUGUESE}, {"no", LanguageType::NORWEGIAN},
+    {"pl", LanguageType::POLISH},   {"tr", LanguageType::TURKISH},    {"da", LanguageType::DANISH},
     {"th", LanguageType::THAI},
 };
 
@@ -84,9 +84,11 @@ bool spawnOpener(const std::string& program, const std::string& url) {
 
 int Device::languageCodeForLocale(std::string_view locale) {
     size_t end = 0;
-    while (end < locale.size() && std::isalpha(static_cast<unsigned char>(locale[end]))) ++end;
+    while (end < locale.size() && std::isalpha(static_cast<unsigned char>(locale[end])))
+        ++end;
     std::string language;
-    for (size_t i = 0; i < end; ++i) language += static_cast<char>(std::tolower(static_cast<unsigned char>(locale[i])));
+    for (size_t i = 0; i < end; ++i)
+        language += static_cast<char>(std::tolower(static_cast<unsigned char>(locale[i])));
     // Bokmål and Nynorsk are both Norwegian for us.
     if (language == "nb" || language == "nn") language = "no";
     for (const Language& entry : LANGUAGES)

@@ -30,7 +30,7 @@ enum class LanguageType : int {
 // What the program knows of the machine it runs on: language, URL opening, screen density.
 // Safe from any thread.
 class Device {
-public:
+  public:
     // The override when one is set (e.g. from --lang), else the locale environment.
     static int getLanguageCode();
     static void setLanguageOverride(int code);

@@ -26,11 +26,14 @@ std::string withSlash(std::string path) {
 }
 
 std::string withoutSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     return path;
 }
 
-std::string normalized(const std::string& path) { return fs::path(path).lexically_normal().string(); }
+std::string normalized(const std::string& path) {
+    return fs::path(path).lexically_normal().string();
+}
 
 std::string absoluteFromCwd(const std::string& path) {
     if (FileUtils::isAbsolutePath(path)) return normalized(path);
@@ -195,7 +198,9 @@ void FileUtils::reset() {
     self->_setDefaults();
 }
 
-FileUtils::FileUtils() { _setDefaults(); }
+FileUtils::FileUtils() {
+    _setDefaults();
+}
 
 void FileUtils::_setDefaults() {
     _root = defaultRoot();
@@ -229,7 +234,8 @@ std::vector<std::string> FileUtils::getSearchPaths() const {
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     std::lock_guard lock(_mutex);
     _searchPaths.clear();
-    for (const std::string& path : paths) _searchPaths.push_back(_resolveDirectory(path));
+    for (const std::string& path : paths)
+        _searchPaths.push_back(_resolveDirectory(path));
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
@@ -262,7 +268,9 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return path;
 }
 
-bool FileUtils::isFileExist(const std::string& filename) const { return !_find(filename).empty(); }
+bool FileUtils::isFileExist(const std::string& filename) const {
+    return !_find(filename).empty();
+}
 
 bool FileUtils::isDirectoryExist(const std::string& path) const {
     std::string full;

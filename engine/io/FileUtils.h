@@ -11,7 +11,7 @@ namespace engine {
 // wins) and take absolute names as they are; writes take absolute paths only. Missing, empty,
 // unreadable or non-regular files read as empty. Safe from any thread (loader threads read files).
 class FileUtils {
-public:
+  public:
     static FileUtils* getInstance();
     // Back to the defaults: root from the environment, one search path, default writable path,
     // missing-file notices on.
@@ -71,7 +71,7 @@ public:
     void setNotifyMissingFile(bool notify);
     bool isNotifyMissingFile() const;
 
-private:
+  private:
     FileUtils();
     void _setDefaults();
     std::string _find(const std::string& filename) const;

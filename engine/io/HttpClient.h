@@ -13,7 +13,7 @@ namespace engine {
 // queue, never inside `get`, also on failure (HTTP_FAILED and an empty body). HTTP answers of any
 // status are delivered with their code and body.
 class HttpClient {
-public:
+  public:
     using Headers = std::vector<std::string>;
     using Callback = std::function<void(int code, std::vector<uint8_t> body)>;
 
@@ -44,7 +44,7 @@ public:
 
     static bool isAllowedUrl(const std::string& url);
 
-private:
+  private:
     HttpClient();
     struct Shared;
 

@@ -28,7 +28,7 @@ struct HttpResult {
 // Moves one GET request to its answer. `send` may block only briefly; `done` is then called once,
 // from any thread, possibly before `send` returns. Thread delivery is HttpClient's business.
 class HttpTransport {
-public:
+  public:
     using Completion = std::function<void(HttpResult)>;
     virtual ~HttpTransport() = default;
     virtual void send(HttpRequest request, Completion done) = 0;

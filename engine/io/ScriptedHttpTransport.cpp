@@ -67,7 +67,8 @@ void ScriptedHttpTransport::_answer(std::vector<Waiting> due) {
     std::stable_sort(due.begin(), due.end(), [](const Waiting& a, const Waiting& b) {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
     });
-    for (Waiting& w : due) w.done(HttpResult{w.reply.code, std::move(w.reply.body)});
+    for (Waiting& w : due)
+        w.done(HttpResult{w.reply.code, std::move(w.reply.body)});
 }
 
 size_t ScriptedHttpTransport::waitingCount() const {

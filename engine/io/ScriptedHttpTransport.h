@@ -15,7 +15,7 @@ namespace engine {
 // answers inside `send`; a delayed one waits until `advance` has moved past its delay, so answers can
 // be made to arrive in any order. Every request is recorded.
 class ScriptedHttpTransport : public HttpTransport {
-public:
+  public:
     static constexpr double HELD = std::numeric_limits<double>::infinity(); // only answerAll() answers
 
     struct Reply {
@@ -40,7 +40,7 @@ public:
     size_t waitingCount() const;
     std::vector<HttpRequest> requests() const;
 
-private:
+  private:
     struct Waiting {
         double due;
         uint64_t order;

@@ -64,7 +64,9 @@ Mix_Chunk* SdlAudioBackend::_chunk(const std::string& fullPath) {
     return chunk;
 }
 
-bool SdlAudioBackend::preload(const std::string& fullPath) { return _chunk(fullPath) != nullptr; }
+bool SdlAudioBackend::preload(const std::string& fullPath) {
+    return _chunk(fullPath) != nullptr;
+}
 
 void SdlAudioBackend::uncache(const std::string& fullPath) {
     auto found = _chunks.find(fullPath);
@@ -74,7 +76,8 @@ void SdlAudioBackend::uncache(const std::string& fullPath) {
 }
 
 void SdlAudioBackend::uncacheAll() {
-    for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);
+    for (auto& [path, chunk] : _chunks)
+        Mix_FreeChunk(chunk);
     _chunks.clear();
 }
 

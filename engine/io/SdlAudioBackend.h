@@ -15,7 +15,7 @@ namespace engine {
 // A channel can be reused by a newer playback once its sound ended, so every channel remembers which
 // id owns it, and an id whose channel moved on counts as ended.
 class SdlAudioBackend : public AudioBackend {
-public:
+  public:
     // Opens the default audio device; null (with the reason in `error`) when there is none.
     static std::unique_ptr<SdlAudioBackend> open(std::string& error);
     ~SdlAudioBackend() override;
@@ -34,7 +34,7 @@ public:
     void resume(int id) override;
     bool isActive(int id) override;
 
-private:
+  private:
     SdlAudioBackend() = default;
     Mix_Chunk* _chunk(const std::string& fullPath);
     int _channelOf(int id); // -1 when the id no longer owns a channel

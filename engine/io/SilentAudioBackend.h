@@ -11,7 +11,7 @@ namespace engine {
 // until stopped; a one-shot sound ends once its real length has passed in frame time (`update`), or
 // at the next update when its length cannot be read. Used headless and when no audio device opens.
 class SilentAudioBackend : public AudioBackend {
-public:
+  public:
     const char* getName() const override { return "silent"; }
     bool preload(const std::string& fullPath) override;
     void uncache(const std::string& fullPath) override { _durations.erase(fullPath); }
@@ -25,7 +25,7 @@ public:
     bool isActive(int id) override { return _playing.count(id) != 0; }
     void update(double dt) override;
 
-private:
+  private:
     double _duration(const std::string& fullPath);
 
     struct Playback {

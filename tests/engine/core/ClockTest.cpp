@@ -11,7 +11,7 @@ using namespace engine;
 namespace {
 
 class ClockTest : public testing::Test {
-protected:
+  protected:
     void TearDown() override { Clock::restoreDefaults(); }
 };
 
@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClockBreakDown,
                                          // 2024-12-31 23:30 UTC is already 2025-01-01 00:30 at +1 h.
                                          Breakdown{1'735'687'800, 3600, {2025, 0, 1, 0, 30, 0, 0}},
                                          // and still 2024-12-31 at -5 h, the last day of a leap year.
-                                         Breakdown{1'735'687'800, -5 * 3600, {2024, 11, 31, 18, 30, 0, 365}}));
+                                         Breakdown{
+                                             1'735'687'800, -5 * 3600, {2024, 11, 31, 18, 30, 0, 365}}));
 
 TEST_F(ClockTest, EachSourceCanBeReplacedAndPutBack) {
     Clock::UtcSource previous = Clock::setUtcSource([] { return int64_t(42); });
@@ -105,7 +106,7 @@ TEST_F(ClockTest, ManualClockAdvancesEverySourceAndRestoresOnExit) {
         EXPECT_EQ(Clock::localDateTime().dayOfYear, 0);
         clock.advance(0.5);
         EXPECT_EQ(Clock::utcSeconds(), 86'399); // truncated
-        Clock::sleepFor(0.5);                  // sleeping is advancing
+        Clock::sleepFor(0.5);                   // sleeping is advancing
         EXPECT_EQ(Clock::utcSeconds(), 86'400);
         EXPECT_EQ(Clock::localDateTime().dayOfYear, 1);
         EXPECT_DOUBLE_EQ(Clock::monotonicSeconds(), 1.0);

@@ -11,12 +11,15 @@ using namespace engine;
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 std::vector<uint8_t> noise(size_t size, uint32_t seed) {
     std::mt19937 random(seed);
     std::vector<uint8_t> data(size);
-    for (uint8_t& b : data) b = static_cast<uint8_t>(random());
+    for (uint8_t& b : data)
+        b = static_cast<uint8_t>(random());
     return data;
 }
 
@@ -51,7 +54,8 @@ TEST_P(InflateRoundTrip, GivesBackTheContentFromEitherContainer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InflateRoundTrip,
-    testing::Combine(testing::Values(Payload{"empty", {}}, Payload{"short_text", bytesOf("{\"levels\":[1,2,3]}")},
+    testing::Combine(testing::Values(Payload{"empty", {}},
+                                     Payload{"short_text", bytesOf("{\"levels\":[1,2,3]}")},
                                      // Several output chunks, mostly incompressible.
                                      Payload{"noise", noise(300'000, 7)},
                                      Payload{"repetitive", std::vector<uint8_t>(1'000'000, 'A')}),

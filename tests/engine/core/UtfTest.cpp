@@ -58,29 +58,24 @@ TEST_P(MalformedUtf8, IsRejectedAndLeavesOutputAlone) {
     EXPECT_FALSE(isValidUtf8(bytes));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MalformedUtf8,
-                         testing::Values(BadUtf8{"overlong_slash", "\xC0\xAF"},
-                                         BadUtf8{"overlong_nul", "\xC0\x80"},
-                                         BadUtf8{"overlong_three", "\xE0\x80\xAF"},
-                                         BadUtf8{"overlong_four", "\xF0\x80\x80\xAF"},
-                                         BadUtf8{"surrogate_high", "\xED\xA0\x80"},
-                                         BadUtf8{"surrogate_low", "\xED\xBF\xBF"},
-                                         BadUtf8{"above_max", "\xF4\x90\x80\x80"},
-                                         BadUtf8{"lead_f5", "\xF5\x80\x80\x80"},
-                                         BadUtf8{"lone_continuation", "a\x80z"},
-                                         BadUtf8{"truncated_two", "ok\xC3"},
-                                         BadUtf8{"truncated_four", "\xF0\x9F\x98"},
-                                         BadUtf8{"bad_continuation", "\xE4\xB8\x41"},
-                                         BadUtf8{"ff_byte", "\xFF"}),
-                         [](const testing::TestParamInfo<BadUtf8>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedUtf8,
+    testing::Values(BadUtf8{"overlong_slash", "\xC0\xAF"}, BadUtf8{"overlong_nul", "\xC0\x80"},
+                    BadUtf8{"overlong_three", "\xE0\x80\xAF"}, BadUtf8{"overlong_four", "\xF0\x80\x80\xAF"},
+                    BadUtf8{"surrogate_high", "\xED\xA0\x80"}, BadUtf8{"surrogate_low", "\xED\xBF\xBF"},
+                    BadUtf8{"above_max", "\xF4\x90\x80\x80"}, BadUtf8{"lead_f5", "\xF5\x80\x80\x80"},
+                    BadUtf8{"lone_continuation", "a\x80z"}, BadUtf8{"truncated_two", "ok\xC3"},
+                    BadUtf8{"truncated_four", "\xF0\x9F\x98"}, BadUtf8{"bad_continuation", "\xE4\xB8\x41"},
+                    BadUtf8{"ff_byte", "\xFF"}),
+    [](const testing::TestParamInfo<BadUtf8>& p) { return std::string(p.param.name); });
 
 TEST(Utf16ToUtf8, RejectsUnpairedSurrogates) {
     const std::vector<std::u16string> bad = {
-        std::u16string(1, char16_t(0xD800)),                   // high at the end
-        std::u16string{char16_t(0xD83D), u'a'},                // high followed by a plain unit
-        std::u16string{u'a', char16_t(0xDE00)},                // low with nothing before it
-        std::u16string{char16_t(0xDE00), char16_t(0xD83D)},    // reversed pair
-        std::u16string{char16_t(0xD83D), char16_t(0xD83D)},    // two highs
+        std::u16string(1, char16_t(0xD800)),                // high at the end
+        std::u16string{char16_t(0xD83D), u'a'},             // high followed by a plain unit
+        std::u16string{u'a', char16_t(0xDE00)},             // low with nothing before it
+        std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, // reversed pair
+        std::u16string{char16_t(0xD83D), char16_t(0xD83D)}, // two highs
     };
     for (const std::u16string& text : bad) {
         std::string out = "keep";
@@ -90,11 +85,14 @@ TEST(Utf16ToUtf8, RejectsUnpairedSurrogates) {
 }
 
 TEST(Utf8Reader, WalksCodePointsAndStopsAtTheFirstBadSequence) {
-    std::string text = "a\xC3\xA9\xF0\x9F\x98\x80" "b\xC0\xAF" "c";
+    std::string text = "a\xC3\xA9\xF0\x9F\x98\x80"
+                       "b\xC0\xAF"
+                       "c";
     Utf8Reader reader(text);
     std::u32string seen;
     char32_t c;
-    while (reader.next(c)) seen += c;
+    while (reader.next(c))
+        seen += c;
     EXPECT_EQ(seen, U"a\u00E9\U0001F600b");
     EXPECT_TRUE(reader.failed());
     EXPECT_EQ(reader.position(), 8u); // offset of the overlong sequence
@@ -113,7 +111,8 @@ TEST(Utf8Reader, EndsCleanlyOnValidText) {
 
 TEST(AppendUtf8, EncodesEveryLengthAndRefusesInvalidPoints) {
     std::string out;
-    for (char32_t c : {U'A', U'\u00E9', U'\u4E2D', U'\U0001F600'}) EXPECT_TRUE(appendUtf8(c, out));
+    for (char32_t c : {U'A', U'\u00E9', U'\u4E2D', U'\U0001F600'})
+        EXPECT_TRUE(appendUtf8(c, out));
     EXPECT_EQ(out, "A\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
     EXPECT_FALSE(appendUtf8(0xD800, out));
     EXPECT_FALSE(appendUtf8(0x110000, out));

@@ -32,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(Files, AudioDurationTest,
                                          DurationCase{"ogg_two_seconds", true, 88200, 44100},
                                          DurationCase{"wav_quarter", false, 5512, 22050},
                                          DurationCase{"wav_one_second", false, 44100, 44100}),
-                         [](const testing::TestParamInfo<DurationCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<DurationCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(AudioDuration, OtherFilesHaveNoKnownLength) {
     TempDir dir;

@@ -24,7 +24,7 @@ constexpr uint32_t RATE = 22050;
 
 // Sounds under a temporary data root, as the game names them.
 class AudioFixture : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FileUtils::reset();
         FileUtils::getInstance()->setResourceRoot(dir.path());
@@ -45,7 +45,7 @@ protected:
 };
 
 class SilentAudioTest : public AudioFixture {
-protected:
+  protected:
     void SetUp() override {
         AudioFixture::SetUp();
         audio->setBackendKind(AudioEngine::BackendKind::SILENT);
@@ -130,7 +130,8 @@ TEST_F(SilentAudioTest, LoopsPlayUntilStoppedAndStopAllEndsEverything) {
 
     int shot = audio->play("sounds/win.ogg", false, 1.0f);
     audio->stopAll();
-    for (int id : {unknown, shot}) EXPECT_EQ(audio->getState(id), AudioState::NONE);
+    for (int id : {unknown, shot})
+        EXPECT_EQ(audio->getState(id), AudioState::NONE);
     // A fresh music playback after the background gets a new id.
     int again = audio->play("sounds/music.ogg", true, 1.0f);
     EXPECT_NE(again, music);
@@ -139,11 +140,13 @@ TEST_F(SilentAudioTest, LoopsPlayUntilStoppedAndStopAllEndsEverything) {
 
 TEST_F(SilentAudioTest, PausedSoundsKeepTheirRemainingTime) {
     int id = audio->play("sounds/win.ogg", false, 1.0f); // 30 frames long
-    for (int i = 0; i < 10; ++i) audio->update(FRAME);
+    for (int i = 0; i < 10; ++i)
+        audio->update(FRAME);
     audio->pauseAll();
     EXPECT_EQ(audio->getState(id), AudioState::PAUSED);
     EXPECT_FALSE(audio->isPlaying(id));
-    for (int i = 0; i < 100; ++i) audio->update(FRAME);
+    for (int i = 0; i < 100; ++i)
+        audio->update(FRAME);
     EXPECT_EQ(audio->getState(id), AudioState::PAUSED);
     audio->resumeAll();
     EXPECT_EQ(framesUntilEnd(id, 100), 20);
@@ -184,7 +187,7 @@ TEST_F(AudioFallbackTest, NoAudioDeviceFallsBackToSilentWithALogLine) {
 // The SDL2_mixer back end, on SDL's dummy output when no other driver is asked for (it plays in real
 // time without a sound card).
 class SdlAudioTest : public AudioFixture {
-protected:
+  protected:
     void SetUp() override {
         AudioFixture::SetUp();
         if (HasFatalFailure()) return;
@@ -236,11 +239,14 @@ TEST_F(SdlAudioTest, AnEndedIdStaysEndedWhenItsChannelIsReused) {
     ASSERT_TRUE(endsWithin(shot, 5.0));
     // More loops than the mixer starts with: channels are reused and added.
     std::vector<int> loops;
-    for (int i = 0; i < 40; ++i) loops.push_back(audio->play("sounds/music.ogg", true, 0.1f));
-    for (int id : loops) EXPECT_TRUE(audio->isPlaying(id)) << id;
+    for (int i = 0; i < 40; ++i)
+        loops.push_back(audio->play("sounds/music.ogg", true, 0.1f));
+    for (int id : loops)
+        EXPECT_TRUE(audio->isPlaying(id)) << id;
     EXPECT_FALSE(audio->isPlaying(shot));
     audio->stopAll();
-    for (int id : loops) EXPECT_FALSE(audio->isPlaying(id));
+    for (int id : loops)
+        EXPECT_FALSE(audio->isPlaying(id));
 }
 
 } // namespace

@@ -25,7 +25,8 @@ LoopbackServer::Response route(const std::string& path, const std::string& raw) 
     if (path == "/missing") return {404, "no such page", {}, 0};
     if (path == "/agent") {
         size_t at = raw.find("User-Agent: ");
-        std::string agent = at == std::string::npos ? "" : raw.substr(at + 12, raw.find("\r\n", at) - at - 12);
+        std::string agent =
+            at == std::string::npos ? "" : raw.substr(at + 12, raw.find("\r\n", at) - at - 12);
         return {200, agent, {}, 0};
     }
     if (path == "/big") return {200, std::string(64 * 1024, 'b'), {}, 0};
@@ -37,7 +38,7 @@ LoopbackServer::Response route(const std::string& path, const std::string& raw) 
 }
 
 class CurlHttpTransportTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!server.ok()) GTEST_SKIP() << "cannot listen on the loopback interface";
         HttpClient::reset();
@@ -61,7 +62,8 @@ protected:
         while (std::chrono::steady_clock::now() < deadline) {
             MainThreadQueue::getInstance().drain();
             bool done = true;
-            for (auto* one : all) done = done && one->has_value();
+            for (auto* one : all)
+                done = done && one->has_value();
             if (done) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

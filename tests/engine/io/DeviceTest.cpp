@@ -19,7 +19,7 @@ using engine::testing_support::TempDir;
 namespace {
 
 class DeviceTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { Device::reset(); }
     void TearDown() override { Device::reset(); }
 };
@@ -38,33 +38,34 @@ TEST_P(DeviceLocale, MapsToTheLanguageCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, DeviceLocale,
-    testing::Values(LocaleCase{"en_US.UTF-8", LanguageType::ENGLISH}, LocaleCase{"zh_CN.UTF-8", LanguageType::CHINESE},
-                    LocaleCase{"zh_TW", LanguageType::CHINESE}, LocaleCase{"fr_FR.UTF-8", LanguageType::FRENCH},
-                    LocaleCase{"fr_CA", LanguageType::FRENCH}, LocaleCase{"it_IT", LanguageType::ITALIAN},
-                    LocaleCase{"de_DE@euro", LanguageType::GERMAN}, LocaleCase{"es_ES", LanguageType::SPANISH},
-                    LocaleCase{"nl_NL.UTF-8", LanguageType::DUTCH}, LocaleCase{"ru_RU.KOI8-R", LanguageType::RUSSIAN},
-                    LocaleCase{"ko_KR.UTF-8", LanguageType::KOREAN}, LocaleCase{"ja_JP.eucJP", LanguageType::JAPANESE},
-                    LocaleCase{"pt_BR.UTF-8", LanguageType::PORTUGUESE}, LocaleCase{"pt-PT", LanguageType::PORTUGUESE},
-                    LocaleCase{"nb_NO.UTF-8", LanguageType::NORWEGIAN}, LocaleCase{"nn_NO", LanguageType::NORWEGIAN},
-                    LocaleCase{"no", LanguageType::NORWEGIAN}, LocaleCase{"pl_PL", LanguageType::POLISH},
-                    LocaleCase{"tr_TR.UTF-8", LanguageType::TURKISH}, LocaleCase{"da_DK", LanguageType::DANISH},
-                    LocaleCase{"th_TH.UTF-8", LanguageType::THAI}, LocaleCase{"FR_fr", LanguageType::FRENCH},
-                    // Languages outside the table, and locales naming none, count as English.
-                    LocaleCase{"hu_HU.UTF-8", LanguageType::ENGLISH}, LocaleCase{"sr_RS@latin", LanguageType::ENGLISH},
-                    LocaleCase{"C", LanguageType::ENGLISH}, LocaleCase{"C.UTF-8", LanguageType::ENGLISH},
-                    LocaleCase{"POSIX", LanguageType::ENGLISH}, LocaleCase{"", LanguageType::ENGLISH},
-                    LocaleCase{"fra_FR", LanguageType::ENGLISH}, LocaleCase{"_FR", LanguageType::ENGLISH}));
+    testing::Values(
+        LocaleCase{"en_US.UTF-8", LanguageType::ENGLISH}, LocaleCase{"zh_CN.UTF-8", LanguageType::CHINESE},
+        LocaleCase{"zh_TW", LanguageType::CHINESE}, LocaleCase{"fr_FR.UTF-8", LanguageType::FRENCH},
+        LocaleCase{"fr_CA", LanguageType::FRENCH}, LocaleCase{"it_IT", LanguageType::ITALIAN},
+        LocaleCase{"de_DE@euro", LanguageType::GERMAN}, LocaleCase{"es_ES", LanguageType::SPANISH},
+        LocaleCase{"nl_NL.UTF-8", LanguageType::DUTCH}, LocaleCase{"ru_RU.KOI8-R", LanguageType::RUSSIAN},
+        LocaleCase{"ko_KR.UTF-8", LanguageType::KOREAN}, LocaleCase{"ja_JP.eucJP", LanguageType::JAPANESE},
+        LocaleCase{"pt_BR.UTF-8", LanguageType::PORTUGUESE}, LocaleCase{"pt-PT", LanguageType::PORTUGUESE},
+        LocaleCase{"nb_NO.UTF-8", LanguageType::NORWEGIAN}, LocaleCase{"nn_NO", LanguageType::NORWEGIAN},
+        LocaleCase{"no", LanguageType::NORWEGIAN}, LocaleCase{"pl_PL", LanguageType::POLISH},
+        LocaleCase{"tr_TR.UTF-8", LanguageType::TURKISH}, LocaleCase{"da_DK", LanguageType::DANISH},
+        LocaleCase{"th_TH.UTF-8", LanguageType::THAI}, LocaleCase{"FR_fr", LanguageType::FRENCH},
+        // Languages outside the table, and locales naming none, count as English.
+        LocaleCase{"hu_HU.UTF-8", LanguageType::ENGLISH}, LocaleCase{"sr_RS@latin", LanguageType::ENGLISH},
+        LocaleCase{"C", LanguageType::ENGLISH}, LocaleCase{"C.UTF-8", LanguageType::ENGLISH},
+        LocaleCase{"POSIX", LanguageType::ENGLISH}, LocaleCase{"", LanguageType::ENGLISH},
+        LocaleCase{"fra_FR", LanguageType::ENGLISH}, LocaleCase{"_FR", LanguageType::ENGLISH}));
 
 TEST(DeviceLanguageIds, EveryCodeOfTheTableRoundTripsThroughItsId) {
-    const std::pair<int, const char*> table[] = {{0, "en"},  {1, "zh"},  {2, "fr"},  {3, "it"},  {4, "de"},
-                                                 {5, "es"},  {6, "nl"},  {7, "ru"},  {8, "ko"},  {9, "ja"},
-                                                 {11, "pt"}, {13, "no"}, {14, "pl"}, {15, "tr"}, {20, "da"},
-                                                 {21, "th"}};
+    const std::pair<int, const char*> table[] = {
+        {0, "en"}, {1, "zh"}, {2, "fr"},  {3, "it"},  {4, "de"},  {5, "es"},  {6, "nl"},  {7, "ru"},
+        {8, "ko"}, {9, "ja"}, {11, "pt"}, {13, "no"}, {14, "pl"}, {15, "tr"}, {20, "da"}, {21, "th"}};
     for (const auto& [code, id] : table) {
         EXPECT_STREQ(Device::languageIdForCode(code), id);
         EXPECT_EQ(Device::languageCodeForLocale(id), code);
     }
-    for (int other : {10, 12, 16, 19, 22, -1}) EXPECT_STREQ(Device::languageIdForCode(other), "en");
+    for (int other : {10, 12, 16, 19, 22, -1})
+        EXPECT_STREQ(Device::languageIdForCode(other), "en");
 }
 
 TEST_F(DeviceTest, EnvironmentIsReadInPrecedenceOrder) {
@@ -135,16 +136,17 @@ std::string readWhenPresent(const std::string& path) {
 TEST_F(DeviceTest, OpenerGetsTheURLAsOneArgumentWithNoShellInBetween) {
     TempDir dir;
     std::string out = dir / "args.txt";
-    std::string script = dir.put("opener.sh", "#!/bin/sh\n{ printf '%s|' \"$#\"; printf '%s' \"$1\"; printf '<end'; } > '" +
-                                                  out + "'\n");
+    std::string script =
+        dir.put("opener.sh",
+                "#!/bin/sh\n{ printf '%s|' \"$#\"; printf '%s' \"$1\"; printf '<end'; } > '" + out + "'\n");
     ::chmod(script.c_str(), 0755);
     Device::setURLOpener(script);
     Device::setURLMode(Device::URLMode::OPEN);
 
     // Everything a shell would act on: separators, substitutions, globbing, quotes, spaces.
     std::string pwned = dir / "pwned";
-    std::string url = "http://x/?a=1;touch " + pwned + "&b=$(touch " + pwned + ")`touch " + pwned +
-                      "`|'q' \"d\" *";
+    std::string url =
+        "http://x/?a=1;touch " + pwned + "&b=$(touch " + pwned + ")`touch " + pwned + "`|'q' \"d\" *";
     LogCapture capture;
     ASSERT_TRUE(Device::openURL(url));
     EXPECT_EQ(readWhenPresent(out), "1|" + url);

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class FileUtilsTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FileUtils::reset();
         files = FileUtils::getInstance();
@@ -28,7 +28,8 @@ protected:
 
     std::vector<std::string> entriesOf(const std::string& folder) const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }

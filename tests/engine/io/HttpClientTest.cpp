@@ -19,7 +19,7 @@ struct Answer {
 };
 
 class HttpClientTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HttpClient::reset();
         MainThreadQueue::getInstance().drain();
@@ -46,7 +46,8 @@ protected:
 };
 
 TEST_F(HttpClientTest, AnswerArrivesOnALaterDrainNeverInsideTheCall) {
-    fake->script("https://conf.example/kelvaro/quarn/config?_ID_ADS=1", ScriptedHttpTransport::text(200, "payload"));
+    fake->script("https://conf.example/kelvaro/quarn/config?_ID_ADS=1",
+                 ScriptedHttpTransport::text(200, "payload"));
     request("https://conf.example/kelvaro/quarn/config?_ID_ADS=1", "config", {"User-Agent: quarn and"});
     // The fake answered inside send, yet nothing ran yet.
     EXPECT_TRUE(answers.empty());
@@ -103,7 +104,8 @@ TEST_F(HttpClientTest, HttpStatusesKeepTheirBodyFailuresGiveNone) {
 TEST_F(HttpClientTest, ScriptedRepliesAreUsedInOrderAndTheLastRepeats) {
     fake->script("http://h/c", ScriptedHttpTransport::failure());
     fake->script("http://h/c", ScriptedHttpTransport::text(200, "ok"));
-    for (int i = 0; i < 3; ++i) request("http://h/c", std::to_string(i));
+    for (int i = 0; i < 3; ++i)
+        request("http://h/c", std::to_string(i));
     frame();
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[0].code, HTTP_FAILED);
@@ -128,7 +130,8 @@ TEST_F(HttpClientTest, BodyOverTheCapFails) {
     EXPECT_EQ(fake->requests().at(1).maxBodySize, 4u);
 }
 
-class HttpClientUrls : public HttpClientTest, public testing::WithParamInterface<std::pair<std::string, bool>> {};
+class HttpClientUrls : public HttpClientTest,
+                       public testing::WithParamInterface<std::pair<std::string, bool>> {};
 
 TEST_P(HttpClientUrls, OnlyHttpAndHttpsReachTheTransport) {
     const auto& [url, allowed] = GetParam();
@@ -145,16 +148,17 @@ TEST_P(HttpClientUrls, OnlyHttpAndHttpsReachTheTransport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, HttpClientUrls,
-                         testing::Values(std::make_pair("http://h/x", true), std::make_pair("HTTPS://h/x", true),
+                         testing::Values(std::make_pair("http://h/x", true),
+                                         std::make_pair("HTTPS://h/x", true),
                                          std::make_pair("file:///etc/passwd", false),
-                                         std::make_pair("ftp://h/x", false), std::make_pair("gopher://h", false),
-                                         std::make_pair("h/x", false), std::make_pair("http://", false),
-                                         std::make_pair("", false)));
+                                         std::make_pair("ftp://h/x", false),
+                                         std::make_pair("gopher://h", false), std::make_pair("h/x", false),
+                                         std::make_pair("http://", false), std::make_pair("", false)));
 
 TEST_F(HttpClientTest, CancelledAndResetRequestsNeverCallBack) {
     fake->script("http://h/slow", ScriptedHttpTransport::text(200, "late", ScriptedHttpTransport::HELD));
     request("http://h/slow", "cancelled");
-    request("http://h/now", "queued");     // answered inside send, still queued for the frame
+    request("http://h/now", "queued"); // answered inside send, still queued for the frame
     client->cancelAll();
     EXPECT_EQ(client->getPendingCount(), 0u);
     fake->answerAll();
@@ -171,7 +175,7 @@ TEST_F(HttpClientTest, CancelledAndResetRequestsNeverCallBack) {
 
 // A transport that answers twice, from another thread.
 class UnrulyTransport : public HttpTransport {
-public:
+  public:
     void send(HttpRequest, Completion done) override {
         std::thread([done] {
             done(HttpResult{200, {'1'}});

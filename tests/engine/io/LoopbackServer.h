@@ -20,7 +20,7 @@ namespace engine::testing_support {
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests: a thread per connection, answers by path from a
 // handler, closes every connection. Stops by itself when destroyed.
 class LoopbackServer {
-public:
+  public:
     struct Response {
         int status = 200;
         std::string body;
@@ -55,7 +55,9 @@ public:
 
     bool ok() const { return _port != 0; }
     int port() const { return _port; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(_port) + path;
+    }
     int served() const { return _served; }
 
     // A port on which nothing listens (bound, then closed).
@@ -71,7 +73,7 @@ public:
         return ntohs(address.sin_port);
     }
 
-private:
+  private:
     void _serve() {
         while (!_stop) {
             pollfd p{_listener, POLLIN, 0};
@@ -83,7 +85,8 @@ private:
                 ::close(client);
             });
         }
-        for (std::thread& connection : _connections) connection.join();
+        for (std::thread& connection : _connections)
+            connection.join();
     }
 
     void _handle(int client) {
@@ -105,9 +108,11 @@ private:
         for (int waited = 0; waited < response.delayMs && !_stop; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (_stop) return;
-        std::string head = "HTTP/1.1 " + std::to_string(response.status) + " X\r\nContent-Length: " +
-                           std::to_string(response.body.size()) + "\r\nConnection: close\r\n";
-        for (const std::string& header : response.headers) head += header + "\r\n";
+        std::string head = "HTTP/1.1 " + std::to_string(response.status) +
+                           " X\r\nContent-Length: " + std::to_string(response.body.size()) +
+                           "\r\nConnection: close\r\n";
+        for (const std::string& header : response.headers)
+            head += header + "\r\n";
         std::string all = head + "\r\n" + response.body;
         size_t sent = 0;
         while (sent < all.size() && !_stop) {

@@ -12,7 +12,7 @@ namespace engine::testing_support {
 
 // A fresh directory for one test, removed with everything in it afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "quarn-io-XXXXXX").string();
         char* made = ::mkdtemp(pattern.data());
@@ -38,13 +38,13 @@ public:
         return full.string();
     }
 
-private:
+  private:
     std::string _path;
 };
 
 // Sets (or unsets, with nullopt) an environment variable for one scope.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : _name(name) {
         if (const char* old = std::getenv(name)) _old = old;
         if (value) {
@@ -63,7 +63,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* _name;
     std::optional<std::string> _old;
 };

@@ -35,7 +35,8 @@ inline bool writeWav(const std::string& path, uint32_t samples, uint32_t rate = 
     u16(16);
     std::fwrite("data", 1, 4, file);
     u32(dataSize);
-    for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(int16_t(2000 * std::sin(i * 0.05))));
+    for (uint32_t i = 0; i < samples; ++i)
+        u16(static_cast<uint16_t>(int16_t(2000 * std::sin(i * 0.05))));
     return std::fclose(file) == 0;
 }
 
@@ -68,7 +69,8 @@ inline bool writeOgg(const std::string& path, uint32_t samples, uint32_t rate = 
     ogg_stream_packetin(&stream, &header);
     ogg_stream_packetin(&stream, &commentPacket);
     ogg_stream_packetin(&stream, &codebooks);
-    while (ogg_stream_flush(&stream, &page)) writePage();
+    while (ogg_stream_flush(&stream, &page))
+        writePage();
 
     uint32_t written = 0;
     bool end = false;
@@ -76,7 +78,8 @@ inline bool writeOgg(const std::string& path, uint32_t samples, uint32_t rate = 
         if (written < samples) {
             uint32_t n = std::min<uint32_t>(1024, samples - written);
             float** buffer = vorbis_analysis_buffer(&dsp, int(n));
-            for (uint32_t i = 0; i < n; ++i) buffer[0][i] = 0.05f * std::sin(float(written + i) * 0.05f);
+            for (uint32_t i = 0; i < n; ++i)
+                buffer[0][i] = 0.05f * std::sin(float(written + i) * 0.05f);
             vorbis_analysis_wrote(&dsp, int(n));
             written += n;
         } else {
