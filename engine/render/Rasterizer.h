@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/render/RenderQueue.h"
+#include "engine/render/Surface.h"
+
+#include <vector>
+
+namespace engine {
+
+// Draws render queues into RGBA surfaces on the CPU.
+//
+// The pixel rule: pixel (i, j) is covered when its centre (i + 0.5, j + 0.5) lies in the transformed
+// quad, left and bottom edges inclusive, right and top exclusive; it shows the nearest texel at that
+// centre mapped back into the quad. Both decisions use the centre nudged by SAMPLE_NUDGE towards
+// +x and +y, which resolves centres lying exactly on an edge or on a texel boundary the same way for
+// plain, mirrored and scaled quads. So texel column u of an unscaled quad whose left edge is at
+// X + 0.5 lands on pixel X + u, and the same holds mirrored (texel w - 1 - u).
+//
+// Colour: texel x quad colour / 255 per channel (alpha likewise), blended over the target with
+// straight alpha (exact "over" also when the target is not opaque).
+class Rasterizer {
+  public:
+    static constexpr double SAMPLE_NUDGE = 1.0 / 1024;
+
+    void draw(const RenderQueue& queue, Surface& target);
+    void drawQuad(const QuadCommand& quad, Surface& target);
+
+    // Axis-aligned quads of one colour take a separable path (any scale, mirrored or not). Turned
+    // off, every quad takes the general path; both give the same pixels.
+    void setFastPathEnabled(bool enabled) { _fastPath = enabled; }
+
+    // Straight-alpha "over" of one pixel; exposed for the tests and the presenters.
+    static uint32_t blend(uint32_t dst, uint32_t src);
+
+  private:
+    bool _fastPath = true;
+    std::vector<int> _columns;
+};
+
+} // namespace engine
