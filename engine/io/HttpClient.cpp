@@ -36,7 +36,11 @@ HttpClient* HttpClient::getInstance() {
     return &client;
 }
 
-HttpClient::HttpClient() : _shared(std::make_shared<Shared>()) {}
+HttpClient::HttpClient() : _shared(std::make_shared<Shared>()) {
+    // Build the queue first so it is destroyed after us: a transport torn down at exit still posts
+    // its abandoned answers.
+    MainThreadQueue::getInstance();
+}
 
 void HttpClient::reset() {
     HttpClient* client = getInstance();
