@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -103,6 +104,15 @@ TEST_F(FileUtilsTest, MissingEmptyAndNonRegularFilesReadAsEmpty) {
     EXPECT_TRUE(files->isDirectoryExist(dir / "data/folder"));
     EXPECT_EQ(files->getFileSize("folder"), -1);
     EXPECT_EQ(capture.text(), "");
+}
+
+TEST_F(FileUtilsTest, UnreadableFileReadsAsEmptyWithALogLine) {
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop reads";
+    std::string path = dir.put("data/locked.txt", "secret");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    LogCapture capture;
+    EXPECT_TRUE(files->getDataFromFile("locked.txt").empty());
+    EXPECT_TRUE(capture.contains("FileUtils: cannot open"));
 }
 
 TEST_F(FileUtilsTest, MissingFileNoticeFollowsTheSwitch) {
