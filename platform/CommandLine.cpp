@@ -1,9 +1,6 @@
 #include "platform/CommandLine.h"
 
 #include <charconv>
-#include <climits>
-#include <filesystem>
-#include <system_error>
 
 namespace platform {
 
@@ -113,14 +110,6 @@ std::string usageText(const std::string& programName) {
            "  --script FILE       run a script of input and captures (implies --headless)\n"
            "\n"
            "Exit status: 0 done, 1 failure at run time, 2 bad command line or script.\n";
-}
-
-std::string defaultDataDirectory(const std::string& programPath) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path program = fs::weakly_canonical(fs::path(programPath), ec);
-    if (ec || program.empty()) program = fs::absolute(fs::path(programPath), ec);
-    return (program.parent_path().parent_path() / "data").string();
 }
 
 } // namespace platform

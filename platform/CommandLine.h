@@ -35,7 +35,4 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args);
 
 std::string usageText(const std::string& programName);
 
-// "<directory of the program>/../data", without resolving links beyond the program itself.
-std::string defaultDataDirectory(const std::string& programPath);
-
 } // namespace platform

@@ -100,9 +100,5 @@ TEST(CommandLine, HelpMentionsEveryOption) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
-TEST(CommandLine, DefaultDataDirectoryIsBesideTheBinaryDirectory) {
-    EXPECT_EQ(defaultDataDirectory("/opt/quarn/build/bin/quarn"), "/opt/quarn/build/data");
-}
-
 } // namespace
 } // namespace platform

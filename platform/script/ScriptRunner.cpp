@@ -1,0 +1,174 @@
+#include "platform/script/ScriptRunner.h"
+
+#include "engine/app/GLView.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Node.h"
+#include "platform/CanvasPlacement.h"
+#include "platform/script/SceneJson.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+bool makeParentDirectory(const std::string& file) {
+    std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    if (parent.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    return std::filesystem::is_directory(parent, ec);
+}
+
+} // namespace
+
+ScriptResult ScriptRunner::run(const Script& script) {
+    ScriptResult result;
+    if (script.error) {
+        result.exitCode = 2;
+        result.message = script.error->message();
+        return result;
+    }
+    for (const ScriptCommand& cmd : script.commands) {
+        if (_ended) break;
+        int exitCode = 0;
+        std::string error = _execute(cmd, exitCode);
+        if (!error.empty()) {
+            result.exitCode = exitCode;
+            result.message = ScriptError{cmd.line, cmd.text, error}.message();
+            break;
+        }
+    }
+    result.framesRun = _framesRun;
+    result.programEnded = _ended;
+    return result;
+}
+
+bool ScriptRunner::_frames(int count) {
+    for (int i = 0; i < count && !_ended; ++i) {
+        if (!_host.runFrame()) _ended = true;
+        ++_framesRun;
+    }
+    return !_ended;
+}
+
+bool ScriptRunner::_toFrame(float x, float y, engine::Vec2& out, std::string& error) {
+    const engine::RenderQueue* frame = _host.lastFrame();
+    const engine::QuadCommand* canvas = frame ? findCanvasQuad(*frame, _host.canvasTexture()) : nullptr;
+    if (!canvas) {
+        error = frame ? "no canvas on screen to aim at" : "nothing on screen yet (run a frame first)";
+        return false;
+    }
+    out = canvasPixelToFrame(*canvas, x, y);
+    return true;
+}
+
+std::string ScriptRunner::_execute(const ScriptCommand& cmd, int& exitCode) {
+    using Kind = ScriptCommand::Kind;
+    exitCode = 2;
+    engine::GLView& view = _host.view();
+    std::string error;
+    engine::Vec2 at;
+
+    switch (cmd.kind) {
+    case Kind::FRAMES:
+    case Kind::WAIT:
+        _frames(cmd.frames);
+        return {};
+    case Kind::TAP:
+        if (_fingerDown) return "a finger is already down";
+        if (!_toFrame(cmd.x1, cmd.y1, at, error)) return error;
+        view.handleTouchesBegin({{FINGER, at}});
+        view.handleTouchesEnd({{FINGER, at}});
+        return {};
+    case Kind::DOWN:
+        if (_fingerDown) return "a finger is already down";
+        if (!_toFrame(cmd.x1, cmd.y1, at, error)) return error;
+        _fingerDown = true;
+        _fingerAt = at;
+        view.handleTouchesBegin({{FINGER, at}});
+        return {};
+    case Kind::MOVE:
+        if (!_fingerDown) return "no finger is down";
+        if (!_toFrame(cmd.x1, cmd.y1, at, error)) return error;
+        _fingerAt = at;
+        view.handleTouchesMove({{FINGER, at}});
+        return {};
+    case Kind::UP:
+        if (!_fingerDown) return "no finger is down";
+        _fingerDown = false;
+        view.handleTouchesEnd({{FINGER, _fingerAt}});
+        return {};
+    case Kind::DRAG: {
+        if (_fingerDown) return "a finger is already down";
+        engine::Vec2 to;
+        if (!_toFrame(cmd.x1, cmd.y1, at, error) || !_toFrame(cmd.x2, cmd.y2, to, error)) return error;
+        view.handleTouchesBegin({{FINGER, at}});
+        _fingerDown = true;
+        _fingerAt = at;
+        if (!_frames(1)) return {};
+        for (int i = 1; i <= cmd.frames; ++i) {
+            float t = float(i) / float(cmd.frames);
+            _fingerAt = at + (to - at) * t;
+            view.handleTouchesMove({{FINGER, _fingerAt}});
+            if (!_frames(1)) return {};
+        }
+        _fingerDown = false;
+        view.handleTouchesEnd({{FINGER, _fingerAt}});
+        return {};
+    }
+    case Kind::KEY_BACK:
+        view.handleKey(engine::KeyCode::BACK, true);
+        view.handleKey(engine::KeyCode::BACK, false);
+        return {};
+    case Kind::SHOT:
+        exitCode = 1;
+        return _writeShot(cmd.file);
+    case Kind::SCREEN:
+        exitCode = 1;
+        return _writeScreen(cmd.file);
+    case Kind::SCENE:
+        exitCode = 1;
+        return _writeScene(cmd.file);
+    }
+    return "unhandled command";
+}
+
+std::string ScriptRunner::_writeShot(const std::string& file) {
+    const engine::RenderQueue* frame = _host.lastFrame();
+    const engine::QuadCommand* canvas = frame ? findCanvasQuad(*frame, _host.canvasTexture()) : nullptr;
+    const engine::Texture2D* texture = canvas ? canvas->texture.get() : _host.canvasTexture();
+    if (!texture) return "no canvas on screen to capture";
+    if (!makeParentDirectory(file) || !engine::Image::savePng(texture->getTexels(), file))
+        return "cannot write " + file;
+    return {};
+}
+
+std::string ScriptRunner::_writeScreen(const std::string& file) {
+    engine::Surface screen;
+    if (!_host.captureScreen(screen) || screen.getWidth() == 0 || screen.getHeight() == 0)
+        return "nothing on screen to capture";
+    if (!makeParentDirectory(file) || !engine::Image::savePng(screen, file)) return "cannot write " + file;
+    return {};
+}
+
+std::string ScriptRunner::_writeScene(const std::string& file) {
+    engine::Node* root = _host.sceneRoot();
+    if (!root) return "no scene is running";
+    SceneJsonOptions options;
+    options.canvasRoot = _host.canvasRoot();
+    options.textOf = [this](const engine::Node& node) { return _host.textOf(node); };
+    std::string text = sceneToJsonText(*root, options);
+    if (!makeParentDirectory(file)) return "cannot write " + file;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) return "cannot write " + file;
+    return {};
+}
+
+} // namespace platform

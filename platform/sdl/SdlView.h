@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/app/GLView.h"
+#include "engine/render/Surface.h"
+#include "platform/sdl/SdlEventMapper.h"
+#include "platform/sdl/SdlPresenter.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class Application;
+}
+
+namespace platform {
+
+// The desktop window: a resizable SDL window whose frame size is its drawable size in pixels.
+class SdlView : public engine::GLView {
+public:
+    // Opens the window (about `size`, shrunk to fit the screen keeping its shape). Null, with a log
+    // line, when there is no display or SDL cannot open one. `app` receives the life-cycle calls.
+    static std::unique_ptr<SdlView> open(const std::string& title, engine::Size size, engine::Application* app);
+    ~SdlView() override;
+
+    bool pollEvents() override;
+    void present(const engine::RenderQueue& queue, engine::Color4B clearColor) override;
+    void end() override;
+
+    // Draws `queue` as present does and reads the result back from the renderer.
+    bool capture(const engine::RenderQueue& queue, engine::Color4B clearColor, engine::Surface& out);
+
+    bool isMinimised() const;
+    bool usesCanvasPath() const { return _presenter && _presenter->lastFrameWasCanvas(); }
+    SDL_Window* getWindow() const { return _window; }
+
+private:
+    SdlView(const std::string& title, engine::Size frameSize, SDL_Window* window, SDL_Renderer* renderer,
+            engine::Application* app);
+    bool _outputSize(int& width, int& height) const;
+    void _updatePixelRatio();
+
+    SDL_Window* _window;
+    SDL_Renderer* _renderer;
+    std::unique_ptr<SdlPresenter> _presenter; // before the renderer goes: its textures belong to it
+    SdlEventMapper _events;
+};
+
+} // namespace platform
