@@ -77,7 +77,7 @@ TEST(ContentLoader, QueuesCancelEachOther) {
     loader.AddToLoad(kvContentList{&a, &a});
     loader.AddToUnload(&a);
     EXPECT_TRUE(loader.GetLoadQueue().empty());
-    EXPECT_EQ(loader.GetUnloadQueue(), (kvContentList{&b, &a}));
+    EXPECT_EQ(loader.GetUnloadQueue(), kvContentList{&b}); // cancelled, not queued
 }
 
 TEST(ContentLoader, ProgressFollowsElapsedTimeOfLongItems) {

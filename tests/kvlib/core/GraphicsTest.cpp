@@ -3,6 +3,10 @@
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
 #include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/TextureCache.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +80,14 @@ TEST_F(GraphicsFixture, CentimetresUseTheDefaultDensityWhenUnknown) {
 }
 
 TEST_F(GraphicsFixture, MissingBlankTextureIsLogged) {
+    std::filesystem::path empty = std::filesystem::temp_directory_path() / "quarn-graphics-empty";
+    std::filesystem::create_directories(empty);
+    engine::FileUtils::getInstance()->setResourceRoot(empty.string());
+    engine::TextureCache::getInstance().setPathResolver(
+        [](const std::string& path) { return engine::FileUtils::getInstance()->fullPathForFilename(path); });
     graphics.Install();
+    engine::TextureCache::getInstance().reset();
+    engine::FileUtils::reset();
     EXPECT_EQ(graphics.GetBlankTexture(), nullptr);
     EXPECT_TRUE(logs.contains("could not load blank.png"));
 }
