@@ -10,6 +10,14 @@ namespace engine {
 // Every composite checks `_target` after each call into a member: a member's callback may have
 // stopped the composite (stop() clears the target), and then the step must end at once.
 
+namespace {
+
+// Progress is a float fraction of the whole; a boundary that the elapsed time reached exactly
+// may come out a hair short. This much short still counts as reached.
+constexpr float SLACK = 1e-5f;
+
+} // namespace
+
 // ---------------------------------------------------------------- Sequence
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
@@ -23,6 +31,8 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
         sequence->_members.push_back(Member{RefPtr<FiniteTimeAction>(action), start});
         start += action->getDuration();
     }
+    for (size_t i = 0; i < actions.size(); ++i)
+        if (actions[i]->getDuration() > 0) sequence->_tail = i;
     return detail::finishInterval(sequence, start);
 }
 
@@ -33,24 +43,30 @@ void Sequence::startWithTarget(Node* target) {
 
 void Sequence::update(float t) {
     const float now = t * _duration;
+    const float slack = SLACK * std::max(1.0f, _duration);
     const size_t count = _members.size();
+    // Overshooting progress is above 1 by far more than this.
+    const bool atEnd = t >= 1 && t < 1 + SLACK;
     for (size_t i = 0; i < count; ++i) {
         Member& m = _members[i];
         if (m.stopped) continue;
         // The first member takes progress below 0 too (an easing that undershoots).
-        if (i > 0 && now < m.start) break;
+        if (i > 0 && now < m.start - slack) return;
+        // The tail (the last member with a length and the zero-length ones after it) completes
+        // only at the sequence's end: an easing overshoot past 1 goes to that last member, and
+        // the instants after it wait for the real end.
+        const bool inTail = i >= _tail;
+        if (inTail && i > _tail && !atEnd) return;
         FiniteTimeAction* action = m.action.get();
         if (!m.started) {
             m.started = true;
             action->startWithTarget(_target);
             if (!_target) return;
         }
-        float duration = action->getDuration();
-        float local = duration > 0 ? (now - m.start) / duration : 1.0f;
-        bool last = i + 1 == count;
-        if (local < 1 || (last && duration > 0)) {
-            // Still running; the last interval member also takes overshoot beyond 1.
-            action->update(local);
+        const float duration = action->getDuration();
+        const bool complete = duration <= 0 || (inTail ? atEnd : now >= m.start + duration - slack);
+        if (!complete) {
+            action->update((now - m.start) / duration);
             return;
         }
         action->update(1);
@@ -101,12 +117,13 @@ void Spawn::startWithTarget(Node* target) {
 
 void Spawn::update(float t) {
     const float now = t * _duration;
+    const float slack = SLACK * std::max(1.0f, _duration);
     for (Member& m : _members) {
         if (m.stopped) continue;
         FiniteTimeAction* action = m.action.get();
         float duration = action->getDuration();
         float local = duration > 0 ? now / duration : 1.0f;
-        if (local < 1 || (duration > 0 && duration >= _duration)) {
+        if (now < duration - slack || (duration > 0 && duration >= _duration)) {
             // The longest members take overshoot beyond 1; shorter ones end at 1.
             action->update(local);
             if (!_target) return;
@@ -158,7 +175,8 @@ void Repeat::update(float t) {
     if (_times == 0 || !_innerRunning) return;
     // Progress in runs of the inner action; a zero-length inner action completes every run at once.
     const float runs = _duration > 0 ? t * static_cast<float>(_times) : static_cast<float>(_times);
-    while (_completed + 1 < _times && runs >= static_cast<float>(_completed + 1)) {
+    const float slack = SLACK * std::max(1.0f, static_cast<float>(_times));
+    while (_completed + 1 < _times && runs >= static_cast<float>(_completed + 1) - slack) {
         _inner->update(1);
         if (!_target) return;
         _innerRunning = false;

@@ -10,8 +10,10 @@ namespace engine {
 
 // Members one after the other. Within one update every member whose end the progress has
 // reached is completed (update(1), then stop) in order, so instants and zero-length members
-// between or after finished members run in the same frame. The last member also receives
-// progress beyond 1 when an easing overshoots, and is stopped with the sequence.
+// between or after finished members run in the same frame. Under an easing that overshoots,
+// progress beyond 1 goes to the last member that has a length, and the zero-length members
+// after it run at the real end (progress exactly 1). A member whose callback stops the
+// sequence (say, by removing the target with cleanup) ends it: later members do not run.
 class Sequence : public ActionInterval {
 public:
     // Null (with a log line) when a member is null. An empty sequence is a zero-length no-op.
@@ -31,6 +33,7 @@ private:
         bool started = false, stopped = false;
     };
     std::vector<Member> _members;
+    size_t _tail = 0; // index of the last member with a length
 };
 
 // Members side by side, all started together; the duration is the longest member's.

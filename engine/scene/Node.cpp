@@ -55,9 +55,7 @@ Node::~Node() {
 
 // ---------------------------------------------------------------- tree
 
-void Node::addChild(Node* child) {
-    if (child) addChild(child, child->_localZOrder);
-}
+void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0); }
 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child) {
