@@ -6,6 +6,9 @@
 #include "kvlib/core/kvGraphics.h"
 #include "kvlib/core/kvLoadingAnimation.h"
 #include "kvlib/core/kvManager.h"
+#include "kvlib/data/kvGenerics.h"
+#include "kvlib/data/kvGenericsImpl.h"
+#include "kvlib/save/kvSave.h"
 
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
@@ -114,15 +117,19 @@ void kvGame::Init() {
         _scene = engine::Scene::create();
         _scene->retain();
     }
+    kvGenerics::SetGameInfo(GetGameShortName(), GetPlatformShortName(), GetAndroidPackage());
+    kvGenerics::SetURLOpener([this](const std::string& url) { return openURL(url); });
+
     // The framework's services, in their fixed order; others join as they are written.
+    AddManager(new kvGenericsImpl);
     AddManager(new kvConsole);
+    AddManager(new kvSave);
     AddManager(new kvGraphics);
 
     // Re-read the length: a service may append another during its Install.
     for (size_t i = 0; i < _managers.size(); ++i) _managers[i]->Install();
 
-    _version = engine::FileUtils::getInstance()->getStringFromFile("version");
-    if (_version.empty()) engine::log("could not load version");
+    if (!kvGenerics::LoadFile("version", _version, KVFILE_PLAIN)) engine::log("could not load version");
 }
 
 void kvGame::AddManager(kvManager* manager, bool atFront) {
