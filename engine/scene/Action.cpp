@@ -2,10 +2,16 @@
 
 namespace engine {
 
-void Action::startWithTarget(Node* target) { _target = target; }
-void Action::stop() { _target = nullptr; }
+void Action::startWithTarget(Node* target) {
+    _target = target;
+}
+void Action::stop() {
+    _target = nullptr;
+}
 void Action::step(float) {}
 void Action::update(float) {}
-bool Action::isDone() const { return true; }
+bool Action::isDone() const {
+    return true;
+}
 
 } // namespace engine

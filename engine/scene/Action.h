@@ -11,7 +11,7 @@ class Node;
 // of these; overrides of startWithTarget and stop call the base. After stop the target is null,
 // which composite actions use to notice that a callback stopped them mid-step.
 class Action : public Ref {
-public:
+  public:
     static constexpr int INVALID_TAG = -1;
 
     virtual void startWithTarget(Node* target);
@@ -25,7 +25,7 @@ public:
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
 
-protected:
+  protected:
     Action() = default;
 
     Node* _target = nullptr;
@@ -34,11 +34,11 @@ protected:
 
 // An action with a known length in seconds.
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return _duration; }
     void setDuration(float duration) { _duration = duration; }
 
-protected:
+  protected:
     float _duration = 0;
 };
 

@@ -38,7 +38,8 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    for (Member& m : _members) m.started = m.stopped = false;
+    for (Member& m : _members)
+        m.started = m.stopped = false;
 }
 
 void Sequence::update(float t) {
@@ -107,7 +108,8 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    for (Member& m : _members) m.stopped = true;
+    for (Member& m : _members)
+        m.stopped = true;
     for (Member& m : _members) {
         m.stopped = false;
         m.action->startWithTarget(target);

@@ -15,7 +15,7 @@ namespace engine {
 // after it run at the real end (progress exactly 1). A member whose callback stops the
 // sequence (say, by removing the target with cleanup) ends it: later members do not run.
 class Sequence : public ActionInterval {
-public:
+  public:
     // Null (with a log line) when a member is null. An empty sequence is a zero-length no-op.
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
 
@@ -26,7 +26,7 @@ public:
     size_t getActionCount() const { return _members.size(); }
     FiniteTimeAction* getAction(size_t index) const { return _members[index].action.get(); }
 
-private:
+  private:
     struct Member {
         RefPtr<FiniteTimeAction> action;
         float start = 0;
@@ -38,14 +38,14 @@ private:
 
 // Members side by side, all started together; the duration is the longest member's.
 class Spawn : public ActionInterval {
-public:
+  public:
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
 
-private:
+  private:
     struct Member {
         RefPtr<FiniteTimeAction> action;
         bool stopped = false;
@@ -55,7 +55,7 @@ private:
 
 // The inner action `times` times in a row (restarted on the target between runs).
 class Repeat : public ActionInterval {
-public:
+  public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
 
     void startWithTarget(Node* target) override;
@@ -64,7 +64,7 @@ public:
 
     FiniteTimeAction* getInnerAction() const { return _inner.get(); }
 
-private:
+  private:
     RefPtr<FiniteTimeAction> _inner;
     unsigned _times = 1;
     unsigned _completed = 0;
@@ -74,7 +74,7 @@ private:
 // The inner action again and again; never done. Time left over when a run ends carries into
 // the next run. A zero-length inner action runs once per frame.
 class RepeatForever : public Action {
-public:
+  public:
     static RepeatForever* create(ActionInterval* action);
 
     void startWithTarget(Node* target) override;
@@ -84,7 +84,7 @@ public:
 
     ActionInterval* getInnerAction() const { return _inner.get(); }
 
-private:
+  private:
     RefPtr<ActionInterval> _inner;
 };
 

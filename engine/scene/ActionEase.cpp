@@ -24,11 +24,16 @@ float ease(EaseType type, float t) {
     // The end points are pinned: float round-off must not leave an action short of its target.
     if (t == 0 || t == 1) return t;
     switch (type) {
-    case EaseType::QUARTIC_IN: return t * t * t * t;
-    case EaseType::QUAD_IN: return t * t;
-    case EaseType::SINE_IN: return 1 - std::cos(t * PI / 2);
-    case EaseType::SINE_OUT: return std::sin(t * PI / 2);
-    case EaseType::BACK_IN: return t * t * ((BACK_OVERSHOOT + 1) * t - BACK_OVERSHOOT);
+    case EaseType::QUARTIC_IN:
+        return t * t * t * t;
+    case EaseType::QUAD_IN:
+        return t * t;
+    case EaseType::SINE_IN:
+        return 1 - std::cos(t * PI / 2);
+    case EaseType::SINE_OUT:
+        return std::sin(t * PI / 2);
+    case EaseType::BACK_IN:
+        return t * t * ((BACK_OVERSHOOT + 1) * t - BACK_OVERSHOOT);
     case EaseType::BACK_OUT: {
         float u = t - 1;
         return u * u * ((BACK_OVERSHOOT + 1) * u + BACK_OVERSHOOT) + 1;
@@ -37,9 +42,12 @@ float ease(EaseType type, float t) {
         float u = t - 1;
         return 1 - u * u * u * u;
     }
-    case EaseType::EXPONENTIAL_OUT: return 1 - std::pow(2.0f, -10 * t);
-    case EaseType::QUAD_OUT: return t * (2 - t);
-    case EaseType::SINE_IN_OUT: return (1 - std::cos(PI * t)) / 2;
+    case EaseType::EXPONENTIAL_OUT:
+        return 1 - std::pow(2.0f, -10 * t);
+    case EaseType::QUAD_OUT:
+        return t * (2 - t);
+    case EaseType::SINE_IN_OUT:
+        return (1 - std::cos(PI * t)) / 2;
     case EaseType::CUBIC_IN_OUT: {
         if (t < 0.5f) return 4 * t * t * t;
         float u = 2 - 2 * t;
@@ -69,7 +77,9 @@ void ActionEase::startWithTarget(Node* target) {
     _inner->startWithTarget(target);
 }
 
-void ActionEase::update(float t) { _inner->update(ease(_type, t)); }
+void ActionEase::update(float t) {
+    _inner->update(ease(_type, t));
+}
 
 void ActionEase::stop() {
     if (_inner->getTarget()) _inner->stop();

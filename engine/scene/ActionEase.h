@@ -25,7 +25,7 @@ float ease(EaseType type, float t);
 // Plays any interval action (sequences and spawns included) through an easing curve.
 // Duration is the inner action's.
 class ActionEase : public ActionInterval {
-public:
+  public:
     // Null (with a log line) when the action is null.
     static ActionEase* create(ActionInterval* action, EaseType type);
 
@@ -36,7 +36,7 @@ public:
     ActionInterval* getInnerAction() const { return _inner.get(); }
     EaseType getEaseType() const { return _type; }
 
-private:
+  private:
     RefPtr<ActionInterval> _inner;
     EaseType _type = EaseType::QUAD_IN;
 };

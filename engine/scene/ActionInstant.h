@@ -8,44 +8,44 @@ namespace engine {
 
 // Zero-length action: its work happens in update(1), called by its only step.
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return _done; }
 
-protected:
+  protected:
     ActionInstant() = default;
 
-private:
+  private:
     bool _done = false;
 };
 
 class Show : public ActionInstant {
-public:
+  public:
     static Show* create();
     void update(float t) override;
 };
 
 class Hide : public ActionInstant {
-public:
+  public:
     static Hide* create();
     void update(float t) override;
 };
 
 // Removes the target from its parent, with cleanup (its actions and schedules stop).
 class RemoveSelf : public ActionInstant {
-public:
+  public:
     static RemoveSelf* create();
     void update(float t) override;
 };
 
 // Calls a function. The action stays alive through the call even if the call stops it.
 class CallFunc : public ActionInstant {
-public:
+  public:
     static CallFunc* create(std::function<void()> function);
     void update(float t) override;
 
-private:
+  private:
     std::function<void()> _function;
 };
 

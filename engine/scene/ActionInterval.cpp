@@ -36,7 +36,9 @@ void ActionInterval::step(float dt) {
     update(t);
 }
 
-bool ActionInterval::isDone() const { return _done; }
+bool ActionInterval::isDone() const {
+    return _done;
+}
 
 DelayTime* DelayTime::create(float duration) {
     return detail::finishInterval(new DelayTime(), duration);

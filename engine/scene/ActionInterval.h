@@ -12,7 +12,7 @@ namespace engine {
 // The action is done once elapsed >= duration. So an action of N frames' length started in
 // frame k (or during frame k's input) shows t = 0 in frame k and t = 1 in frame k + N.
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;
@@ -22,10 +22,10 @@ public:
     // Sets the duration; fails (logs, returns false) on a negative or not-a-number one.
     bool initWithDuration(float duration);
 
-protected:
+  protected:
     ActionInterval() = default;
 
-private:
+  private:
     double _elapsed = 0; // double so that N frames of 1/N s add up to at least 1 s
     bool _firstStep = true;
     bool _done = false;
@@ -33,7 +33,7 @@ private:
 
 // Waits.
 class DelayTime : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float duration);
 };
 

@@ -19,7 +19,9 @@ struct BusyScope {
 
 } // namespace
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+}
 
 ActionManager* ActionManager::getDefault() {
     // Never destroyed: nodes released during static destruction may still stop their actions.
@@ -120,7 +122,8 @@ void ActionManager::removeAllActions() {
     {
         BusyScope busy(_busy);
         for (auto* list : {&_entries, &_pending})
-            for (size_t i = 0; i < list->size(); ++i) _remove((*list)[i]);
+            for (size_t i = 0; i < list->size(); ++i)
+                _remove((*list)[i]);
     }
     _paused.clear();
     _compact();
@@ -147,9 +150,15 @@ size_t ActionManager::getNumberOfRunningActions() const {
     return n;
 }
 
-void ActionManager::pauseTarget(Node* target) { _paused.insert(target); }
-void ActionManager::resumeTarget(Node* target) { _paused.erase(target); }
-bool ActionManager::isTargetPaused(const Node* target) const { return _paused.count(target) != 0; }
+void ActionManager::pauseTarget(Node* target) {
+    _paused.insert(target);
+}
+void ActionManager::resumeTarget(Node* target) {
+    _paused.erase(target);
+}
+bool ActionManager::isTargetPaused(const Node* target) const {
+    return _paused.count(target) != 0;
+}
 
 void ActionManager::update(float dt) {
     {

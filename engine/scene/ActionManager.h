@@ -17,7 +17,7 @@ class Node;
 // removed meanwhile are skipped, and actions added meanwhile first step in the next update.
 // Every action leaving the manager, finished or stopped early, gets exactly one `stop()`.
 class ActionManager {
-public:
+  public:
     ActionManager() = default;
     ~ActionManager();
     ActionManager(const ActionManager&) = delete;
@@ -48,7 +48,7 @@ public:
     // Stops and drops everything.
     void reset() { removeAllActions(); }
 
-private:
+  private:
     struct Entry {
         RefPtr<Action> action;
         Node* target = nullptr;
@@ -63,7 +63,7 @@ private:
     std::vector<Entry> _entries;
     std::vector<Entry> _pending; // added while a walk is in progress
     std::unordered_set<const Node*> _paused;
-    int _busy = 0;               // depth of walks over _entries
+    int _busy = 0; // depth of walks over _entries
 };
 
 } // namespace engine

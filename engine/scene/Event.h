@@ -25,7 +25,7 @@ struct KeyCode {
 };
 
 class Event {
-public:
+  public:
     enum class Type { TOUCH, KEYBOARD, MOUSE };
 
     explicit Event(Type type) : _type(type) {}
@@ -36,13 +36,13 @@ public:
     void stopPropagation() { _stopped = true; }
     bool isStopped() const { return _stopped; }
 
-private:
+  private:
     Type _type;
     bool _stopped = false;
 };
 
 class EventTouch : public Event {
-public:
+  public:
     enum class Phase { BEGAN, MOVED, ENDED, CANCELLED };
 
     EventTouch(Phase phase, std::vector<Touch*> touches)
@@ -50,25 +50,25 @@ public:
     Phase getPhase() const { return _phase; }
     const std::vector<Touch*>& getTouches() const { return _touches; }
 
-private:
+  private:
     Phase _phase;
     std::vector<Touch*> _touches;
 };
 
 class EventKeyboard : public Event {
-public:
+  public:
     EventKeyboard(int keyCode, bool pressed) : Event(Type::KEYBOARD), _keyCode(keyCode), _pressed(pressed) {}
     int getKeyCode() const { return _keyCode; }
     bool isPressed() const { return _pressed; }
 
-private:
+  private:
     int _keyCode;
     bool _pressed;
 };
 
 // Cursor coordinates as mouse events report them: x from the left, y from the TOP of the frame.
 class EventMouse : public Event {
-public:
+  public:
     enum class Kind { MOVE, DOWN, UP, SCROLL };
     static constexpr int BUTTON_NONE = -1, BUTTON_LEFT = 0, BUTTON_RIGHT = 1, BUTTON_MIDDLE = 2;
 
@@ -83,7 +83,7 @@ public:
     float getScrollY() const { return _scrollY; }
     void setScroll(float x, float y) { _scrollX = x, _scrollY = y; }
 
-private:
+  private:
     Kind _kind;
     float _x, _y;
     int _button = BUTTON_NONE;

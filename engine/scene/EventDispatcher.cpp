@@ -6,7 +6,9 @@
 
 namespace engine {
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
 
 EventDispatcher* EventDispatcher::getDefault() {
     static EventDispatcher* instance = new EventDispatcher();
@@ -41,13 +43,15 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 void EventDispatcher::removeAllEventListeners() {
     std::vector<Registration> listeners;
     listeners.swap(_listeners);
-    for (auto& r : listeners) r.listener->_registered = false;
+    for (auto& r : listeners)
+        r.listener->_registered = false;
 }
 
 void EventDispatcher::dispatchEvent(Event& event) {
     std::vector<RefPtr<EventListener>> walk;
     walk.reserve(_listeners.size());
-    for (const auto& r : _listeners) walk.push_back(r.listener);
+    for (const auto& r : _listeners)
+        walk.push_back(r.listener);
     for (const auto& listener : walk) {
         if (!listener->_registered || !listener->_enabled) continue;
         listener->handle(event);
@@ -84,7 +88,8 @@ void EventDispatcher::_dispatchTouches(EventTouch::Phase phase, const std::vecto
         }
     }
     std::vector<Touch*> touches;
-    for (const auto& touch : held) touches.push_back(touch.get());
+    for (const auto& touch : held)
+        touches.push_back(touch.get());
     EventTouch event(phase, std::move(touches));
     dispatchEvent(event);
 }
@@ -132,7 +137,8 @@ void EventDispatcher::dispatchMouseScroll(float x, float yFromTop, float scrollX
 
 std::vector<Touch*> EventDispatcher::getTouchesDown() const {
     std::vector<Touch*> touches;
-    for (const auto& [id, touch] : _touches) touches.push_back(touch.get());
+    for (const auto& [id, touch] : _touches)
+        touches.push_back(touch.get());
     return touches;
 }
 

@@ -20,7 +20,7 @@ namespace engine {
 // GL coordinates (bottom-left origin, screen pixels); the dispatcher keeps the Touch objects of
 // the fingers that are down, so moves report previous and start locations.
 class EventDispatcher {
-public:
+  public:
     EventDispatcher() = default;
     ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
@@ -54,12 +54,13 @@ public:
     // Drops every listener and every touch.
     void reset();
 
-private:
+  private:
     struct Registration {
         RefPtr<EventListener> listener;
         uint64_t sequence = 0;
     };
-    void _dispatchTouches(EventTouch::Phase phase, const std::vector<int>& ids, const std::vector<Vec2>& points);
+    void _dispatchTouches(EventTouch::Phase phase, const std::vector<int>& ids,
+                          const std::vector<Vec2>& points);
 
     std::vector<Registration> _listeners; // sorted by (priority, sequence)
     std::map<int, RefPtr<Touch>> _touches;

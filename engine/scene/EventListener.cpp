@@ -26,15 +26,25 @@ bool EventListenerTouchAllAtOnce::handle(Event& event) {
     if (event.getType() != Event::Type::TOUCH) return false;
     auto& touch = static_cast<EventTouch&>(event);
     switch (touch.getPhase()) {
-    case EventTouch::Phase::BEGAN: call(onTouchesBegan, touch.getTouches(), &event); break;
-    case EventTouch::Phase::MOVED: call(onTouchesMoved, touch.getTouches(), &event); break;
-    case EventTouch::Phase::ENDED: call(onTouchesEnded, touch.getTouches(), &event); break;
-    case EventTouch::Phase::CANCELLED: call(onTouchesCancelled, touch.getTouches(), &event); break;
+    case EventTouch::Phase::BEGAN:
+        call(onTouchesBegan, touch.getTouches(), &event);
+        break;
+    case EventTouch::Phase::MOVED:
+        call(onTouchesMoved, touch.getTouches(), &event);
+        break;
+    case EventTouch::Phase::ENDED:
+        call(onTouchesEnded, touch.getTouches(), &event);
+        break;
+    case EventTouch::Phase::CANCELLED:
+        call(onTouchesCancelled, touch.getTouches(), &event);
+        break;
     }
     return true;
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() { return autoreleased(new EventListenerKeyboard()); }
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    return autoreleased(new EventListenerKeyboard());
+}
 
 bool EventListenerKeyboard::handle(Event& event) {
     if (event.getType() != Event::Type::KEYBOARD) return false;
@@ -43,16 +53,26 @@ bool EventListenerKeyboard::handle(Event& event) {
     return true;
 }
 
-EventListenerMouse* EventListenerMouse::create() { return autoreleased(new EventListenerMouse()); }
+EventListenerMouse* EventListenerMouse::create() {
+    return autoreleased(new EventListenerMouse());
+}
 
 bool EventListenerMouse::handle(Event& event) {
     if (event.getType() != Event::Type::MOUSE) return false;
     auto* mouse = static_cast<EventMouse*>(&event);
     switch (mouse->getMouseEventType()) {
-    case EventMouse::Kind::MOVE: call(onMouseMove, mouse); break;
-    case EventMouse::Kind::DOWN: call(onMouseDown, mouse); break;
-    case EventMouse::Kind::UP: call(onMouseUp, mouse); break;
-    case EventMouse::Kind::SCROLL: call(onMouseScroll, mouse); break;
+    case EventMouse::Kind::MOVE:
+        call(onMouseMove, mouse);
+        break;
+    case EventMouse::Kind::DOWN:
+        call(onMouseDown, mouse);
+        break;
+    case EventMouse::Kind::UP:
+        call(onMouseUp, mouse);
+        break;
+    case EventMouse::Kind::SCROLL:
+        call(onMouseScroll, mouse);
+        break;
     }
     return true;
 }

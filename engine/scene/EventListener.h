@@ -11,7 +11,7 @@ namespace engine {
 // Listeners are reference counted; the dispatcher retains them while registered. Unset
 // handlers are skipped. A disabled listener sees nothing.
 class EventListener : public Ref {
-public:
+  public:
     void setEnabled(bool enabled) { _enabled = enabled; }
     bool isEnabled() const { return _enabled; }
     // The priority it was registered with (lower runs first).
@@ -21,10 +21,10 @@ public:
     // Hands the event to the matching handler. Returns false if the event is not of its kind.
     virtual bool handle(Event& event) = 0;
 
-protected:
+  protected:
     EventListener() = default;
 
-private:
+  private:
     friend class EventDispatcher;
     bool _enabled = true;
     bool _registered = false;
@@ -33,7 +33,7 @@ private:
 
 // Every touch of a phase at once.
 class EventListenerTouchAllAtOnce : public EventListener {
-public:
+  public:
     using Handler = std::function<void(const std::vector<Touch*>& touches, Event* event)>;
     static EventListenerTouchAllAtOnce* create();
 
@@ -43,7 +43,7 @@ public:
 };
 
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
     using Handler = std::function<void(int keyCode, Event* event)>;
     static EventListenerKeyboard* create();
 
@@ -53,7 +53,7 @@ public:
 };
 
 class EventListenerMouse : public EventListener {
-public:
+  public:
     using Handler = std::function<void(EventMouse* event)>;
     static EventListenerMouse* create();
 

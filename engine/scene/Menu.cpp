@@ -35,7 +35,8 @@ MenuItem* Menu::getItemAtWorldPoint(const Vec2& worldPoint) const {
     // Last drawn is on top.
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
-        if (item && item->isEnabled() && item->isVisible() && item->containsWorldPoint(worldPoint)) return item;
+        if (item && item->isEnabled() && item->isVisible() && item->containsWorldPoint(worldPoint))
+            return item;
     }
     return nullptr;
 }

@@ -9,7 +9,7 @@ class MenuItem;
 // A node holding menu items. It has no touch listener of its own: the game's router selects and
 // activates items. Cascades opacity and colour to its items.
 class Menu : public Node {
-public:
+  public:
     static Menu* create();
 
     // Disabling also unselects every selected child item, so no item stays pressed.
@@ -19,10 +19,10 @@ public:
     // The topmost enabled, visible child item whose hit box holds the world point, or null.
     MenuItem* getItemAtWorldPoint(const Vec2& worldPoint) const;
 
-protected:
+  protected:
     Menu();
 
-private:
+  private:
     bool _enabled = true;
 };
 

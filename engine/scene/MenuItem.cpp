@@ -22,15 +22,21 @@ void MenuItem::activate() {
     callback(this);
 }
 
-void MenuItem::selected() { _selected = true; }
-void MenuItem::unselected() { _selected = false; }
+void MenuItem::selected() {
+    _selected = true;
+}
+void MenuItem::unselected() {
+    _selected = false;
+}
 
 Rect MenuItem::_localHitBox() const {
     float w = _contentSize.width, h = _contentSize.height, f = _touchAreaFactor;
     return {-(f - 1) * w / 2, -(f - 1) * h / 2, w * f, h * f};
 }
 
-Rect MenuItem::rect() const { return getNodeToParentTransform().applyToRect(_localHitBox()); }
+Rect MenuItem::rect() const {
+    return getNodeToParentTransform().applyToRect(_localHitBox());
+}
 
 bool MenuItem::containsWorldPoint(const Vec2& worldPoint) const {
     Vec2 p = convertToNodeSpace(worldPoint);

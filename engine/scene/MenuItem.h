@@ -9,7 +9,7 @@ namespace engine {
 // A pressable node. Anchored at (0.5, 0.5); cascades opacity and colour to its children.
 // Whoever routes touches selects and unselects items directly and calls activate on release.
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(MenuItem* item)>;
 
     static MenuItem* create(Callback callback = nullptr);
@@ -34,10 +34,10 @@ public:
     // Whether a world point falls in the grown content box (min inclusive, max exclusive).
     bool containsWorldPoint(const Vec2& worldPoint) const;
 
-protected:
+  protected:
     MenuItem();
 
-private:
+  private:
     Rect _localHitBox() const;
 
     Callback _callback;

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <numbers>
 #include <typeinfo>
 
@@ -55,7 +55,9 @@ Node::~Node() {
 
 // ---------------------------------------------------------------- tree
 
-void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->_localZOrder : 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child) {
@@ -140,7 +142,8 @@ void Node::removeAllChildren(bool cleanup) {
     std::vector<Node*> children;
     children.swap(_children);
     RefPtr<Node> self(this);
-    for (Node* child : children) _detachChild(child, cleanup);
+    for (Node* child : children)
+        _detachChild(child, cleanup);
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -172,8 +175,12 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 // ---------------------------------------------------------------- geometry
 
-void Node::setPosition(const Vec2& position) { _position = position; }
-void Node::setAnchorPoint(const Vec2& anchor) { _anchorPoint = anchor; }
+void Node::setPosition(const Vec2& position) {
+    _position = position;
+}
+void Node::setAnchorPoint(const Vec2& anchor) {
+    _anchorPoint = anchor;
+}
 Vec2 Node::getAnchorPointInPoints() const {
     return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
 }
@@ -181,9 +188,15 @@ void Node::setScale(float scaleX, float scaleY) {
     _scaleX = scaleX;
     _scaleY = scaleY;
 }
-void Node::setRotation(float degrees) { _rotation = degrees; }
-void Node::setContentSize(const Size& size) { _contentSize = size; }
-void Node::setVisible(bool visible) { _visible = visible; }
+void Node::setRotation(float degrees) {
+    _rotation = degrees;
+}
+void Node::setContentSize(const Size& size) {
+    _contentSize = size;
+}
+void Node::setVisible(bool visible) {
+    _visible = visible;
+}
 
 AffineTransform Node::getNodeToParentTransform() const {
     // translate(-anchor) . scale . rotate(clockwise) . translate(position), folded by hand.
@@ -197,20 +210,28 @@ AffineTransform Node::getNodeToParentTransform() const {
         d = cs * _scaleY;
     }
     Vec2 anchor = getAnchorPointInPoints();
-    return {a, b, c, d, _position.x - (a * anchor.x + c * anchor.y), _position.y - (b * anchor.x + d * anchor.y)};
+    return {
+        a, b, c, d, _position.x - (a * anchor.x + c * anchor.y), _position.y - (b * anchor.x + d * anchor.y)};
 }
 
-AffineTransform Node::getParentToNodeTransform() const { return getNodeToParentTransform().inverted(); }
+AffineTransform Node::getParentToNodeTransform() const {
+    return getNodeToParentTransform().inverted();
+}
 
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = _parent; p; p = p->_parent) t = t.then(p->getNodeToParentTransform());
+    for (const Node* p = _parent; p; p = p->_parent)
+        t = t.then(p->getNodeToParentTransform());
     return t;
 }
 
-AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverted(); }
+AffineTransform Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverted();
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
     return getWorldToNodeTransform().apply(worldPoint);
@@ -238,7 +259,8 @@ void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255);
     updateColor();
     if (_cascadeOpacity)
-        for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
+        for (Node* child : _children)
+            child->updateDisplayedOpacity(_displayedOpacity);
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
@@ -247,19 +269,22 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
                        static_cast<uint8_t>(_realColor.b * parentColor.b / 255)};
     updateColor();
     if (_cascadeColor)
-        for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
+        for (Node* child : _children)
+            child->updateDisplayedColor(_displayedColor);
 }
 
 void Node::setCascadeOpacityEnabled(bool enabled) {
     if (_cascadeOpacity == enabled) return;
     _cascadeOpacity = enabled;
-    for (Node* child : _children) child->updateDisplayedOpacity(enabled ? _displayedOpacity : 255);
+    for (Node* child : _children)
+        child->updateDisplayedOpacity(enabled ? _displayedOpacity : 255);
 }
 
 void Node::setCascadeColorEnabled(bool enabled) {
     if (_cascadeColor == enabled) return;
     _cascadeColor = enabled;
-    for (Node* child : _children) child->updateDisplayedColor(enabled ? _displayedColor : Color3B::WHITE);
+    for (Node* child : _children)
+        child->updateDisplayedColor(enabled ? _displayedColor : Color3B::WHITE);
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -297,7 +322,8 @@ void Node::cleanup() {
     RefPtr<Node> self(this);
     stopAllActions();
     unscheduleAllCallbacks();
-    for (auto& child : snapshot(_children)) child->cleanup();
+    for (auto& child : snapshot(_children))
+        child->cleanup();
 }
 
 // ---------------------------------------------------------------- actions
@@ -311,26 +337,38 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { ActionManager::getDefault()->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    ActionManager::getDefault()->removeAllActionsFromTarget(this);
+}
 void Node::stopAction(Action* action) {
     if (action && action->getTarget() == this) ActionManager::getDefault()->removeAction(action);
 }
-void Node::stopActionByTag(int tag) { ActionManager::getDefault()->removeActionByTag(tag, this); }
-void Node::stopAllActionsByTag(int tag) { ActionManager::getDefault()->removeAllActionsByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return ActionManager::getDefault()->getActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) {
+    ActionManager::getDefault()->removeActionByTag(tag, this);
+}
+void Node::stopAllActionsByTag(int tag) {
+    ActionManager::getDefault()->removeAllActionsByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return ActionManager::getDefault()->getActionByTag(tag, this);
+}
 size_t Node::getNumberOfRunningActions() const {
     return ActionManager::getDefault()->getNumberOfRunningActionsInTarget(this);
 }
 
 // ---------------------------------------------------------------- schedules
 
-void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+void Node::scheduleUpdate() {
+    scheduleUpdateWithPriority(0);
+}
 
 void Node::scheduleUpdateWithPriority(int priority) {
     Scheduler::getDefault()->scheduleUpdate(this, priority, !_running, [this](float dt) { update(dt); });
 }
 
-void Node::unscheduleUpdate() { Scheduler::getDefault()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    Scheduler::getDefault()->unscheduleUpdate(this);
+}
 
 void Node::update(float) {}
 
@@ -338,8 +376,12 @@ void Node::schedule(std::function<void(float)> callback, float interval, const s
     Scheduler::getDefault()->schedule(std::move(callback), this, interval, !_running, key);
 }
 
-void Node::unschedule(const std::string& key) { Scheduler::getDefault()->unschedule(key, this); }
-bool Node::isScheduled(const std::string& key) const { return Scheduler::getDefault()->isScheduled(key, this); }
+void Node::unschedule(const std::string& key) {
+    Scheduler::getDefault()->unschedule(key, this);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return Scheduler::getDefault()->isScheduled(key, this);
+}
 
 void Node::unscheduleAllCallbacks() {
     Scheduler::getDefault()->unscheduleAllForTarget(this);
@@ -363,9 +405,11 @@ void Node::visit(RenderQueue& queue, const AffineTransform& parentToWorld) {
     if (!_visible) return;
     AffineTransform toWorld = getNodeToParentTransform().then(parentToWorld);
     size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(queue, toWorld);
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i)
+        _children[i]->visit(queue, toWorld);
     draw(queue, toWorld);
-    for (; i < _children.size(); ++i) _children[i]->visit(queue, toWorld);
+    for (; i < _children.size(); ++i)
+        _children[i]->visit(queue, toWorld);
 }
 
 void Node::draw(RenderQueue&, const AffineTransform&) {}

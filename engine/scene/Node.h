@@ -23,7 +23,7 @@ class RenderQueue;
 // node is deleted at once when its count reaches 0. Code that removes nodes from inside a
 // callback must hold a RefPtr on whatever it still touches afterwards.
 class Node : public Ref {
-public:
+  public:
     static constexpr int INVALID_TAG = -1;
 
     static Node* create();
@@ -174,7 +174,7 @@ public:
     void setUserData(void* data) { _userData = data; }
     void* getUserData() const { return _userData; }
 
-protected:
+  protected:
     Node();
     ~Node() override;
 
@@ -192,7 +192,7 @@ protected:
     bool _cascadeOpacity = false, _cascadeColor = false;
     bool _opacityModifyRGB = false;
 
-private:
+  private:
     void _insertChild(Node* child, int localZOrder);
     void _detachChild(Node* child, bool cleanup);
     void _sortChild(Node* child);

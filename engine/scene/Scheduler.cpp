@@ -38,7 +38,8 @@ Scheduler* Scheduler::getDefault() {
 
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback callback) {
     _removeUpdate(target);
-    auto entry = std::make_shared<UpdateEntry>(UpdateEntry{target, priority, ++_sequence, std::move(callback)});
+    auto entry =
+        std::make_shared<UpdateEntry>(UpdateEntry{target, priority, ++_sequence, std::move(callback)});
     if (_ticking) {
         _pendingUpdates.push_back(std::move(entry));
     } else {
@@ -67,7 +68,8 @@ bool Scheduler::isUpdateScheduled(const void* target) const {
 void Scheduler::schedule(Callback callback, const void* target, float interval, bool paused,
                          const std::string& key) {
     _removeTimer(key, target);
-    auto entry = std::make_shared<TimerEntry>(TimerEntry{target, key, std::max(0.0f, interval), std::move(callback)});
+    auto entry =
+        std::make_shared<TimerEntry>(TimerEntry{target, key, std::max(0.0f, interval), std::move(callback)});
     (_ticking ? _pendingTimers : _timers).push_back(std::move(entry));
     if (paused) {
         _paused.insert(target);
@@ -96,9 +98,15 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     _compact();
 }
 
-void Scheduler::pauseTarget(const void* target) { _paused.insert(target); }
-void Scheduler::resumeTarget(const void* target) { _paused.erase(target); }
-bool Scheduler::isTargetPaused(const void* target) const { return _paused.count(target) != 0; }
+void Scheduler::pauseTarget(const void* target) {
+    _paused.insert(target);
+}
+void Scheduler::resumeTarget(const void* target) {
+    _paused.erase(target);
+}
+bool Scheduler::isTargetPaused(const void* target) const {
+    return _paused.count(target) != 0;
+}
 
 void Scheduler::update(float dt) {
     if (_ticking) return; // a tick never nests
@@ -133,8 +141,10 @@ void Scheduler::update(float dt) {
 void Scheduler::reset() {
     if (_ticking) {
         // Called from a callback: the running walk must keep its lists.
-        for (auto& e : _updates) e->removed = true;
-        for (auto& e : _timers) e->removed = true;
+        for (auto& e : _updates)
+            e->removed = true;
+        for (auto& e : _timers)
+            e->removed = true;
         _pendingUpdates.clear();
         _pendingTimers.clear();
         _paused.clear();

@@ -20,7 +20,7 @@ class ActionManager;
 // Anything scheduled during a tick first runs in the next tick; anything unscheduled during a
 // tick (including by deleting its target) is skipped from then on.
 class Scheduler {
-public:
+  public:
     using Callback = std::function<void(float dt)>;
     static constexpr int PRIORITY_SYSTEM = std::numeric_limits<int>::min();
 
@@ -60,7 +60,7 @@ public:
     // Drops every callback and paused state (the attached action manager stays).
     void reset();
 
-private:
+  private:
     struct UpdateEntry;
     struct TimerEntry;
 

@@ -7,7 +7,7 @@ namespace engine {
 
 // One finger. Locations are GL coordinates: bottom-left origin, screen pixels.
 class Touch : public Ref {
-public:
+  public:
     static Touch* create(int id, const Vec2& location);
 
     int getId() const { return _id; }
@@ -20,7 +20,7 @@ public:
     // Records a move.
     void moveTo(const Vec2& location);
 
-private:
+  private:
     Touch() = default;
 
     int _id = 0;

@@ -10,7 +10,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 class Composite : public SceneTest {
-protected:
+  protected:
     RefPtr<Node> root = runningRoot();
     Node* node = nullptr;
     Lines events;
@@ -26,13 +26,14 @@ protected:
     }
     // Frame 0 is the frame the action starts in.
     void frames(int n, float dt = QUARTER) {
-        for (int i = 0; i < n; ++i, ++frame) tick(dt);
+        for (int i = 0; i < n; ++i, ++frame)
+            tick(dt);
     }
 };
 
 TEST_F(Composite, SequenceRunsMembersInTurnAtTheirBoundaries) {
-    node->runAction(Sequence::create({mark("a"), DelayTime::create(0.5f), mark("b"), DelayTime::create(0.25f),
-                                      mark("c"), mark("d")}));
+    node->runAction(Sequence::create(
+        {mark("a"), DelayTime::create(0.5f), mark("b"), DelayTime::create(0.25f), mark("c"), mark("d")}));
     frames(5);
     // Leading instants run in the first step; the others in the frame that reaches their time.
     EXPECT_EQ(events, (Lines{"a@0", "b@2", "c@3", "d@3"}));
@@ -88,8 +89,8 @@ TEST_F(Composite, NullMembersAreRefused) {
 
 TEST_F(Composite, CallbackStoppingTheSequenceEndsItAtOnce) {
     auto rest = newLog();
-    node->runAction(Sequence::create({CallFunc::create([this] { node->stopAllActions(); }), mark("after"),
-                                      Recorder::create(1, rest)}));
+    node->runAction(Sequence::create(
+        {CallFunc::create([this] { node->stopAllActions(); }), mark("after"), Recorder::create(1, rest)}));
     frames(3);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(rest->starts, 0);
@@ -102,7 +103,8 @@ TEST_F(Composite, CallbackRemovingTheTargetWithoutCleanupIsSafe) {
     root->addChild(p);
     AutoreleasePool::getInstance().drain();
     // The target is deleted as soon as its action's step returns; the rest never runs on it.
-    p->runAction(Sequence::create({CallFunc::create([p] { p->removeFromParent(false); }), MoveBy::create(1, {1, 1})}));
+    p->runAction(
+        Sequence::create({CallFunc::create([p] { p->removeFromParent(false); }), MoveBy::create(1, {1, 1})}));
     frames(3);
     EXPECT_TRUE(deleted);
     EXPECT_EQ(ActionManager::getDefault()->getNumberOfRunningActions(), 0u);

@@ -9,10 +9,10 @@ using namespace scenetest;
 
 namespace {
 
-const EaseType ALL[] = {EaseType::QUARTIC_IN,  EaseType::QUAD_IN,         EaseType::SINE_IN,  EaseType::SINE_OUT,
-                        EaseType::BACK_IN,     EaseType::BACK_OUT,        EaseType::QUARTIC_OUT,
-                        EaseType::EXPONENTIAL_OUT, EaseType::QUAD_OUT,    EaseType::SINE_IN_OUT,
-                        EaseType::CUBIC_IN_OUT};
+const EaseType ALL[] = {EaseType::QUARTIC_IN,  EaseType::QUAD_IN,         EaseType::SINE_IN,
+                        EaseType::SINE_OUT,    EaseType::BACK_IN,         EaseType::BACK_OUT,
+                        EaseType::QUARTIC_OUT, EaseType::EXPONENTIAL_OUT, EaseType::QUAD_OUT,
+                        EaseType::SINE_IN_OUT, EaseType::CUBIC_IN_OUT};
 
 class EaseCurves : public ::testing::TestWithParam<EaseType> {};
 
@@ -22,9 +22,10 @@ TEST_P(EaseCurves, StartAtZeroAndEndExactlyAtOne) {
     EXPECT_NEAR(ease(GetParam(), 0.999f), 1, 0.02f);
 }
 
-TEST_P(EaseCurves, AllButBackStayWithinRangeAndRise) {
+class RisingCurves : public ::testing::TestWithParam<EaseType> {};
+
+TEST_P(RisingCurves, StayWithinRangeAndRise) {
     EaseType type = GetParam();
-    if (type == EaseType::BACK_IN || type == EaseType::BACK_OUT) GTEST_SKIP() << "back curves overshoot";
     float previous = 0;
     for (int i = 1; i <= 100; ++i) {
         float v = ease(type, i / 100.0f);
@@ -35,6 +36,12 @@ TEST_P(EaseCurves, AllButBackStayWithinRangeAndRise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, EaseCurves, ::testing::ValuesIn(ALL));
+// The back curves overshoot by design; every other curve rises from 0 to 1.
+INSTANTIATE_TEST_SUITE_P(AllButBack, RisingCurves,
+                         ::testing::Values(EaseType::QUARTIC_IN, EaseType::QUAD_IN, EaseType::SINE_IN,
+                                           EaseType::SINE_OUT, EaseType::QUARTIC_OUT,
+                                           EaseType::EXPONENTIAL_OUT, EaseType::QUAD_OUT,
+                                           EaseType::SINE_IN_OUT, EaseType::CUBIC_IN_OUT));
 
 // Points the curves' definitions fix, computed here from those definitions.
 struct CurvePoint {
@@ -54,13 +61,15 @@ const double S = 1.70158;
 
 INSTANTIATE_TEST_SUITE_P(
     Points, EaseValues,
-    ::testing::Values(CurvePoint{EaseType::QUARTIC_IN, 0.5f, 0.0625}, CurvePoint{EaseType::QUAD_IN, 0.3f, 0.09},
+    ::testing::Values(CurvePoint{EaseType::QUARTIC_IN, 0.5f, 0.0625},
+                      CurvePoint{EaseType::QUAD_IN, 0.3f, 0.09},
                       CurvePoint{EaseType::SINE_IN, 0.5f, 1 - std::cos(PI / 4)},
                       CurvePoint{EaseType::SINE_OUT, 0.5f, std::sin(PI / 4)},
                       CurvePoint{EaseType::BACK_IN, 0.5f, 0.125 * (S + 1) - 0.25 * S},
                       CurvePoint{EaseType::BACK_OUT, 0.5f, 1 - 0.125 * (S + 1) + 0.25 * S},
                       CurvePoint{EaseType::QUARTIC_OUT, 0.5f, 1 - 0.0625},
-                      CurvePoint{EaseType::EXPONENTIAL_OUT, 0.1f, 0.5}, CurvePoint{EaseType::QUAD_OUT, 0.5f, 0.75},
+                      CurvePoint{EaseType::EXPONENTIAL_OUT, 0.1f, 0.5},
+                      CurvePoint{EaseType::QUAD_OUT, 0.5f, 0.75},
                       CurvePoint{EaseType::SINE_IN_OUT, 0.25f, (1 - std::cos(PI / 4)) / 2},
                       CurvePoint{EaseType::CUBIC_IN_OUT, 0.25f, 0.0625},
                       CurvePoint{EaseType::CUBIC_IN_OUT, 0.75f, 1 - 0.0625}));
@@ -79,7 +88,7 @@ TEST(EaseShapes, BackCurvesOvershootAndInOutCurvesAreSymmetric) {
 }
 
 class EaseActions : public SceneTest {
-protected:
+  protected:
     RefPtr<Node> root = runningRoot();
     Node* node = nullptr;
     void SetUp() override {
@@ -117,9 +126,9 @@ TEST_F(EaseActions, BackOutOvershootsInsideASequenceAndSettles) {
 
 TEST_F(EaseActions, EasedSpawnEndsAtEveryMembersTarget) {
     node->setOpacity(0);
-    node->runAction(
-        ActionEase::create(Spawn::create({MoveTo::create(1, {4, 4}), FadeIn::create(0.5f), ScaleTo::create(1, 2)}),
-                           EaseType::EXPONENTIAL_OUT));
+    node->runAction(ActionEase::create(
+        Spawn::create({MoveTo::create(1, {4, 4}), FadeIn::create(0.5f), ScaleTo::create(1, 2)}),
+        EaseType::EXPONENTIAL_OUT));
     tick(QUARTER, 5);
     EXPECT_EQ(node->getPosition(), Vec2(4, 4));
     EXPECT_EQ(node->getOpacity(), 255);

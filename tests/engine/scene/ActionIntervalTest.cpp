@@ -10,7 +10,7 @@ using namespace scenetest;
 namespace {
 
 class ActionTiming : public SceneTest {
-protected:
+  protected:
     RefPtr<Node> root = runningRoot();
     Node* node = nullptr;
     void SetUp() override {
@@ -107,29 +107,42 @@ TEST_P(PropertyActions, HalfwayAndEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PropertyActions,
     ::testing::Values(
-        PropertyCase{"MoveTo", [](Node* n) { n->setPosition(10, 0); }, [] { return MoveTo::create(1, {20, 8}); },
+        PropertyCase{"MoveTo", [](Node* n) { n->setPosition(10, 0); },
+                     [] {
+                         return MoveTo::create(1, {20, 8});
+                     },
                      [](const Node* n) { return n->getPositionX() + 1000 * n->getPositionY(); }, 15 + 4000,
                      20 + 8000},
-        PropertyCase{"MoveBy", [](Node* n) { n->setPosition(10, 0); }, [] { return MoveBy::create(1, {-4, 0}); },
+        PropertyCase{"MoveBy", [](Node* n) { n->setPosition(10, 0); },
+                     [] {
+                         return MoveBy::create(1, {-4, 0});
+                     },
                      [](const Node* n) { return n->getPositionX(); }, 8, 6},
         PropertyCase{"ScaleTo", [](Node* n) { n->setScale(1); }, [] { return ScaleTo::create(1, 3); },
                      [](const Node* n) { return n->getScaleX() + n->getScaleY(); }, 4, 6},
         PropertyCase{"ScaleToAxes", [](Node* n) { n->setScale(1); }, [] { return ScaleTo::create(1, -1, 2); },
-                     [](const Node* n) { return n->getScaleX() * 1000 + n->getScaleY(); }, 0 + 1.5f, -1000 + 2},
+                     [](const Node* n) { return n->getScaleX() * 1000 + n->getScaleY(); }, 0 + 1.5f,
+                     -1000 + 2},
         PropertyCase{"RotateBy", [](Node* n) { n->setRotation(10); }, [] { return RotateBy::create(1, 360); },
                      [](const Node* n) { return n->getRotation(); }, 190, 370},
-        PropertyCase{"RotateToShortWay", [](Node* n) { n->setRotation(350); }, [] { return RotateTo::create(1, 10); },
-                     [](const Node* n) { return n->getRotation(); }, 360, 370},
+        PropertyCase{"RotateToShortWay", [](Node* n) { n->setRotation(350); },
+                     [] { return RotateTo::create(1, 10); }, [](const Node* n) { return n->getRotation(); },
+                     360, 370},
         PropertyCase{"FadeTo", [](Node* n) { n->setOpacity(200); }, [] { return FadeTo::create(1, 100); },
                      [](const Node* n) { return float(n->getOpacity()); }, 150, 100},
         PropertyCase{"FadeIn", [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(1); },
                      [](const Node* n) { return float(n->getOpacity()); }, 127, 255},
         PropertyCase{"FadeOut", [](Node* n) { n->setOpacity(255); }, [] { return FadeOut::create(1); },
                      [](const Node* n) { return float(n->getOpacity()); }, 127, 0},
-        PropertyCase{"TintTo", [](Node* n) { n->setColor({0, 100, 255}); },
-                     [] { return TintTo::create(1, {255, 100, 0}); },
-                     [](const Node* n) { return float(n->getColor().r) * 1000 + n->getColor().b; }, 127 * 1000 + 127,
-                     255 * 1000}),
+        PropertyCase{"TintTo",
+                     [](Node* n) {
+                         n->setColor({0, 100, 255});
+                     },
+                     [] {
+                         return TintTo::create(1, {255, 100, 0});
+                     },
+                     [](const Node* n) { return float(n->getColor().r) * 1000 + n->getColor().b; },
+                     127 * 1000 + 127, 255 * 1000}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(ActionTiming, InstantsDoTheirWorkInTheirOnlyStep) {

@@ -8,7 +8,7 @@ using namespace scenetest;
 namespace {
 
 class Actions : public SceneTest {
-protected:
+  protected:
     RefPtr<Node> root = runningRoot();
     Node* node = nullptr;
     void SetUp() override {

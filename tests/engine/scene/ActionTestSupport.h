@@ -8,7 +8,7 @@ namespace scenetest {
 
 // Interval action that records every progress value and counts its stops.
 class Recorder : public engine::ActionInterval {
-public:
+  public:
     struct Log {
         std::vector<float> updates;
         int starts = 0, stops = 0;
@@ -34,11 +34,13 @@ public:
         ActionInterval::stop();
     }
 
-private:
+  private:
     std::shared_ptr<Log> _log;
 };
 
-inline std::shared_ptr<Recorder::Log> newLog() { return std::make_shared<Recorder::Log>(); }
+inline std::shared_ptr<Recorder::Log> newLog() {
+    return std::make_shared<Recorder::Log>();
+}
 
 // Exact in binary, so frame-boundary cases do not depend on float round-off.
 constexpr float QUARTER = 0.25f;

@@ -10,13 +10,15 @@ namespace {
 using Lines = std::vector<std::string>;
 
 class Dispatch : public SceneTest {
-protected:
+  protected:
     EventDispatcher d;
     Lines calls;
 
     EventListenerKeyboard* keys(const std::string& name, int priority) {
         auto* l = EventListenerKeyboard::create();
-        l->onKeyPressed = [this, name](int code, Event*) { calls.push_back(name + ":" + std::to_string(code)); };
+        l->onKeyPressed = [this, name](int code, Event*) {
+            calls.push_back(name + ":" + std::to_string(code));
+        };
         d.addEventListenerWithFixedPriority(l, priority);
         return l;
     }
@@ -98,7 +100,7 @@ TEST_F(Dispatch, KeyReleaseGoesToItsOwnHandler) {
 }
 
 class TouchDispatch : public Dispatch {
-protected:
+  protected:
     struct Seen {
         EventTouch::Phase phase;
         int id;
@@ -140,11 +142,11 @@ TEST_F(TouchDispatch, TouchKeepsStartAndPreviousLocations) {
 
 TEST_F(TouchDispatch, UnknownIdsAndDuplicatesAreIgnored) {
     LogCapture logs;
-    d.dispatchTouchesMoved({3}, {{1, 1}});   // never began
+    d.dispatchTouchesMoved({3}, {{1, 1}}); // never began
     d.dispatchTouchesEnded({3}, {{1, 1}});
     d.dispatchTouchesBegan({1, 2}, {{1, 1}, {2, 2}});
-    d.dispatchTouchesBegan({1}, {{5, 5}});   // already down
-    d.dispatchTouchesBegan({4}, {});         // size mismatch
+    d.dispatchTouchesBegan({1}, {{5, 5}}); // already down
+    d.dispatchTouchesBegan({4}, {});       // size mismatch
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].id, 1);
     EXPECT_EQ(seen[1].id, 2);
@@ -168,7 +170,9 @@ TEST_F(Dispatch, MouseEventsKeepTopDownCoordinatesAndButtons) {
     l->onMouseMove = [&](EventMouse* e) { calls.push_back("move " + std::to_string(int(e->getCursorY()))); };
     l->onMouseDown = [&](EventMouse* e) { calls.push_back("down " + std::to_string(e->getMouseButton())); };
     l->onMouseUp = [&](EventMouse* e) { calls.push_back("up " + std::to_string(e->getMouseButton())); };
-    l->onMouseScroll = [&](EventMouse* e) { calls.push_back("scroll " + std::to_string(int(e->getScrollY()))); };
+    l->onMouseScroll = [&](EventMouse* e) {
+        calls.push_back("scroll " + std::to_string(int(e->getScrollY())));
+    };
     d.addEventListenerWithFixedPriority(l, -1);
     d.dispatchMouseMove(3, 40);
     d.dispatchMouseDown(3, 40, EventMouse::BUTTON_LEFT);

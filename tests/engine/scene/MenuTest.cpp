@@ -12,7 +12,7 @@ class Menus : public SceneTest {};
 
 // Counts hook calls, like a button that shows its pressed look.
 class CountingItem : public MenuItem {
-public:
+  public:
     static CountingItem* create() {
         auto* item = new CountingItem();
         item->autorelease();
@@ -110,10 +110,10 @@ TEST_P(ItemHitBox, FactorGrowsTheBoxAboutItsCentre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ItemHitBox,
-                         ::testing::Values(HitCase{1, {45, 40}, true},     // min corner inclusive
-                                           HitCase{1, {55, 50}, false},    // max edge exclusive
+                         ::testing::Values(HitCase{1, {45, 40}, true},  // min corner inclusive
+                                           HitCase{1, {55, 50}, false}, // max edge exclusive
                                            HitCase{1, {44, 50}, false},
-                                           HitCase{1.4f, {44, 50}, true},  // 2 more on each side
+                                           HitCase{1.4f, {44, 50}, true}, // 2 more on each side
                                            HitCase{1.4f, {51, 63.9f}, true},
                                            HitCase{1.4f, {51, 64.1f}, false}));
 

@@ -98,8 +98,9 @@ TEST_F(NodeGeometry, WorldConversionsWalkEveryAncestor) {
     root->addChild(mid);
     mid->addChild(leaf);
 
-    AffineTransform expected =
-        leaf->getNodeToParentTransform().then(mid->getNodeToParentTransform()).then(root->getNodeToParentTransform());
+    AffineTransform expected = leaf->getNodeToParentTransform()
+                                   .then(mid->getNodeToParentTransform())
+                                   .then(root->getNodeToParentTransform());
     expectNear(leaf->convertToWorldSpace({0, 0}), expected.apply({0, 0}));
     // The leaf's anchor: mid's (3, 4) scaled by 2, moved by 10, then by the root's half pixel.
     expectNear(leaf->convertToWorldSpace({1, 1}), {16.5f, 18.5f});

@@ -11,7 +11,8 @@ class NodeTree : public SceneTest {};
 
 std::vector<std::string> names(const Node* parent) {
     std::vector<std::string> out;
-    for (const Node* child : parent->getChildren()) out.push_back(child->getName());
+    for (const Node* child : parent->getChildren())
+        out.push_back(child->getName());
     return out;
 }
 

@@ -4,7 +4,7 @@
 // that records the draw calls is enough to watch the traversal.
 namespace engine {
 class RenderQueue {
-public:
+  public:
     std::vector<std::string> drawn;
     std::vector<AffineTransform> transforms;
 };
@@ -18,7 +18,7 @@ namespace {
 class NodeVisit : public SceneTest {};
 
 class Drawn : public Node {
-public:
+  public:
     static Drawn* create(const std::string& name, int z = 0) {
         auto* d = new Drawn();
         d->setName(name);

@@ -18,7 +18,7 @@ constexpr float FRAME = 1.0f / 60;
 
 // Every test starts from empty process-wide machinery and leaves nothing behind.
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetAll(); }
     void TearDown() override {
         engine::AutoreleasePool::getInstance().drain();
@@ -31,13 +31,14 @@ protected:
     }
     // One scheduler tick per frame, like the director's.
     static void tick(float dt = FRAME, int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::Scheduler::getDefault()->update(dt);
+        for (int i = 0; i < frames; ++i)
+            engine::Scheduler::getDefault()->update(dt);
     }
 };
 
 // A node that writes what happens to it into a shared journal and flags its deletion.
 class Probe : public engine::Node {
-public:
+  public:
     using Journal = std::shared_ptr<std::vector<std::string>>;
 
     static Probe* create(const std::string& label, Journal journal = nullptr, bool* deleted = nullptr) {
@@ -66,10 +67,10 @@ public:
     std::function<void()> onUpdate;
     int colorUpdates = 0;
 
-protected:
+  protected:
     void updateColor() override { ++colorUpdates; }
 
-private:
+  private:
     Probe(std::string label, Journal journal, bool* deleted)
         : _label(std::move(label)), _journal(std::move(journal)), _deleted(deleted) {}
     ~Probe() override {
@@ -84,7 +85,9 @@ private:
     bool* _deleted;
 };
 
-inline Probe::Journal newJournal() { return std::make_shared<std::vector<std::string>>(); }
+inline Probe::Journal newJournal() {
+    return std::make_shared<std::vector<std::string>>();
+}
 
 // A running tree root, kept alive by the test.
 inline engine::RefPtr<engine::Node> runningRoot() {

@@ -13,7 +13,7 @@ using Lines = std::vector<std::string>;
 
 // Own scheduler instances keep these tests independent of nodes; targets are plain addresses.
 class SchedulerOrder : public SceneTest {
-protected:
+  protected:
     Scheduler s;
     Lines calls;
     int t1 = 0, t2 = 0, t3 = 0, t4 = 0;
@@ -114,7 +114,7 @@ TEST_F(SchedulerOrder, DeletingANodeFromAnotherUpdateSkipsIt) {
 }
 
 class SchedulerTimers : public SceneTest {
-protected:
+  protected:
     Scheduler s;
     int target = 0;
 };
@@ -123,7 +123,8 @@ TEST_F(SchedulerTimers, FirstCallAfterOneIntervalThenEveryInterval) {
     std::vector<int> frames;
     int frame = 0;
     s.schedule([&](float) { frames.push_back(frame); }, &target, 1.0f, false, "check");
-    for (frame = 1; frame <= 180; ++frame) s.update(FRAME);
+    for (frame = 1; frame <= 180; ++frame)
+        s.update(FRAME);
     // 60 frames of 1/60 s make one second exactly: no drift across calls.
     EXPECT_EQ(frames, (std::vector<int>{60, 120, 180}));
 }
