@@ -38,11 +38,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         log("ActionManager::addAction: action is already running");
         return;
     }
-    if (paused) {
-        _paused.insert(target);
-    } else {
-        _paused.erase(target);
-    }
+    if (paused) _paused.insert(target); // false keeps the target's state (it may be paused on purpose)
     RefPtr<Action> hold(action);
     {
         BusyScope busy(_busy);

@@ -26,6 +26,7 @@ class ActionManager {
     static ActionManager* getDefault();
 
     // Retains the action and starts it on the target. An action already running is refused.
+    // `paused` true pauses the target; false leaves its paused state as it is.
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     // The first action of the target with the tag.

@@ -47,11 +47,7 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
                                    [](const auto& a, const auto& b) { return a->priority < b->priority; });
         _updates.insert(at, std::move(entry));
     }
-    if (paused) {
-        _paused.insert(target);
-    } else {
-        _paused.erase(target);
-    }
+    if (paused) _paused.insert(target); // false keeps the target's state (it may be paused on purpose)
 }
 
 void Scheduler::unscheduleUpdate(const void* target) {
@@ -71,11 +67,7 @@ void Scheduler::schedule(Callback callback, const void* target, float interval, 
     auto entry =
         std::make_shared<TimerEntry>(TimerEntry{target, key, std::max(0.0f, interval), std::move(callback)});
     (_ticking ? _pendingTimers : _timers).push_back(std::move(entry));
-    if (paused) {
-        _paused.insert(target);
-    } else {
-        _paused.erase(target);
-    }
+    if (paused) _paused.insert(target); // false keeps the target's state (it may be paused on purpose)
 }
 
 void Scheduler::unschedule(const std::string& key, const void* target) {

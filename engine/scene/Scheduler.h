@@ -37,7 +37,7 @@ class Scheduler {
     ActionManager* getActionManager() const { return _actionManager; }
 
     // One update callback per target: scheduling again replaces callback and priority.
-    // `paused` sets the target's paused state.
+    // `paused` true pauses the target; false leaves its paused state as it is.
     void scheduleUpdate(const void* target, int priority, bool paused, Callback callback);
     void unscheduleUpdate(const void* target);
     bool isUpdateScheduled(const void* target) const;

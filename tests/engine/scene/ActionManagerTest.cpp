@@ -150,4 +150,15 @@ TEST_F(Actions, NotRunningNodeGetsItsActionsPaused) {
     EXPECT_EQ(log->updates, (std::vector<float>{0}));
 }
 
+TEST_F(Actions, NewActionOnAPausedRunningNodeStaysPaused) {
+    node->pause();
+    auto log = newLog();
+    node->runAction(Recorder::create(1, log));
+    node->scheduleUpdate();
+    EXPECT_TRUE(ActionManager::getDefault()->isTargetPaused(node));
+    EXPECT_TRUE(Scheduler::getDefault()->isTargetPaused(node));
+    tick(QUARTER, 2);
+    EXPECT_TRUE(log->updates.empty());
+}
+
 } // namespace
