@@ -11,7 +11,9 @@ int RunCheck(int argc, char** argv) {
     std::string error;
     if (!o.Parse(argc, argv, &error) || o.args.size() != 2)
         return Fail(error.empty() ? "check needs a manifest and a data folder" : error);
-    const std::vector<std::string> problems = CheckData(o.args[0], o.args[1]);
+    const std::vector<std::string> problems = CheckData(o.args[0], o.args[1],
+                                                                o.Has("allow-missing") ? std::set<std::string>{o.Get("allow-missing")}
+                                                                                       : std::set<std::string>{});
     for (const std::string& p : problems)
         std::fprintf(stderr, "data check: %s\n", p.c_str());
     if (!problems.empty()) {

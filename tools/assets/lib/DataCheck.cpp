@@ -267,7 +267,8 @@ void CheckSounds(const Json::Value& m, const std::string& dir, Problems* problem
 
 } // namespace
 
-std::vector<std::string> CheckData(const std::string& manifestPath, const std::string& dir) {
+std::vector<std::string> CheckData(const std::string& manifestPath, const std::string& dir,
+                                   const std::set<std::string>& allowMissing) {
     Problems problems;
     std::string text, error;
     if (!ReadTextFile(manifestPath, &text, &error))
@@ -278,8 +279,12 @@ std::vector<std::string> CheckData(const std::string& manifestPath, const std::s
     if (!Json::parseFromStream(builder, in, &m, &error))
         return {manifestPath + ": " + error};
     for (const Json::Value& f : m["files"])
-        if (!std::filesystem::is_regular_file(dir + "/" + f.asString()))
-            problems.push_back("missing file " + f.asString());
+        if (!std::filesystem::is_regular_file(dir + "/" + f.asString())) {
+            if (allowMissing.count(f.asString()))
+                std::fprintf(stderr, "data check: warning: %s is missing (allowed for now)\n", f.asCString());
+            else
+                problems.push_back("missing file " + f.asString());
+        }
     for (const Json::Value& f : m["white_images"]) {
         Image img;
         if (!ReadPng(dir + "/" + f.asString(), &img, &error)) {

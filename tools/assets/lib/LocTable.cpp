@@ -19,12 +19,13 @@ const std::set<std::string> SPAN_OPEN = {"hint", "role", "helper", "error"};
 const std::set<std::string> ICONS = {"iconhint", "iconok", "iconnok", "gpgupload", "iconach", "iconlead"};
 const std::set<std::string> PLACEHOLDERS = {"hours", "minutes", "levels"};
 
-std::vector<std::string> PrintfSpecs(const std::string& text) {
-    std::vector<std::string> specs;
+// As a multiset: a language may reorder the arguments when the code does too (day_mon).
+std::multiset<std::string> PrintfSpecs(const std::string& text) {
+    std::multiset<std::string> specs;
     static const std::regex spec("%[-+ 0#]*[0-9]*(\\.[0-9]+)?[dsifux%]");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), spec); it != std::sregex_iterator(); ++it)
         if (it->str() != "%%")
-            specs.push_back(it->str());
+            specs.insert(it->str());
     return specs;
 }
 
