@@ -126,43 +126,43 @@ std::string ScriptRunner::_execute(const ScriptCommand& cmd, int& exitCode) {
         view.handleKey(engine::KeyCode::BACK, false);
         return {};
     case Kind::SHOT:
-        exitCode = 1;
-        return _writeShot(cmd.file);
+        return _writeShot(cmd.file, exitCode);
     case Kind::SCREEN:
-        exitCode = 1;
-        return _writeScreen(cmd.file);
+        return _writeScreen(cmd.file, exitCode);
     case Kind::SCENE:
-        exitCode = 1;
-        return _writeScene(cmd.file);
+        return _writeScene(cmd.file, exitCode);
     }
     return "unhandled command";
 }
 
-std::string ScriptRunner::_writeShot(const std::string& file) {
+std::string ScriptRunner::_writeShot(const std::string& file, int& exitCode) {
     const engine::RenderQueue* frame = _host.lastFrame();
     const engine::QuadCommand* canvas = frame ? findCanvasQuad(*frame, _host.canvasTexture()) : nullptr;
     const engine::Texture2D* texture = canvas ? canvas->texture.get() : _host.canvasTexture();
     if (!texture) return "no canvas on screen to capture";
+    exitCode = 1;
     if (!makeParentDirectory(file) || !engine::Image::savePng(texture->getTexels(), file))
         return "cannot write " + file;
     return {};
 }
 
-std::string ScriptRunner::_writeScreen(const std::string& file) {
+std::string ScriptRunner::_writeScreen(const std::string& file, int& exitCode) {
     engine::Surface screen;
     if (!_host.captureScreen(screen) || screen.getWidth() == 0 || screen.getHeight() == 0)
         return "nothing on screen to capture";
+    exitCode = 1;
     if (!makeParentDirectory(file) || !engine::Image::savePng(screen, file)) return "cannot write " + file;
     return {};
 }
 
-std::string ScriptRunner::_writeScene(const std::string& file) {
+std::string ScriptRunner::_writeScene(const std::string& file, int& exitCode) {
     engine::Node* root = _host.sceneRoot();
     if (!root) return "no scene is running";
     SceneJsonOptions options;
     options.canvasRoot = _host.canvasRoot();
     options.textOf = [this](const engine::Node& node) { return _host.textOf(node); };
     std::string text = sceneToJsonText(*root, options);
+    exitCode = 1;
     if (!makeParentDirectory(file)) return "cannot write " + file;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;

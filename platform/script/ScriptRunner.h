@@ -40,7 +40,7 @@ public:
 };
 
 struct ScriptResult {
-    int exitCode = 0;    // 0 done, 1 a capture could not be written, 2 a bad line
+    int exitCode = 0;    // 0 done, 1 a capture file could not be written, 2 a bad line
     std::string message; // empty when done
     int framesRun = 0;
     bool programEnded = false; // the program quit before the script's end
@@ -61,9 +61,10 @@ private:
     std::string _execute(const ScriptCommand& cmd, int& exitCode);
     bool _frames(int count);
     bool _toFrame(float x, float y, engine::Vec2& out, std::string& error);
-    std::string _writeShot(const std::string& file);
-    std::string _writeScreen(const std::string& file);
-    std::string _writeScene(const std::string& file);
+    // Missing things to capture are bad lines (2); files that cannot be written fail with 1.
+    std::string _writeShot(const std::string& file, int& exitCode);
+    std::string _writeScreen(const std::string& file, int& exitCode);
+    std::string _writeScene(const std::string& file, int& exitCode);
 
     ScriptHost& _host;
     bool _fingerDown = false;
