@@ -8,7 +8,7 @@
 // quote and a single " closes it; commas and line feeds inside are ordinary characters. Carriage
 // returns are dropped everywhere. Cells have no length limit.
 class kvCSVParser {
-public:
+  public:
     virtual ~kvCSVParser() = default;
     virtual void ReadLine(int row, std::vector<std::string>& cells) = 0;
 

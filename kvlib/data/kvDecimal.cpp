@@ -4,8 +4,12 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Accumulates digits from `pos` into a magnitude bounded by `limit`; returns false on overflow
 // (the digits are still consumed so callers can report how far the number went).
@@ -82,6 +86,10 @@ int32_t kvDecimal::ParseLenient(std::string_view text, size_t* consumed) {
     return static_cast<int32_t>(magnitude);
 }
 
-bool kvDecimal::ParseStrict(std::string_view text, int32_t& out) { return ParseStrictImpl(text, out); }
+bool kvDecimal::ParseStrict(std::string_view text, int32_t& out) {
+    return ParseStrictImpl(text, out);
+}
 
-bool kvDecimal::ParseStrict(std::string_view text, int64_t& out) { return ParseStrictImpl(text, out); }
+bool kvDecimal::ParseStrict(std::string_view text, int64_t& out) {
+    return ParseStrictImpl(text, out);
+}

@@ -16,7 +16,7 @@
 // text helpers, a JSON merge, the maker's URLs and time services. Everything is static except the
 // platform-dependent time services, which kvGenericsImpl provides.
 class kvGenerics : public kvManager {
-public:
+  public:
     // Inflating a packed file stops with a failure beyond this size.
     static constexpr size_t MAX_INFLATED_SIZE = size_t{64} << 20;
 
@@ -89,6 +89,6 @@ public:
     static std::string ShareURL(const std::string& text);
     static void RateGame();
 
-private:
+  private:
     static kvGenerics* _instance;
 };

@@ -2,9 +2,13 @@
 
 #include "engine/core/Clock.h"
 
-int64_t kvGenericsImpl::GetUTCTime() { return engine::Clock::utcSeconds(); }
+int64_t kvGenericsImpl::GetUTCTime() {
+    return engine::Clock::utcSeconds();
+}
 
-void kvGenericsImpl::Sleep(float seconds) { engine::Clock::sleepFor(static_cast<double>(seconds)); }
+void kvGenericsImpl::Sleep(float seconds) {
+    engine::Clock::sleepFor(static_cast<double>(seconds));
+}
 
 void kvGenericsImpl::GetLocalDateTime(int32_t* year, int32_t* month, int32_t* day, int32_t* hour,
                                       int32_t* minute, int32_t* second, int32_t* dayOfYear,

@@ -73,7 +73,9 @@ void kvGenerics::OpenURL(const std::string& url) {
     opener(url);
 }
 
-std::string kvGenerics::MoreGamesURL() { return std::string("market://search?q=pub:") + PUBLISHER_NAME; }
+std::string kvGenerics::MoreGamesURL() {
+    return std::string("market://search?q=pub:") + PUBLISHER_NAME;
+}
 
 std::string kvGenerics::ShareURL(const std::string& text) {
     std::string shortName = GetGameShortName();

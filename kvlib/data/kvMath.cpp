@@ -8,7 +8,9 @@
 
 namespace {
 
-float Cross(engine::Vec2 a, engine::Vec2 b) { return a.x * b.y - a.y * b.x; }
+float Cross(engine::Vec2 a, engine::Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 float Truncate8(float v) {
     // Channels are mixes of two 8-bit values, so they stay within 0..255 for t in [0, 1];
@@ -32,7 +34,8 @@ float Normalize(float angle) {
 
 } // namespace
 
-float kvMath::ChangeInterval(float value, float start, float end, float newStart, float newEnd, bool noClamp) {
+float kvMath::ChangeInterval(float value, float start, float end, float newStart, float newEnd,
+                             bool noClamp) {
     if (!noClamp) {
         if (!(start < end)) {
             engine::log("start must be less than end");
@@ -61,7 +64,9 @@ int32_t kvMath::Clamp(int32_t value, int32_t min, int32_t max) {
     return value < max ? value : max;
 }
 
-float kvMath::InterpF(float t, float a, float b) { return (1.0f - t) * a + t * b; }
+float kvMath::InterpF(float t, float a, float b) {
+    return (1.0f - t) * a + t * b;
+}
 
 engine::Vec2 kvMath::Interp(float t, engine::Vec2 a, engine::Vec2 b) {
     return {InterpF(t, a.x, b.x), InterpF(t, a.y, b.y)};

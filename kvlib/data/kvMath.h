@@ -7,7 +7,7 @@
 
 // Interpolation, range mapping, clamping and small 2D geometry tests (single precision).
 class kvMath {
-public:
+  public:
     // Maps value from [start, end] to [newStart, newEnd]. Unless noClamp, values outside the
     // source range give the nearer end of the target range.
     static float ChangeInterval(float value, float start, float end, float newStart, float newEnd,

@@ -14,7 +14,9 @@ uint32_t SecondsNow() {
 
 kvRandom kvRandom::Global(SecondsNow());
 
-kvRandom::kvRandom(uint32_t seed) { Seed(seed); }
+kvRandom::kvRandom(uint32_t seed) {
+    Seed(seed);
+}
 
 kvRandom::kvRandom(const std::string& text) {
     Seed(text.empty() ? SecondsNow() : static_cast<uint32_t>(std::hash<std::string>{}(text)));

@@ -6,7 +6,7 @@
 
 // 32-bit Mersenne Twister (MT19937). For a given seed its outputs equal the reference generator's.
 class kvRandom {
-public:
+  public:
     static constexpr int STATE_SIZE = 624;
     static constexpr int MIDDLE = 397;
 
@@ -22,7 +22,7 @@ public:
     // Seeded with the time at start; shared by the particles, the shake action and promotions.
     static kvRandom Global;
 
-private:
+  private:
     std::array<uint32_t, STATE_SIZE> _state{};
     int _index = STATE_SIZE;
 };

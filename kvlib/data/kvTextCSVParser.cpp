@@ -65,7 +65,18 @@ int32_t kvTextCSVParser::Load(int32_t language, const std::string& path,
     return _language;
 }
 
-std::string kvTextCSVParser::_Filter(const std::string& text) const { return _filter ? _filter(text) : text; }
+int32_t kvTextCSVParser::LoadFromText(int32_t language, const std::string& text,
+                                      std::map<std::string, std::string>* texts) {
+    _language = language;
+    _texts = texts;
+    _column = 2;
+    _Load(text);
+    return _language;
+}
+
+std::string kvTextCSVParser::_Filter(const std::string& text) const {
+    return _filter ? _filter(text) : text;
+}
 
 void kvTextCSVParser::ReadLine(int row, std::vector<std::string>& cells) {
     if (row == 0) {

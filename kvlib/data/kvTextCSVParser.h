@@ -11,7 +11,7 @@
 // Reads a localisation table: row 0 names the language of each column (from column 2 on),
 // every later row is an identifier (cell 1) followed by its texts.
 class kvTextCSVParser : public kvCSVParser {
-public:
+  public:
     using TextFilter = std::function<std::string(const std::string&)>;
 
     explicit kvTextCSVParser(bool longest);
@@ -20,6 +20,9 @@ public:
     // the language actually used: the given one, or 0 (English) when the header does not carry
     // that language's id in its column.
     int32_t Load(int32_t language, const std::string& path, std::map<std::string, std::string>* texts);
+    // The same for a table already in memory.
+    int32_t LoadFromText(int32_t language, const std::string& text,
+                         std::map<std::string, std::string>* texts);
     void ReadLine(int row, std::vector<std::string>& cells) override;
 
     // Applied to every text before it is stored (the localisation service resolves its escapes
@@ -34,7 +37,7 @@ public:
     static int32_t ColumnOfLanguage(int32_t language);
     static const char* IdOfLanguage(int32_t language);
 
-private:
+  private:
     std::string _Filter(const std::string& text) const;
 
     bool _longest;

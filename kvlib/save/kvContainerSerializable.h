@@ -8,7 +8,7 @@
 // objects. The elements must be default-constructible kvSerializables; an element read from an
 // object that lacks some keys keeps its constructor defaults for them.
 template <typename Container> class kvContainerSerializable : public kvSerializable, public Container {
-public:
+  public:
     using Container::Container;
     kvContainerSerializable() = default;
 

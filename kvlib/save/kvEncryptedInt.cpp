@@ -12,7 +12,9 @@ int32_t Mask(int32_t value) {
 
 } // namespace
 
-void kvEncryptedInt::Set(int32_t value) { _text = std::to_string(Mask(value)); }
+void kvEncryptedInt::Set(int32_t value) {
+    _text = std::to_string(Mask(value));
+}
 
 int32_t kvEncryptedInt::Get() const {
     // A cleared value has no text at all; it reads as 0 rather than as the bare mask.
@@ -22,9 +24,13 @@ int32_t kvEncryptedInt::Get() const {
     return Mask(kvDecimal::ParseLenient(_text));
 }
 
-void kvEncryptedInt::_Clear() { _text.clear(); }
+void kvEncryptedInt::_Clear() {
+    _text.clear();
+}
 
-void kvEncryptedInt::Serialize(Json::Value& out) { out = Json::Value(_text); }
+void kvEncryptedInt::Serialize(Json::Value& out) {
+    out = Json::Value(_text);
+}
 
 void kvEncryptedInt::Unserialize(Json::Value& in) {
     if (in.isNull()) {

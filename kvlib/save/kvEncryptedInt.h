@@ -9,7 +9,7 @@
 // decimal text of (value XOR a fixed mask). Register it as a nested record of its owner.
 // Copies are independent values.
 class kvEncryptedInt : public kvSerializable {
-public:
+  public:
     kvEncryptedInt() { Set(0); }
     explicit kvEncryptedInt(int32_t value) { Set(value); }
     ~kvEncryptedInt() override = default;
@@ -24,6 +24,6 @@ public:
     void Serialize(Json::Value& out) override;
     void Unserialize(Json::Value& in) override;
 
-private:
+  private:
     std::string _text;
 };

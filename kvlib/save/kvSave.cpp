@@ -54,7 +54,8 @@ bool kvSave::_CheckIntegrity(const std::vector<uint8_t>& block, std::vector<uint
     size_t textSize = block.size() - INTEGRITY_SIZE;
     std::vector<uint8_t> expected;
     _ComputeIntegrityValue(block.data(), textSize, expected);
-    if (!std::equal(expected.begin(), expected.end(), block.begin() + static_cast<std::ptrdiff_t>(textSize))) {
+    if (!std::equal(expected.begin(), expected.end(),
+                    block.begin() + static_cast<std::ptrdiff_t>(textSize))) {
         return false;
     }
     if (data && data != &block) {

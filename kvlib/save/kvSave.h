@@ -13,7 +13,7 @@
 // offsets, C at offsets divisible by 3 and D by 5, each starting from its own seed. The value
 // detects damage; it is not a signature.
 class kvSave : public kvManager {
-public:
+  public:
     static constexpr size_t INTEGRITY_SIZE = 4;
 
     kvSave();
@@ -35,6 +35,6 @@ public:
     // given) receives those bytes.
     static bool _CheckIntegrity(const std::vector<uint8_t>& block, std::vector<uint8_t>* data);
 
-private:
+  private:
     static kvSave* _instance;
 };

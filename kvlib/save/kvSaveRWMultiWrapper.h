@@ -7,13 +7,13 @@
 // Fans one save out to several stores, in the order they were added, stopping at the first that
 // fails. It cannot be read from.
 class kvSaveRWMultiWrapper : public kvSaveRWWrapper {
-public:
+  public:
     // The store is not owned and must outlive this one.
     void Add(kvSaveRWWrapper* store) { _stores.push_back(store); }
 
     bool Save(const std::vector<uint8_t>& bytes) override;
     bool Load(std::vector<uint8_t>& bytes) override;
 
-private:
+  private:
     std::vector<kvSaveRWWrapper*> _stores;
 };

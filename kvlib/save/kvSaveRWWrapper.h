@@ -5,7 +5,7 @@
 
 // A place that save blocks are written to and read from.
 class kvSaveRWWrapper {
-public:
+  public:
     virtual ~kvSaveRWWrapper() = default;
     // Called once at the start of every save and every load.
     virtual void Init() {}

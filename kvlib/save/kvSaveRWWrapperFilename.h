@@ -10,7 +10,7 @@
 // first, then renamed over the current one) and the previous one (the current one before the
 // last save). Loading tries current, then new, then previous.
 class kvSaveRWWrapperFilename : public kvSaveRWWrapper {
-public:
+  public:
     enum EFileName : int32_t { FILE_CURRENT = 0, FILE_NEW = 1, FILE_PREVIOUS = 2, FILE_EXHAUSTED = 3 };
 
     // name: the files' base name; null means the game's short name, or "save" without one.
@@ -31,7 +31,7 @@ public:
     const std::string& GetName() const { return _name; }
     EFileName GetCurrent() const { return _current; }
 
-private:
+  private:
     std::string _name;
     bool _canTryAgain = false;
     bool _canLoad = true;

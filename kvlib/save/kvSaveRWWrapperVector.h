@@ -4,7 +4,7 @@
 
 // Keeps the block in a byte vector owned by the caller (the cloud copy of a save).
 class kvSaveRWWrapperVector : public kvSaveRWWrapper {
-public:
+  public:
     explicit kvSaveRWWrapperVector(std::vector<uint8_t>& bytes) : _bytes(bytes) {}
 
     bool Save(const std::vector<uint8_t>& bytes) override {
@@ -16,6 +16,6 @@ public:
         return true;
     }
 
-private:
+  private:
     std::vector<uint8_t>& _bytes;
 };

@@ -23,7 +23,8 @@ void kvSerializable::_Add(const std::string& name, const void* member, kvSeriali
                           kvSerializableField::Container container) {
     kvSerializableField field;
     field.name = name;
-    field.location = static_cast<int64_t>(reinterpret_cast<intptr_t>(member) - reinterpret_cast<intptr_t>(this));
+    field.location =
+        static_cast<int64_t>(reinterpret_cast<intptr_t>(member) - reinterpret_cast<intptr_t>(this));
     field.type = type;
     field.container = container;
     _fields.push_back(std::move(field));

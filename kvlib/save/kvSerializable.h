@@ -35,7 +35,7 @@ template <> struct kvSerializableType<std::string> {
 // ill-typed key leaves a scalar as it was, containers are emptied before they are read.
 // Records are values: copying one copies its field table, which holds offsets, not addresses.
 class kvSerializable {
-public:
+  public:
     kvSerializable() = default;
     kvSerializable(const kvSerializable&) = default;
     kvSerializable& operator=(const kvSerializable&) = default;
@@ -48,12 +48,20 @@ public:
 
     const std::vector<kvSerializableField>& GetFields() const { return _fields; }
 
-protected:
+  protected:
     void _AddField(const std::string& name, bool& member) { _Add(name, &member, kvSerializableField::BOOL); }
-    void _AddField(const std::string& name, double& member) { _Add(name, &member, kvSerializableField::DOUBLE); }
-    void _AddField(const std::string& name, float& member) { _Add(name, &member, kvSerializableField::FLOAT); }
-    void _AddField(const std::string& name, int32_t& member) { _Add(name, &member, kvSerializableField::INT); }
-    void _AddField(const std::string& name, uint32_t& member) { _Add(name, &member, kvSerializableField::UINT); }
+    void _AddField(const std::string& name, double& member) {
+        _Add(name, &member, kvSerializableField::DOUBLE);
+    }
+    void _AddField(const std::string& name, float& member) {
+        _Add(name, &member, kvSerializableField::FLOAT);
+    }
+    void _AddField(const std::string& name, int32_t& member) {
+        _Add(name, &member, kvSerializableField::INT);
+    }
+    void _AddField(const std::string& name, uint32_t& member) {
+        _Add(name, &member, kvSerializableField::UINT);
+    }
     void _AddField(const std::string& name, std::string& member) {
         _Add(name, &member, kvSerializableField::STRING);
     }
@@ -76,7 +84,7 @@ protected:
     // A separately owned record, kept by address.
     void _AddExternalField(const std::string& name, kvSerializable* other);
 
-private:
+  private:
     void _Add(const std::string& name, const void* member, kvSerializableField::Type type,
               kvSerializableField::Container container = kvSerializableField::SINGLE);
 

@@ -13,12 +13,24 @@
 
 namespace {
 
-Json::Value ToJson(bool v) { return Json::Value(v); }
-Json::Value ToJson(double v) { return Json::Value(v); }
-Json::Value ToJson(float v) { return Json::Value(static_cast<double>(v)); }
-Json::Value ToJson(int32_t v) { return Json::Value(static_cast<Json::Int>(v)); }
-Json::Value ToJson(uint32_t v) { return Json::Value(static_cast<Json::UInt>(v)); }
-Json::Value ToJson(const std::string& v) { return Json::Value(v); }
+Json::Value ToJson(bool v) {
+    return Json::Value(v);
+}
+Json::Value ToJson(double v) {
+    return Json::Value(v);
+}
+Json::Value ToJson(float v) {
+    return Json::Value(static_cast<double>(v));
+}
+Json::Value ToJson(int32_t v) {
+    return Json::Value(static_cast<Json::Int>(v));
+}
+Json::Value ToJson(uint32_t v) {
+    return Json::Value(static_cast<Json::UInt>(v));
+}
+Json::Value ToJson(const std::string& v) {
+    return Json::Value(v);
+}
 
 // Single values are set only from a slot of the right kind; anything else keeps the member.
 bool ReadSingle(const Json::Value& slot, bool& out) {
@@ -127,7 +139,8 @@ template <typename Map> void ReadMap(const Json::Value& slot, Map& map) {
     }
 }
 
-template <typename T> void WriteMember(void* member, kvSerializableField::Container container, Json::Value& slot) {
+template <typename T>
+void WriteMember(void* member, kvSerializableField::Container container, Json::Value& slot) {
     switch (container) {
     case kvSerializableField::SINGLE:
         slot = ToJson(*static_cast<T*>(member));
@@ -175,7 +188,8 @@ bool kvSerializableField::_IsSupported() const {
         engine::log("Unsupported type %d", static_cast<int>(type));
         return false;
     }
-    bool containerOk = type == SERIALIZABLE ? container == SINGLE : container >= SINGLE && container <= MAP_STRING;
+    bool containerOk =
+        type == SERIALIZABLE ? container == SINGLE : container >= SINGLE && container <= MAP_STRING;
     if (!containerOk) {
         engine::log("Unsupported container %d", static_cast<int>(container));
         return false;

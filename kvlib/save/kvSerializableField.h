@@ -21,7 +21,7 @@ struct kvSerializableField {
     void Serialize(void* record, Json::Value& out) const;
     void Unserialize(void* record, Json::Value& in) const;
 
-private:
+  private:
     bool _IsSupported() const;
     void* _Member(void* record) const;
 };

@@ -9,7 +9,7 @@
 // Converts records to compact JSON text (members in ascending key order, one final line feed)
 // and back.
 class kvSerializer {
-public:
+  public:
     static std::string Serialize(kvSerializable& record);
     // Never fails and never throws: a text that does not parse leaves whatever the parser built
     // (often null), so scalars keep their values and containers end up empty.

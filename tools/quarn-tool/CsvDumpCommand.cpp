@@ -13,7 +13,7 @@ namespace {
 
 // Prints every row as one JSON array of its cells.
 class RowPrinter : public kvCSVParser {
-public:
+  public:
     RowPrinter() {
         _writer["indentation"] = "";
         _writer["emitUTF8"] = true;
@@ -26,7 +26,7 @@ public:
         std::printf("%s\n", Json::writeString(_writer, row).c_str());
     }
 
-private:
+  private:
     Json::StreamWriterBuilder _writer;
 };
 

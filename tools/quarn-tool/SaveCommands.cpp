@@ -17,11 +17,11 @@ namespace {
 
 // Any JSON object as a record, so save-write produces its text exactly as the game's records do.
 class JsonRecord : public kvSerializable {
-public:
+  public:
     explicit JsonRecord(Json::Value value) : _value(std::move(value)) {}
     void Serialize(Json::Value& out) override { out = _value; }
 
-private:
+  private:
     Json::Value _value;
 };
 
@@ -76,13 +76,15 @@ int RunSaveShowCommand(int argc, char** argv) {
     }
     std::vector<uint8_t> data;
     if (!kvSave::_CheckIntegrity(block, &data)) {
-        return ToolFiles::Fail("save-show", file, "integrity check failed (damaged, or not a scrambled save file)");
+        return ToolFiles::Fail("save-show", file,
+                               "integrity check failed (damaged, or not a scrambled save file)");
     }
     std::string text(data.begin(), data.end());
     Json::Value root;
     std::string error;
     if (!ParseSaveText(text, root, error)) {
-        return ToolFiles::Fail("save-show", file, "integrity is valid but the record is not JSON: " + FirstLine(error));
+        return ToolFiles::Fail("save-show", file,
+                               "integrity is valid but the record is not JSON: " + FirstLine(error));
     }
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "  ";

@@ -18,7 +18,8 @@ const Command COMMANDS[] = {
     {"unpack", RunUnpackCommand, "unpack IN OUT         decode a packed .kvz file"},
     {"scramble", RunScrambleCommand, "scramble IN OUT       scramble (or unscramble) a file byte by byte"},
     {"save-show", RunSaveShowCommand, "save-show FILE        check a save file and print its record"},
-    {"save-write", RunSaveWriteCommand, "save-write JSON OUT   write a valid save file holding a JSON record"},
+    {"save-write", RunSaveWriteCommand,
+     "save-write JSON OUT   write a valid save file holding a JSON record"},
     {"csv-dump", RunCsvDumpCommand, "csv-dump FILE         print each CSV row as a JSON array of its cells"},
     {"levels", RunLevelsCommand, "levels ...            check or solve the levels file"},
 };

@@ -9,7 +9,7 @@
 // A fresh directory that is also the writable path while it lives; FileUtils goes back to its
 // defaults afterwards.
 class TempDirectory {
-public:
+  public:
     TempDirectory() {
         std::string pattern = (std::filesystem::temp_directory_path() / "quarn-data-XXXXXX").string();
         char* made = mkdtemp(pattern.data());
@@ -28,6 +28,6 @@ public:
     const std::string& Path() const { return _path; }
     std::string File(const std::string& name) const { return _path + name; }
 
-private:
+  private:
     std::string _path;
 };

@@ -12,7 +12,7 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 class RecordingParser : public kvCSVParser {
-public:
+  public:
     void ReadLine(int row, std::vector<std::string>& cells) override {
         EXPECT_EQ(row, static_cast<int>(rows.size())) << "rows arrive in order, numbered from 0";
         rows.push_back(cells);
@@ -37,9 +37,12 @@ struct CsvCase {
 TEST(kvCSVParser, QuotingAndRowRules) {
     const CsvCase cases[] = {
         {"plain cells", "a,b,c\n1,2,3\n", {{"a", "b", "c"}, {"1", "2", "3"}}},
-        {"quoted comma and doubled quotes", "x,\"he said \"\"hi, there\"\"\",y\n",
+        {"quoted comma and doubled quotes",
+         "x,\"he said \"\"hi, there\"\"\",y\n",
          {{"x", "he said \"hi, there\"", "y"}}},
-        {"quoted line feed stays in one cell", "id,\"line1\nline2\"\nnext\n", {{"id", "line1\nline2"}, {"next"}}},
+        {"quoted line feed stays in one cell",
+         "id,\"line1\nline2\"\nnext\n",
+         {{"id", "line1\nline2"}, {"next"}}},
         {"no final line feed still delivers the last row", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
         {"blank line inside is a row of one empty cell", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
         {"carriage returns vanish, even inside quotes", "a,b\r\n\"c\r\nd\"\r\n", {{"a", "b"}, {"c\nd"}}},

@@ -43,10 +43,11 @@ TEST(kvDecimal, StrictParsingRejectsAnythingButAWholeNumberInRange) {
         int64_t expected;
     };
     const Case cases[] = {
-        {"1280", true, 1280},         {"-5", true, -5},         {"+5", true, 5},
-        {"", false, 0},               {"12a", false, 0},        {" 12", false, 0},
-        {"-", false, 0},              {"2147483647", true, 2147483647},
-        {"2147483648", false, 0},     {"-2147483648", true, -2147483648LL},
+        {"1280", true, 1280},     {"-5", true, -5},
+        {"+5", true, 5},          {"", false, 0},
+        {"12a", false, 0},        {" 12", false, 0},
+        {"-", false, 0},          {"2147483647", true, 2147483647},
+        {"2147483648", false, 0}, {"-2147483648", true, -2147483648LL},
     };
     for (const Case& c : cases) {
         int32_t value = 77;

@@ -15,7 +15,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes Pack(const Bytes& content) {
     Bytes packed = content;
@@ -24,7 +26,7 @@ Bytes Pack(const Bytes& content) {
 }
 
 class Files : public ::testing::Test {
-protected:
+  protected:
     std::string WriteRaw(const std::string& name, const Bytes& bytes) {
         std::string path = _dir.File(name);
         EXPECT_TRUE(engine::FileUtils::getInstance()->writeDataToFile(bytes, path));

@@ -11,7 +11,7 @@
 namespace {
 
 class GameInfo : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         kvGenerics::SetGameInfo("quarn", "and", "com.kelvaro.quarn");
         kvGenerics::SetURLOpener([this](const std::string& url) {
@@ -31,12 +31,14 @@ protected:
 TEST_F(GameInfo, LinksCarryTheGameIdentity) {
     EXPECT_EQ(kvGenerics::MailURL(), std::string("mailto:quarn_and@") + kvGenerics::MAIL_DOMAIN);
     EXPECT_EQ(kvGenerics::ShareURL(""), std::string(kvGenerics::SHARE_BASE_URL) + "/share/quarn?from=quarn");
-    EXPECT_EQ(kvGenerics::ShareURL("level12"), std::string(kvGenerics::SHARE_BASE_URL) + "/share/level12?from=quarn");
+    EXPECT_EQ(kvGenerics::ShareURL("level12"),
+              std::string(kvGenerics::SHARE_BASE_URL) + "/share/level12?from=quarn");
     EXPECT_EQ(kvGenerics::MoreGamesURL().rfind("market://search?q=pub:", 0), 0u);
 
     kvGenerics::RateGame();
     kvGenerics::OpenURL(kvGenerics::WebURL);
-    EXPECT_EQ(_opened, (std::vector<std::string>{"market://details?id=com.kelvaro.quarn", kvGenerics::WebURL}));
+    EXPECT_EQ(_opened,
+              (std::vector<std::string>{"market://details?id=com.kelvaro.quarn", kvGenerics::WebURL}));
 }
 
 TEST_F(GameInfo, WithoutAnOpenerTheRequestIsLogged) {

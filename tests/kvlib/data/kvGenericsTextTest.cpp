@@ -18,10 +18,10 @@ TEST(kvGenericsReplace, RestartsAfterEachReplacement) {
     };
     const Case cases[] = {
         {"aaaa", "aa", "a", "a"},
-        {"banana", "a", "ba", "banana"},         // to contains from: unchanged
-        {"abc", "", "x", "abc"},                 // empty from: unchanged
+        {"banana", "a", "ba", "banana"}, // to contains from: unchanged
+        {"abc", "", "x", "abc"},         // empty from: unchanged
         {"a-b-c", "-", "+", "a+b+c"},
-        {"xaab", "ab", "b", "xb"},               // a replacement joins its left neighbour
+        {"xaab", "ab", "b", "xb"}, // a replacement joins its left neighbour
         {"<b><b>x</b></b>", "<b>", "", "x</b></b>"},
         {"none here", "zz", "y", "none here"},
     };
@@ -36,11 +36,7 @@ TEST(kvGenericsSplit, EachLine) {
         Pieces expected;
     };
     const Case cases[] = {
-        {"x\n\ny\n", {"x", "", "y"}},
-        {"x\r\ny", {"x\r", "y"}},
-        {"", {}},
-        {"\n", {""}},
-        {"only", {"only"}},
+        {"x\n\ny\n", {"x", "", "y"}}, {"x\r\ny", {"x\r", "y"}}, {"", {}}, {"\n", {""}}, {"only", {"only"}},
     };
     for (const Case& c : cases) {
         Pieces out;
@@ -100,7 +96,8 @@ TEST(kvGenericsHMS, SplitsSeconds) {
     struct Case {
         int32_t seconds, h, m, s;
     };
-    const Case cases[] = {{3725, 1, 2, 5}, {59, 0, 0, 59}, {3600, 1, 0, 0}, {90061, 25, 1, 1}, {-61, 0, -1, -1}};
+    const Case cases[] = {
+        {3725, 1, 2, 5}, {59, 0, 0, 59}, {3600, 1, 0, 0}, {90061, 25, 1, 1}, {-61, 0, -1, -1}};
     for (const Case& c : cases) {
         int32_t h = -9, m = -9, s = -9;
         kvGenerics::ConvertToHMS(c.seconds, h, m, s);

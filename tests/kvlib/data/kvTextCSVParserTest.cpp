@@ -18,7 +18,7 @@ constexpr int32_t UNLISTED = 10;
 const char* HEADER = ",id,en,fr,it,de,es,pt,ru,ja,zh,ko,nl,tr,no,da,pl,th\n";
 
 class TextTable : public ::testing::Test {
-protected:
+  protected:
     std::string Write(const std::string& content) {
         std::string path = _dir.File("loc.csv");
         EXPECT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(content, path));
@@ -37,8 +37,10 @@ TEST_F(TextTable, LoadsTheColumnOfTheLanguage) {
         const char* hello;
         const char* bye;
     };
-    const Case cases[] = {
-        {ENGLISH, "Hello", "Bye"}, {FRENCH, "Bonjour", "Au revoir"}, {GERMAN, "Hallo", ""}, {DUTCH, "Hoi", ""}};
+    const Case cases[] = {{ENGLISH, "Hello", "Bye"},
+                          {FRENCH, "Bonjour", "Au revoir"},
+                          {GERMAN, "Hallo", ""},
+                          {DUTCH, "Hoi", ""}};
     for (const Case& c : cases) {
         std::map<std::string, std::string> texts;
         kvTextCSVParser parser(false);
@@ -78,8 +80,8 @@ TEST_F(TextTable, SkipsEmptyIdsAndLaterRowsReplaceEarlierOnes) {
 
 TEST_F(TextTable, LongestModeTakesTheLongestTranslationAmongTheWideLanguages) {
     // Columns: en, fr, it, de, es, pt, ru(8, ignored by the mode), ...
-    std::string path = Write(std::string(HEADER) + ",t,ab,abc,a,abcdefg,ab,a,abcdefghijkl\n" +
-                             ",day_mon_order,mon_day\n");
+    std::string path =
+        Write(std::string(HEADER) + ",t,ab,abc,a,abcdefg,ab,a,abcdefghijkl\n" + ",day_mon_order,mon_day\n");
     std::map<std::string, std::string> texts;
     kvTextCSVParser parser(true);
     parser.Load(ENGLISH, path, &texts);
@@ -103,7 +105,7 @@ TEST(kvTextCSVParserTable, ColumnsAndIdsOfTheLanguages) {
     EXPECT_STREQ(kvTextCSVParser::IdOfLanguage(FRENCH), "fr");
     EXPECT_STREQ(kvTextCSVParser::IdOfLanguage(UNLISTED), "en");
     // Every listed language's column holds its id in the standard header.
-    std::vector<std::string> header = {"", "id", "en", "fr", "it", "de", "es", "pt", "ru",
+    std::vector<std::string> header = {"",   "id", "en", "fr", "it", "de", "es", "pt", "ru",
                                        "ja", "zh", "ko", "nl", "tr", "no", "da", "pl", "th"};
     for (int32_t language : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 20, 21}) {
         EXPECT_EQ(header[static_cast<size_t>(kvTextCSVParser::ColumnOfLanguage(language))],

@@ -21,7 +21,7 @@ template <typename T> struct Slots {
 };
 
 class Inner : public kvSerializable {
-public:
+  public:
     int32_t level = 3;
     std::string name = "inner";
     std::vector<int32_t> marks;
@@ -35,7 +35,7 @@ public:
 
 // Every supported element type in every container kind, plus nested records.
 class AllFields : public kvSerializable {
-public:
+  public:
     Slots<bool> b;
     Slots<double> d;
     Slots<float> f;
@@ -60,11 +60,12 @@ public:
 
     bool operator==(const AllFields& o) const {
         return b == o.b && d == o.d && f == o.f && i == o.i && u == o.u && s == o.s && inner == o.inner &&
-               static_cast<const std::vector<Inner>&>(inners) == static_cast<const std::vector<Inner>&>(o.inners) &&
+               static_cast<const std::vector<Inner>&>(inners) ==
+                   static_cast<const std::vector<Inner>&>(o.inners) &&
                secret.Get() == o.secret.Get();
     }
 
-private:
+  private:
     template <typename T> void _Register(const std::string& prefix, Slots<T>& slots) {
         _AddField(prefix, slots.single);
         _AddField(prefix + "_vector", slots.vector);

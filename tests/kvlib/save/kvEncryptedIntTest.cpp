@@ -12,7 +12,7 @@
 namespace {
 
 class Holder : public kvSerializable {
-public:
+  public:
     kvEncryptedInt coins;
     Holder() { _AddField("coins", coins); }
 };

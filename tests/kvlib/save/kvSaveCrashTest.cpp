@@ -23,7 +23,7 @@ namespace {
 // Big enough that a write takes a while; every line carries the generation, so a record that
 // mixes two saves is caught.
 class Progress : public kvSerializable {
-public:
+  public:
     int32_t generation = -1;
     std::vector<std::string> lines;
     Progress() {
@@ -70,8 +70,8 @@ TEST(kvSaveCrash, KilledAtRandomMomentsTheSaveAlwaysLoadsTheLastOrTheOneBefore) 
     first.Fill(0);
     ASSERT_TRUE(kvSave::Save(store, first));
 
-    void* shared = mmap(nullptr, sizeof(std::atomic<int32_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                        -1, 0);
+    void* shared = mmap(nullptr, sizeof(std::atomic<int32_t>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);
     auto* completed = new (shared) std::atomic<int32_t>(0);
 
@@ -98,8 +98,8 @@ TEST(kvSaveCrash, KilledAtRandomMomentsTheSaveAlwaysLoadsTheLastOrTheOneBefore) 
         Progress loaded;
         ASSERT_TRUE(kvSave::Load(store, loaded)) << "kill " << kill << ", seed " << seed;
         ASSERT_TRUE(loaded.generation == last || loaded.generation == last + 1)
-            << "loaded " << loaded.generation << " after completing " << last << ", kill " << kill << ", seed "
-            << seed;
+            << "loaded " << loaded.generation << " after completing " << last << ", kill " << kill
+            << ", seed " << seed;
         ASSERT_TRUE(loaded.Consistent()) << "kill " << kill << ", seed " << seed;
         midSave += loaded.generation == last + 1 ? 1 : 0;
         // What is on disk is where the next saver goes on from.

@@ -1,6 +1,6 @@
+#include "kvlib/save/kvSaveRWWrapperFilename.h"
 #include "kvlib/save/kvSave.h"
 #include "kvlib/save/kvSaveRWMultiWrapper.h"
-#include "kvlib/save/kvSaveRWWrapperFilename.h"
 #include "kvlib/save/kvSaveRWWrapperVector.h"
 #include "kvlib/save/kvSerializer.h"
 
@@ -29,7 +29,7 @@ AllFields Record(int32_t generation) {
 }
 
 class RotatingFiles : public ::testing::Test {
-protected:
+  protected:
     std::string Current() { return _dir.File("slot.sav"); }
     std::string New() { return _dir.File("slotnew.sav"); }
     std::string Previous() { return _dir.File("slotprevious.sav"); }

@@ -27,7 +27,7 @@ Bytes Integrity(const Bytes& text) {
 
 // Hands out scripted blocks; CanTryAgain says whether more remain.
 class ScriptedStore : public kvSaveRWWrapper {
-public:
+  public:
     explicit ScriptedStore(std::deque<Bytes> blocks) : _blocks(std::move(blocks)) {}
     void Init() override { ++inits; }
     bool Save(const Bytes& bytes) override {
@@ -50,11 +50,13 @@ public:
     bool saveResult = true;
     std::vector<Bytes> saved;
 
-private:
+  private:
     std::deque<Bytes> _blocks;
 };
 
-Bytes BlockOf(kvSerializable& record) { return kvSave::MakeBlock(kvSerializer::Serialize(record)); }
+Bytes BlockOf(kvSerializable& record) {
+    return kvSave::MakeBlock(kvSerializer::Serialize(record));
+}
 
 } // namespace
 
@@ -62,11 +64,10 @@ TEST(kvSaveIntegrity, EmptyTextGivesTheSeeds) {
     EXPECT_EQ(Integrity({}), (Bytes{kvScramblerKeys::SAVE_SEED_A, kvScramblerKeys::SAVE_SEED_B,
                                     kvScramblerKeys::SAVE_SEED_C, kvScramblerKeys::SAVE_SEED_D}));
     const uint8_t x = 0x41;
-    EXPECT_EQ(Integrity({x}),
-              (Bytes{static_cast<uint8_t>(x ^ kvScramblerKeys::SAVE_SEED_A),
-                     static_cast<uint8_t>(x ^ kvScramblerKeys::SAVE_SEED_B),
-                     static_cast<uint8_t>(x ^ kvScramblerKeys::SAVE_SEED_C),
-                     static_cast<uint8_t>(x ^ kvScramblerKeys::SAVE_SEED_D)}));
+    EXPECT_EQ(Integrity({x}), (Bytes{static_cast<uint8_t>(x ^ kvScramblerKeys::SAVE_SEED_A),
+                                     static_cast<uint8_t>(x ^ kvScramblerKeys::SAVE_SEED_B),
+                                     static_cast<uint8_t>(x ^ kvScramblerKeys::SAVE_SEED_C),
+                                     static_cast<uint8_t>(x ^ kvScramblerKeys::SAVE_SEED_D)}));
 }
 
 TEST(kvSaveIntegrity, EachByteCoversItsOffsets) {
@@ -104,7 +105,8 @@ TEST(kvSaveIntegrity, CheckAcceptsOnlyMatchingBlocks) {
         EXPECT_EQ(untouched, Bytes{'o'});
     }
     for (size_t size = 0; size < 4; ++size) {
-        EXPECT_FALSE(kvSave::_CheckIntegrity(Bytes(block.begin(), block.begin() + static_cast<long>(size)), nullptr));
+        EXPECT_FALSE(
+            kvSave::_CheckIntegrity(Bytes(block.begin(), block.begin() + static_cast<long>(size)), nullptr));
     }
     EXPECT_FALSE(kvSave::_CheckIntegrity(Bytes(block.begin(), block.end() - 1), nullptr));
 }

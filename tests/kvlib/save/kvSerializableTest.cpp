@@ -44,7 +44,7 @@ AllFields Sample() {
 }
 
 class SimpleRecord : public kvSerializable {
-public:
+  public:
     int32_t a = 5;
     std::string b = "x";
     std::vector<bool> c = {true, false};
@@ -62,7 +62,7 @@ public:
 };
 
 class Scalars : public kvSerializable {
-public:
+  public:
     int32_t i = 7;
     uint32_t u = 7;
     float f = 7;
@@ -80,7 +80,7 @@ public:
 };
 
 class WithExternal : public kvSerializable {
-public:
+  public:
     int32_t own = 1;
     explicit WithExternal(kvSerializable* other) {
         _AddField("own", own);
@@ -156,14 +156,10 @@ TEST(kvSerializable, ScalarsTakeOnlyValuesOfTheirKind) {
         uint32_t u;
     };
     const Case cases[] = {
-        {R"({"i":"5","u":"5"})", 7, 7},
-        {R"({"i":5.0,"u":5.0})", 5, 5},
-        {R"({"i":5.5,"u":5.5})", 7, 7},
-        {R"({"i":3000000000,"u":3000000000})", 7, 3000000000u},
-        {R"({"i":-1,"u":-1})", -1, 7},
-        {R"({"i":-2147483648,"u":4294967295})", INT32_MIN, UINT32_MAX},
-        {R"({"i":true,"u":false})", 7, 7},
-        {R"({"i":null,"u":[1]})", 7, 7},
+        {R"({"i":"5","u":"5"})", 7, 7},      {R"({"i":5.0,"u":5.0})", 5, 5},
+        {R"({"i":5.5,"u":5.5})", 7, 7},      {R"({"i":3000000000,"u":3000000000})", 7, 3000000000u},
+        {R"({"i":-1,"u":-1})", -1, 7},       {R"({"i":-2147483648,"u":4294967295})", INT32_MIN, UINT32_MAX},
+        {R"({"i":true,"u":false})", 7, 7},   {R"({"i":null,"u":[1]})", 7, 7},
         {R"({"i":{"v":1},"u":1e20})", 7, 7},
     };
     for (const Case& c : cases) {
@@ -217,7 +213,7 @@ TEST(kvSerializable, ContainersAreEmptiedEvenWhenTheKeyIsMissing) {
 }
 
 TEST(kvSerializable, TextsThatAreNotARecordKeepScalarsAndEmptyContainers) {
-    const char* texts[] = {"not json at all", "", "[1,2,3]", "42", "\"text\"", "null", "{\"i\":",
+    const char* texts[] = {"not json at all",    "",           "[1,2,3]", "42", "\"text\"", "null", "{\"i\":",
                            "{\"i_vector\":[1,2", "\xff\xfe{{{"};
     for (const char* text : texts) {
         AllFields record = Sample();
@@ -271,7 +267,8 @@ TEST(kvSerializable, IllTypedContainerElementsNeverThrow) {
 
 TEST(kvSerializable, LaterMapEntryWinsForARepeatedKey) {
     AllFields record;
-    kvSerializer::Unserialize(R"({"s_mapint":[{"key":1,"value":"first"},{"key":1,"value":"later"}]})", record);
+    kvSerializer::Unserialize(R"({"s_mapint":[{"key":1,"value":"first"},{"key":1,"value":"later"}]})",
+                              record);
     EXPECT_EQ(record.s.mapInt, (std::map<int32_t, std::string>{{1, "later"}}));
 }
 

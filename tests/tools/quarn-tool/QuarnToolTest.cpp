@@ -39,7 +39,7 @@ std::string Slurp(const std::string& path) {
 }
 
 class QuarnTool : public ::testing::Test {
-protected:
+  protected:
     // Runs the built program with the given arguments.
     ToolRun Tool(const std::vector<std::string>& args) {
         std::string outPath = _dir.File("stdout.txt");
@@ -95,7 +95,7 @@ Json::Value ParseJson(const std::string& text) {
 }
 
 class Settings : public kvSerializable {
-public:
+  public:
     bool sound = true;
     int32_t runs = 0;
     std::vector<std::string> completed;
@@ -140,7 +140,8 @@ TEST_F(QuarnTool, ScrambleIsTheGamesFormatAndItsOwnInverse) {
 }
 
 TEST_F(QuarnTool, SaveWriteMakesASaveTheGameLoadsAndSaveShowPrintsIt) {
-    std::string json = Write("record.json", R"({"NbRuns": 5, "Sound": false, "Completed": ["a", "b"], "Extra": {}})");
+    std::string json =
+        Write("record.json", R"({"NbRuns": 5, "Sound": false, "Completed": ["a", "b"], "Extra": {}})");
     ToolRun write = Tool({"save-write", json, _dir.File("quarn.sav")});
     ASSERT_EQ(write.exitCode, 0) << write.err;
 
@@ -168,7 +169,8 @@ TEST_F(QuarnTool, SaveShowReadsTheGamesOwnSaves) {
 }
 
 TEST_F(QuarnTool, CsvDumpShowsTheCellsOfEachRow) {
-    std::string csv = Write("t.csv", "id,\"a, \"\"quoted\"\" cell\",x\r\n\nmulti,\"two\nlines\"\ncaf\xc3\xa9");
+    std::string csv =
+        Write("t.csv", "id,\"a, \"\"quoted\"\" cell\",x\r\n\nmulti,\"two\nlines\"\ncaf\xc3\xa9");
     ToolRun dump = Tool({"csv-dump", csv});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
     std::vector<Json::Value> rows;
