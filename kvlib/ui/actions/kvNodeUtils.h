@@ -98,6 +98,8 @@ public:
                                                      bool namedOnly);
     // The node as a layoutable, or null.
     static kvUILayoutable* ConvertToLayoutable(engine::Node* node);
+    // For a layoutable node: the box it covers now by its layout, in world space.
+    static bool GetLayoutedWorldBox(const engine::Node* node, engine::Rect& box);
 
     // --- action builders (autoreleased; null when a part is invalid) ---
     // Sequence (tweened first, pause, tweened second, pause), repeated `repeat` times or forever
