@@ -25,7 +25,7 @@ Bytes Pack(const Bytes& content) {
     return packed;
 }
 
-class Files : public ::testing::Test {
+class kvGenericsFiles : public ::testing::Test {
   protected:
     std::string WriteRaw(const std::string& name, const Bytes& bytes) {
         std::string path = _dir.File(name);
@@ -101,7 +101,7 @@ TEST(kvGenericsPacked, StopsAtTheInflatedSizeCap) {
     EXPECT_EQ(atCap.size(), kvGenerics::MAX_INFLATED_SIZE);
 }
 
-TEST_F(Files, SaveAndLoadRoundTripInThePlainAndScrambledFormats) {
+TEST_F(kvGenericsFiles, SaveAndLoadRoundTripInThePlainAndScrambledFormats) {
     const std::string content = std::string("line one\nline two") + '\0' + "with a zero";
     for (kvFileFormat format : {KVFILE_PLAIN, KVFILE_SCRAMBLED}) {
         std::string path = _dir.File("f" + std::to_string(format));
@@ -114,7 +114,7 @@ TEST_F(Files, SaveAndLoadRoundTripInThePlainAndScrambledFormats) {
     }
 }
 
-TEST_F(Files, LoadsPackedFilesThroughTheSearchPaths) {
+TEST_F(kvGenericsFiles, LoadsPackedFilesThroughTheSearchPaths) {
     Bytes content = Text("[1,2,3]");
     WriteRaw("levels.json.kvz", Pack(content));
     engine::FileUtils::getInstance()->setSearchPaths({_dir.Path()});
@@ -123,7 +123,7 @@ TEST_F(Files, LoadsPackedFilesThroughTheSearchPaths) {
     EXPECT_EQ(loaded, content);
 }
 
-TEST_F(Files, FailedLoadsLeaveTheOutputUnchanged) {
+TEST_F(kvGenericsFiles, FailedLoadsLeaveTheOutputUnchanged) {
     std::string empty = WriteRaw("empty", {});
     std::string garbage = WriteRaw("garbage.kvz", Text("garbage"));
     struct Case {
@@ -146,7 +146,7 @@ TEST_F(Files, FailedLoadsLeaveTheOutputUnchanged) {
     }
 }
 
-TEST_F(Files, PackedWritingIsRefused) {
+TEST_F(kvGenericsFiles, PackedWritingIsRefused) {
     engine::LogCapture log;
     std::string path = _dir.File("out.kvz");
     EXPECT_FALSE(kvGenerics::SaveFile(path, std::string("x"), KVFILE_PACKED));
@@ -154,7 +154,7 @@ TEST_F(Files, PackedWritingIsRefused) {
     EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(path));
 }
 
-TEST_F(Files, AFailedWriteKeepsTheOldContent) {
+TEST_F(kvGenericsFiles, AFailedWriteKeepsTheOldContent) {
     std::string path = _dir.File("keep");
     ASSERT_TRUE(kvGenerics::SaveFile(path, std::string("old"), KVFILE_PLAIN));
     // A relative target cannot be written; neither can one inside a missing directory.

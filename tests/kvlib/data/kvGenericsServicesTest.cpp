@@ -10,7 +10,7 @@
 
 namespace {
 
-class GameInfo : public ::testing::Test {
+class kvGenericsGameInfo : public ::testing::Test {
   protected:
     void SetUp() override {
         kvGenerics::SetGameInfo("quarn", "and", "com.kelvaro.quarn");
@@ -28,7 +28,7 @@ class GameInfo : public ::testing::Test {
 
 } // namespace
 
-TEST_F(GameInfo, LinksCarryTheGameIdentity) {
+TEST_F(kvGenericsGameInfo, LinksCarryTheGameIdentity) {
     EXPECT_EQ(kvGenerics::MailURL(), std::string("mailto:quarn_and@") + kvGenerics::MAIL_DOMAIN);
     EXPECT_EQ(kvGenerics::ShareURL(""), std::string(kvGenerics::SHARE_BASE_URL) + "/share/quarn?from=quarn");
     EXPECT_EQ(kvGenerics::ShareURL("level12"),
@@ -41,7 +41,7 @@ TEST_F(GameInfo, LinksCarryTheGameIdentity) {
               (std::vector<std::string>{"market://details?id=com.kelvaro.quarn", kvGenerics::WebURL}));
 }
 
-TEST_F(GameInfo, WithoutAnOpenerTheRequestIsLogged) {
+TEST_F(kvGenericsGameInfo, WithoutAnOpenerTheRequestIsLogged) {
     kvGenerics::SetURLOpener({});
     engine::LogCapture log;
     kvGenerics::OpenURL("https://example.invalid/");

@@ -17,7 +17,7 @@ constexpr int32_t UNLISTED = 10;
 
 const char* HEADER = ",id,en,fr,it,de,es,pt,ru,ja,zh,ko,nl,tr,no,da,pl,th\n";
 
-class TextTable : public ::testing::Test {
+class kvTextCSVParserFile : public ::testing::Test {
   protected:
     std::string Write(const std::string& content) {
         std::string path = _dir.File("loc.csv");
@@ -29,7 +29,7 @@ class TextTable : public ::testing::Test {
 
 } // namespace
 
-TEST_F(TextTable, LoadsTheColumnOfTheLanguage) {
+TEST_F(kvTextCSVParserFile, LoadsTheColumnOfTheLanguage) {
     std::string path = Write(std::string(HEADER) + "note,hello,Hello,Bonjour,Ciao,Hallo,,,,,,,Hoi\n" +
                              ",bye,Bye,Au revoir\n");
     struct Case {
@@ -51,7 +51,7 @@ TEST_F(TextTable, LoadsTheColumnOfTheLanguage) {
     }
 }
 
-TEST_F(TextTable, HeaderWithoutTheLanguageFallsBackToEnglish) {
+TEST_F(kvTextCSVParserFile, HeaderWithoutTheLanguageFallsBackToEnglish) {
     for (const char* header : {",id,en\n", ",id,en,es\n"}) {
         std::string path = Write(std::string(header) + ",hello,Hello,Hola\n");
         std::map<std::string, std::string> texts;
@@ -62,7 +62,7 @@ TEST_F(TextTable, HeaderWithoutTheLanguageFallsBackToEnglish) {
     }
 }
 
-TEST_F(TextTable, LanguageWithoutAColumnUsesTheEnglishColumn) {
+TEST_F(kvTextCSVParserFile, LanguageWithoutAColumnUsesTheEnglishColumn) {
     std::string path = Write(std::string(HEADER) + ",hello,Hello,Bonjour\n");
     std::map<std::string, std::string> texts;
     kvTextCSVParser parser(false);
@@ -70,7 +70,7 @@ TEST_F(TextTable, LanguageWithoutAColumnUsesTheEnglishColumn) {
     EXPECT_EQ(texts["hello"], "Hello");
 }
 
-TEST_F(TextTable, SkipsEmptyIdsAndLaterRowsReplaceEarlierOnes) {
+TEST_F(kvTextCSVParserFile, SkipsEmptyIdsAndLaterRowsReplaceEarlierOnes) {
     std::string path = Write(std::string(HEADER) + ",,orphan\n,a,first\nonly one cell\n,a,second\n");
     std::map<std::string, std::string> texts;
     kvTextCSVParser parser(false);
@@ -78,7 +78,7 @@ TEST_F(TextTable, SkipsEmptyIdsAndLaterRowsReplaceEarlierOnes) {
     EXPECT_EQ(texts, (std::map<std::string, std::string>{{"a", "second"}}));
 }
 
-TEST_F(TextTable, LongestModeTakesTheLongestTranslationAmongTheWideLanguages) {
+TEST_F(kvTextCSVParserFile, LongestModeTakesTheLongestTranslationAmongTheWideLanguages) {
     // Columns: en, fr, it, de, es, pt, ru(8, ignored by the mode), ...
     std::string path =
         Write(std::string(HEADER) + ",t,ab,abc,a,abcdefg,ab,a,abcdefghijkl\n" + ",day_mon_order,mon_day\n");
@@ -89,7 +89,7 @@ TEST_F(TextTable, LongestModeTakesTheLongestTranslationAmongTheWideLanguages) {
     EXPECT_EQ(texts["day_mon_order"], "day_mon");
 }
 
-TEST_F(TextTable, FilterIsAppliedToEveryText) {
+TEST_F(kvTextCSVParserFile, FilterIsAppliedToEveryText) {
     std::string path = Write(std::string(HEADER) + ",t,x\n");
     std::map<std::string, std::string> texts;
     kvTextCSVParser parser(false);

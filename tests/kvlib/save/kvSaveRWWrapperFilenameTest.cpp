@@ -28,7 +28,7 @@ AllFields Record(int32_t generation) {
     return record;
 }
 
-class RotatingFiles : public ::testing::Test {
+class kvSaveRotatingFiles : public ::testing::Test {
   protected:
     std::string Current() { return _dir.File("slot.sav"); }
     std::string New() { return _dir.File("slotnew.sav"); }
@@ -61,26 +61,26 @@ class RotatingFiles : public ::testing::Test {
 
 } // namespace
 
-TEST_F(RotatingFiles, FileNamesJoinWritablePathNameAndSuffix) {
+TEST_F(kvSaveRotatingFiles, FileNamesJoinWritablePathNameAndSuffix) {
     EXPECT_EQ(_store._ComputeFileName(kvSaveRWWrapperFilename::FILE_CURRENT), Current());
     EXPECT_EQ(_store._ComputeFileName(kvSaveRWWrapperFilename::FILE_NEW), New());
     EXPECT_EQ(_store._ComputeFileName(kvSaveRWWrapperFilename::FILE_PREVIOUS), Previous());
 }
 
-TEST_F(RotatingFiles, DefaultNameIsTheGameShortNameOrSave) {
+TEST_F(kvSaveRotatingFiles, DefaultNameIsTheGameShortNameOrSave) {
     EXPECT_EQ(kvSaveRWWrapperFilename(nullptr, KVFILE_PLAIN).GetName(), "save");
     kvGenerics::SetGameInfo("quarn", "and", "pkg");
     EXPECT_EQ(kvSaveRWWrapperFilename(nullptr, KVFILE_PLAIN).GetName(), "quarn");
     kvGenerics::SetGameInfo("", "and", "");
 }
 
-TEST_F(RotatingFiles, NoFilesMeansNoLoadAndAnUntouchedRecord) {
+TEST_F(kvSaveRotatingFiles, NoFilesMeansNoLoadAndAnUntouchedRecord) {
     bool ok = true;
     EXPECT_EQ(LoadGeneration(_store, &ok), -1);
     EXPECT_FALSE(ok);
 }
 
-TEST_F(RotatingFiles, SavesRotateCurrentIntoPrevious) {
+TEST_F(kvSaveRotatingFiles, SavesRotateCurrentIntoPrevious) {
     AllFields first = Record(1);
     AllFields second = Record(2);
     ASSERT_TRUE(kvSave::Save(_store, first));
@@ -94,7 +94,7 @@ TEST_F(RotatingFiles, SavesRotateCurrentIntoPrevious) {
     EXPECT_EQ(LoadGeneration(_store), 2);
 }
 
-TEST_F(RotatingFiles, RecoveryOrderIsCurrentThenNewThenPrevious) {
+TEST_F(kvSaveRotatingFiles, RecoveryOrderIsCurrentThenNewThenPrevious) {
     Bytes damaged = FileOf(3);
     damaged[5] ^= 0x04; // one flipped text byte
     struct Case {
@@ -132,7 +132,7 @@ TEST_F(RotatingFiles, RecoveryOrderIsCurrentThenNewThenPrevious) {
     }
 }
 
-TEST_F(RotatingFiles, CanTryAgainReflectsWhatRemains) {
+TEST_F(kvSaveRotatingFiles, CanTryAgainReflectsWhatRemains) {
     WriteRaw(Current(), FileOf(3));
     WriteRaw(Previous(), FileOf(2));
     Bytes bytes;
@@ -157,7 +157,7 @@ TEST_F(RotatingFiles, CanTryAgainReflectsWhatRemains) {
     EXPECT_EQ(_store.GetCurrent(), kvSaveRWWrapperFilename::FILE_NEW);
 }
 
-TEST_F(RotatingFiles, NextCurrentStopsAtExhausted) {
+TEST_F(kvSaveRotatingFiles, NextCurrentStopsAtExhausted) {
     for (int i = 0; i < 5; ++i) {
         _store._NextCurrent();
     }
@@ -167,7 +167,7 @@ TEST_F(RotatingFiles, NextCurrentStopsAtExhausted) {
     EXPECT_STREQ(kvSaveRWWrapperFilename::_Enum2String(kvSaveRWWrapperFilename::FILE_PREVIOUS), "previous");
 }
 
-TEST_F(RotatingFiles, FailedWriteTouchesNoOtherFile) {
+TEST_F(kvSaveRotatingFiles, FailedWriteTouchesNoOtherFile) {
     AllFields first = Record(1);
     AllFields second = Record(2);
     ASSERT_TRUE(kvSave::Save(_store, first));
@@ -182,7 +182,7 @@ TEST_F(RotatingFiles, FailedWriteTouchesNoOtherFile) {
     EXPECT_EQ(Raw(Previous()), FileOf(1));
 }
 
-TEST_F(RotatingFiles, FailedFinalRenameReportsFailureAndKeepsTheNewFile) {
+TEST_F(kvSaveRotatingFiles, FailedFinalRenameReportsFailureAndKeepsTheNewFile) {
     AllFields first = Record(1);
     ASSERT_TRUE(kvSave::Save(_store, first));
     std::filesystem::remove(Current());
@@ -195,7 +195,7 @@ TEST_F(RotatingFiles, FailedFinalRenameReportsFailureAndKeepsTheNewFile) {
     EXPECT_EQ(LoadGeneration(_store), 2);
 }
 
-TEST_F(RotatingFiles, DeleteAllRemovesTheThreeFiles) {
+TEST_F(kvSaveRotatingFiles, DeleteAllRemovesTheThreeFiles) {
     WriteRaw(Current(), FileOf(1));
     WriteRaw(New(), FileOf(1));
     WriteRaw(Previous(), FileOf(1));
@@ -208,7 +208,7 @@ TEST_F(RotatingFiles, DeleteAllRemovesTheThreeFiles) {
     _store.TEST_DeleteAll();
 }
 
-TEST_F(RotatingFiles, MultiStoreFillsTheVectorWithTheUnscrambledBlock) {
+TEST_F(kvSaveRotatingFiles, MultiStoreFillsTheVectorWithTheUnscrambledBlock) {
     AllFields record = Record(7);
     Bytes cloud;
     kvSaveRWWrapperVector vectorStore(cloud);
