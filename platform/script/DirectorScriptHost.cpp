@@ -1,6 +1,7 @@
 #include "platform/script/DirectorScriptHost.h"
 
 #include "engine/app/Director.h"
+#include "engine/render/Label.h"
 #include "engine/scene/Scene.h"
 #include "platform/headless/HeadlessView.h"
 
@@ -33,6 +34,7 @@ std::optional<std::string> DirectorScriptHost::textOf(const engine::Node& node) 
     if (_app.textOf) {
         if (std::optional<std::string> text = _app.textOf(node)) return text;
     }
+    if (const auto* label = dynamic_cast<const engine::Label*>(&node)) return label->getString();
     return std::nullopt;
 }
 
