@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LocBad{",a,<hint><iconok></hint>,y\n", "icon <iconok> inside <hint>"},
                     LocBad{",a,<hint>x,y\n", "<hint> is never closed"},
                     LocBad{",a,x</act>,y\n", "unknown tag </act>"},
-                    LocBad{",a,<bold>x,y\n", "unknown tag <bold>"},
-                    LocBad{",a,one\\ntwo,y\n", "literal \\n"},
+                    LocBad{",a,<bold>x,y\n", "unknown tag <bold>"}, LocBad{",a,one\\ntwo,y\n", "literal \\n"},
                     LocBad{",a,%d days,jours\n", "'a' (fr): printf placeholders differ"},
                     LocBad{",a,<levels> to go,encore\n", "'a' (fr): <...> placeholders differ"},
                     LocBad{",a,x,\xC3\x28\n", "invalid UTF-8 at byte 0"}));

@@ -13,7 +13,7 @@ namespace {
 
 // A small data folder and manifest, each test breaking one thing.
 class DataCheckFixture : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         _dir = std::filesystem::temp_directory_path() /
                ("quarn_check_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -41,13 +41,15 @@ protected:
         ASSERT_TRUE(WritePng((_dir / "1_0.png").string(), sheet.Page(), &error));
         Write("1_0.plist", sheet.Plist("1_0.png"));
         // A font with A, B and a space, 4 px advances.
-        Write("fonts/eu.fnt", "info face=\"t\" size=8\ncommon lineHeight=8 base=7 scaleW=4 scaleH=4 pages=1\n"
-                              "page id=0 file=\"eu_0.png\"\nchars count=3\n"
-                              "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=4 page=0 chnl=15\n"
-                              "char id=65 x=0 y=0 width=3 height=5 xoffset=0 yoffset=2 xadvance=4 page=0 chnl=15\n"
-                              "char id=66 x=0 y=0 width=3 height=5 xoffset=0 yoffset=2 xadvance=4 page=0 chnl=15\n");
+        Write("fonts/eu.fnt",
+              "info face=\"t\" size=8\ncommon lineHeight=8 base=7 scaleW=4 scaleH=4 pages=1\n"
+              "page id=0 file=\"eu_0.png\"\nchars count=3\n"
+              "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=4 page=0 chnl=15\n"
+              "char id=65 x=0 y=0 width=3 height=5 xoffset=0 yoffset=2 xadvance=4 page=0 chnl=15\n"
+              "char id=66 x=0 y=0 width=3 height=5 xoffset=0 yoffset=2 xadvance=4 page=0 chnl=15\n");
         ASSERT_TRUE(WritePng((_dir / "fonts/eu_0.png").string(), Image(4, 4), &error));
-        Write("loc/loc.csv", "n,id,en,fr,it,de,es,pt,ru,ja,zh,ko,nl,tr,no,da,pl,th\n,ab,AB,BA\n,long,AAAA,BB\n");
+        Write("loc/loc.csv",
+              "n,id,en,fr,it,de,es,pt,ru,ja,zh,ko,nl,tr,no,da,pl,th\n,ab,AB,BA\n,long,AAAA,BB\n");
         Write("manifest.json", manifest);
     }
 
@@ -61,7 +63,8 @@ protected:
     std::filesystem::path _dir;
 };
 
-const char* SPRITES = "frame a.png\n##\n##\n\nframe b_0000.png\n#\n\nframe b_0001.png\n#\n\nframe red.png\nr\n";
+const char* SPRITES =
+    "frame a.png\n##\n##\n\nframe b_0000.png\n#\n\nframe b_0001.png\n#\n\nframe red.png\nr\n";
 
 std::string Manifest(const std::string& frames, const std::string& extra = "") {
     return "{\"sheets\":[\"1_0\"],\"frames\":{" + frames +
@@ -106,8 +109,8 @@ TEST_F(DataCheckFixture, ReportsTextsTheFontCannotDraw) {
 
 TEST_F(DataCheckFixture, AllowedMissingFileIsNotAProblem) {
     Build(SPRITES, Manifest("\"a.png\":{}"));
-    Write("manifest.json", Manifest("\"a.png\":{}").substr(0, Manifest("\"a.png\":{}").size() - 2) +
-                               ",\"levels.kvz\"]}");
+    Write("manifest.json",
+          Manifest("\"a.png\":{}").substr(0, Manifest("\"a.png\":{}").size() - 2) + ",\"levels.kvz\"]}");
     EXPECT_TRUE(Has(Check(), "missing file levels.kvz"));
     EXPECT_TRUE(CheckData((_dir / "manifest.json").string(), _dir.string(), {"levels.kvz"}).empty());
 }

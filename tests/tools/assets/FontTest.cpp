@@ -62,7 +62,8 @@ TEST(BitmapFont, ErrorsNameTheLine) {
     EXPECT_FALSE(Build(std::string(HEADER) + "glyph AB\n#\n#\n#\n#\n#\n", &again, &error));
     EXPECT_EQ(error, "f.txt:2: 'AB' is not one character or U+XXXX");
     BitmapFont twice;
-    EXPECT_FALSE(Build(std::string(HEADER) + "glyph U+0020 advance=2\n\nglyph U+0020 advance=3\n", &twice, &error));
+    EXPECT_FALSE(
+        Build(std::string(HEADER) + "glyph U+0020 advance=2\n\nglyph U+0020 advance=3\n", &twice, &error));
     EXPECT_EQ(error, "f.txt:4: U+0020 is already defined at line 2");
 }
 

@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadCase{"frame a.png\n##\n#x\n", "sprites/x.txt:3: unknown colour 'x' at column 2"},
                     BadCase{"frame a.png\n###\n##\n", "sprites/x.txt:3: row is 2 wide, but the first row"},
                     BadCase{"##\n", "sprites/x.txt:1: pixel row outside a block"},
-                    BadCase{"frame a.png\n##\n\n##\n", "sprites/x.txt:4: rows of 'frame a.png' are interrupted"},
+                    BadCase{"frame a.png\n##\n\n##\n",
+                            "sprites/x.txt:4: rows of 'frame a.png' are interrupted"},
                     BadCase{"color x 12345\n", "sprites/x.txt:1: expected 'color C RRGGBB'"},
                     BadCase{" frame\n", "sprites/x.txt:1: block header needs"},
                     BadCase{"frame a.png size\n", "sprites/x.txt:1: expected key=value, got 'size'"}));

@@ -29,15 +29,15 @@ TEST(SheetPacker, KeepsOnePixelBetweenRectanglesAndInsideThePage) {
         EXPECT_LE(a.y + a.h + 1, r.height);
         for (size_t j = i + 1; j < r.rects.size(); ++j) {
             const PackedRect& b = r.rects[j];
-            const bool apart = a.x + a.w + 1 <= b.x || b.x + b.w + 1 <= a.x || a.y + a.h + 1 <= b.y ||
-                               b.y + b.h + 1 <= a.y;
+            const bool apart =
+                a.x + a.w + 1 <= b.x || b.x + b.w + 1 <= a.x || a.y + a.h + 1 <= b.y || b.y + b.h + 1 <= a.y;
             EXPECT_TRUE(apart) << i << " and " << j << " touch";
         }
     }
 }
 
 class TempDir : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         _dir = std::filesystem::temp_directory_path() /
                ("quarn_assets_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -93,16 +93,18 @@ TEST(SpriteSheet, RefusesDuplicateAndBadNames) {
     EXPECT_EQ(error, "t.txt:1: frame name 'a' must end in .png");
 }
 
-const char* SONG = "tempo 120 2\nlevel -18\npeak -3\nloop\n"
-                   "instrument pad wave=square duty=0.25 attack=0.01 decay=0.1 sustain=0.5 release=0.4 gain=0.5\n"
-                   "pattern a\n  lead pad: C4 - E4 - G4 - C5 -\nend\n";
+const char* SONG =
+    "tempo 120 2\nlevel -18\npeak -3\nloop\n"
+    "instrument pad wave=square duty=0.25 attack=0.01 decay=0.1 sustain=0.5 release=0.4 gain=0.5\n"
+    "pattern a\n  lead pad: C4 - E4 - G4 - C5 -\nend\n";
 
 TEST(SoundScript, ParsesNotesHoldsAndRests) {
     SoundScript s;
     std::string error;
-    ASSERT_TRUE(ParseSoundScript("tempo 120 2\ninstrument i wave=triangle\npattern p\n t i: A4 - . C#5 | Bb3\nend\n"
-                                 "song p p\n",
-                                 "s.txt", &s, &error))
+    ASSERT_TRUE(
+        ParseSoundScript("tempo 120 2\ninstrument i wave=triangle\npattern p\n t i: A4 - . C#5 | Bb3\nend\n"
+                         "song p p\n",
+                         "s.txt", &s, &error))
         << error;
     EXPECT_EQ(s.steps, 10);
     const auto& t = s.tracks["t"];

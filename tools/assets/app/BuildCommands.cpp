@@ -59,8 +59,7 @@ int RunImage(int argc, char** argv) {
     if (!o.Parse(argc, argv, &error) || o.args.size() != 2)
         return Fail(error.empty() ? "image needs a source and an output" : error);
     std::vector<PixelDoc> docs;
-    if (!LoadDocs(o.Get("palette"), {o.args[0]}, &docs, &error))
-        return Fail(error);
+    if (!LoadDocs(o.Get("palette"), {o.args[0]}, &docs, &error)) return Fail(error);
     const PixelBlock* picture = nullptr;
     for (const PixelBlock& b : docs[0].blocks)
         if (b.kind == "image") {
@@ -84,8 +83,7 @@ int RunSound(int argc, char** argv) {
     if (!ReadTextFile(o.args[0], &text, &error) || !ParseSoundScript(text, o.args[0], &script, &error))
         return Fail(error);
     const std::vector<float> samples = RenderSound(script);
-    if (samples.empty())
-        return Fail(o.args[0] + ": renders to silence");
+    if (samples.empty()) return Fail(o.args[0] + ": renders to silence");
     if (!MakeParentDirs(o.args[1], &error) || !WriteOgg(o.args[1], samples, script.rate, 0.4f, &error))
         return Fail(error);
     if (o.Has("raw")) {

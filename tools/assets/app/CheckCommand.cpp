@@ -11,9 +11,9 @@ int RunCheck(int argc, char** argv) {
     std::string error;
     if (!o.Parse(argc, argv, &error) || o.args.size() != 2)
         return Fail(error.empty() ? "check needs a manifest and a data folder" : error);
-    const std::vector<std::string> problems = CheckData(o.args[0], o.args[1],
-                                                                o.Has("allow-missing") ? std::set<std::string>{o.Get("allow-missing")}
-                                                                                       : std::set<std::string>{});
+    const std::vector<std::string> problems = CheckData(
+        o.args[0], o.args[1],
+        o.Has("allow-missing") ? std::set<std::string>{o.Get("allow-missing")} : std::set<std::string>{});
     for (const std::string& p : problems)
         std::fprintf(stderr, "data check: %s\n", p.c_str());
     if (!problems.empty()) {
@@ -22,8 +22,7 @@ int RunCheck(int argc, char** argv) {
         return 1;
     }
     if (o.Has("stamp")) {
-        if (FILE* f = std::fopen(o.Get("stamp").c_str(), "w"))
-            std::fclose(f);
+        if (FILE* f = std::fopen(o.Get("stamp").c_str(), "w")) std::fclose(f);
     }
     return 0;
 }

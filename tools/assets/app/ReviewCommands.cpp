@@ -38,7 +38,8 @@ int RunContactSheet(int argc, char** argv) {
         return Fail(error.empty() ? "contact-sheet needs --out, --font and sources" : error);
     SpriteSheet sheet;
     BitmapFont font;
-    if (!LoadSheet(o.Get("palette"), o.args, &sheet, &error) || !LoadFont(o.Get("palette"), o.Get("font"), &font, &error))
+    if (!LoadSheet(o.Get("palette"), o.args, &sheet, &error) ||
+        !LoadFont(o.Get("palette"), o.Get("font"), &font, &error))
         return Fail(error);
     TextPainter painter(font);
     std::vector<const SheetFrame*> frames;
@@ -67,8 +68,8 @@ int RunContactSheet(int argc, char** argv) {
         rowHeight = std::max(rowHeight, h);
     }
     Image out(WIDTH, y + rowHeight + MARGIN, BACKGROUND);
-    DrawBig(&out, painter, MARGIN, MARGIN, std::to_string(frames.size()) + " frames, enlarged (x2 wide ones, x4 others)",
-            GREY, 2);
+    DrawBig(&out, painter, MARGIN, MARGIN,
+            std::to_string(frames.size()) + " frames, enlarged (x2 wide ones, x4 others)", GREY, 2);
     for (const Cell& c : cells) {
         const Image& img = c.frame->image;
         const int w = img.Width() * c.scale, h = img.Height() * c.scale;
@@ -79,8 +80,7 @@ int RunContactSheet(int argc, char** argv) {
         out.Draw(img.Scaled(c.scale), c.x + 1, c.y + 1);
         DrawBig(&out, painter, c.x, c.y + h + 5, c.frame->name, GREY, 2);
     }
-    if (!MakeParentDirs(o.Get("out"), &error) || !WritePng(o.Get("out"), out, &error))
-        return Fail(error);
+    if (!MakeParentDirs(o.Get("out"), &error) || !WritePng(o.Get("out"), out, &error)) return Fail(error);
     return 0;
 }
 
@@ -90,23 +90,20 @@ int RunFontSheet(int argc, char** argv) {
     if (!o.Parse(argc, argv, &error) || !o.Has("out") || !o.Has("font"))
         return Fail(error.empty() ? "font-sheet needs --out and --font" : error);
     BitmapFont font;
-    if (!LoadFont(o.Get("palette"), o.Get("font"), &font, &error))
-        return Fail(error);
+    if (!LoadFont(o.Get("palette"), o.Get("font"), &font, &error)) return Fail(error);
     TextPainter painter(font);
     std::vector<std::string> lines;
     std::string row;
     int count = 0;
     for (const auto& [cp, g] : font.Glyphs()) {
-        if (cp == ' ')
-            continue;
+        if (cp == ' ') continue;
         row += EncodeUtf8(cp);
         if (++count % 32 == 0) {
             lines.push_back(row);
             row.clear();
         }
     }
-    if (!row.empty())
-        lines.push_back(row);
+    if (!row.empty()) lines.push_back(row);
     lines.push_back("");
     if (o.Has("loc") && ReadTextFile(o.Get("loc"), &csv, &error)) {
         std::vector<std::string> problems;
@@ -133,8 +130,7 @@ int RunFontSheet(int argc, char** argv) {
     Image sample(180, textH);
     painter.Draw(&sample, 2, 2, text, GREY);
     out.Draw(sample.Scaled(SCALE), MARGIN, MARGIN * 2 + page.Height() * 4);
-    if (!MakeParentDirs(o.Get("out"), &error) || !WritePng(o.Get("out"), out, &error))
-        return Fail(error);
+    if (!MakeParentDirs(o.Get("out"), &error) || !WritePng(o.Get("out"), out, &error)) return Fail(error);
     return 0;
 }
 

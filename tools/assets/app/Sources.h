@@ -10,8 +10,8 @@
 namespace assets {
 
 // Loading steps shared by the commands; each prints nothing and reports through error.
-bool LoadDocs(const std::string& palettePath, const std::vector<std::string>& files, std::vector<PixelDoc>* docs,
-              std::string* error);
+bool LoadDocs(const std::string& palettePath, const std::vector<std::string>& files,
+              std::vector<PixelDoc>* docs, std::string* error);
 bool LoadSheet(const std::string& palettePath, const std::vector<std::string>& files, SpriteSheet* sheet,
                std::string* error);
 bool LoadFont(const std::string& palettePath, const std::string& file, BitmapFont* font, std::string* error);

@@ -12,8 +12,7 @@ bool ParseGlyphName(const std::string& name, uint32_t* cp) {
         try {
             size_t used = 0;
             unsigned long v = std::stoul(name.substr(2), &used, 16);
-            if (used != name.size() - 2 || v == 0 || v > 0x10FFFF)
-                return false;
+            if (used != name.size() - 2 || v == 0 || v > 0x10FFFF) return false;
             *cp = static_cast<uint32_t>(v);
             return true;
         } catch (...) {
@@ -21,8 +20,7 @@ bool ParseGlyphName(const std::string& name, uint32_t* cp) {
         }
     }
     std::vector<uint32_t> cps;
-    if (!DecodeUtf8(name, &cps) || cps.size() != 1)
-        return false;
+    if (!DecodeUtf8(name, &cps) || cps.size() != 1) return false;
     *cp = cps[0];
     return true;
 }
@@ -38,14 +36,12 @@ bool BitmapFont::Load(const PixelDoc& doc, std::string* error) {
                 *error = where + "font header needs lineHeight=, base= and cell= (cell >= lineHeight)";
                 return false;
             }
-            if (!b.Attribute("size", &_size))
-                _size = _lineHeight;
+            if (!b.Attribute("size", &_size)) _size = _lineHeight;
             b.Attribute("spacing", &_spacing);
             haveHeader = true;
             continue;
         }
-        if (b.kind != "glyph")
-            continue;
+        if (b.kind != "glyph") continue;
         if (!haveHeader) {
             *error = where + "glyph before the font header";
             return false;
@@ -56,8 +52,8 @@ bool BitmapFont::Load(const PixelDoc& doc, std::string* error) {
             return false;
         }
         if (_glyphs.count(cp)) {
-            *error = where + CodePointName(cp) + " is already defined at line " +
-                     std::to_string(_glyphs[cp].line);
+            *error =
+                where + CodePointName(cp) + " is already defined at line " + std::to_string(_glyphs[cp].line);
             return false;
         }
         Glyph g;
@@ -83,16 +79,14 @@ bool BitmapFont::Load(const PixelDoc& doc, std::string* error) {
             for (int y = 0; y < b.image.Height(); ++y)
                 for (int x = 0; x < b.image.Width(); ++x)
                     if (b.image.At(x, y).a != 0) {
-                        if (top < 0)
-                            top = y;
+                        if (top < 0) top = y;
                         bottom = y;
                     }
             if (top >= 0) {
                 g.bitmap = b.image.Crop(0, top, b.image.Width(), bottom - top + 1);
                 g.yoffset = top;
             }
-            if (!hasAdvance)
-                advance = b.image.Width() + _spacing;
+            if (!hasAdvance) advance = b.image.Width() + _spacing;
         }
         g.advance = advance;
         _glyphs[cp] = std::move(g);
@@ -142,8 +136,8 @@ std::string BitmapFont::Descriptor(const std::string& pageFile) const {
     out += "page id=0 file=\"" + pageFile + "\"\n";
     out += "chars count=" + std::to_string(_glyphs.size()) + "\n";
     for (const auto& [cp, g] : _glyphs) {
-        out += "char id=" + std::to_string(cp) + " x=" + std::to_string(g.pageX) + " y=" +
-               std::to_string(g.pageY) + " width=" + std::to_string(g.bitmap.Width()) +
+        out += "char id=" + std::to_string(cp) + " x=" + std::to_string(g.pageX) +
+               " y=" + std::to_string(g.pageY) + " width=" + std::to_string(g.bitmap.Width()) +
                " height=" + std::to_string(g.bitmap.Height()) + " xoffset=" + std::to_string(g.xoffset) +
                " yoffset=" + std::to_string(g.yoffset) + " xadvance=" + std::to_string(g.advance) +
                " page=0 chnl=15\n";

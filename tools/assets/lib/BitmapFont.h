@@ -22,7 +22,7 @@ struct Glyph {
 // one "glyph CHAR" block per character, CHAR being the character itself or U+XXXX. Every glyph is drawn in
 // a cell of exactly `cell` rows whose top row is the top of the line.
 class BitmapFont {
-public:
+  public:
     bool Load(const PixelDoc& doc, std::string* error);
     bool BuildPage(int pageWidth, std::string* error);
 
@@ -34,7 +34,7 @@ public:
     // The BMFont text descriptor naming the page file given.
     std::string Descriptor(const std::string& pageFile) const;
 
-private:
+  private:
     std::string _face;
     int _size = 0, _lineHeight = 0, _base = 0, _cell = 0, _spacing = 1;
     std::map<uint32_t, Glyph> _glyphs;

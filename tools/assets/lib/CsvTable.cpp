@@ -11,8 +11,7 @@ std::vector<CsvRow> ParseCsv(const std::string& text) {
     int line = 1;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\r')
-            continue;
+        if (c == '\r') continue;
         if (quoted) {
             if (c == '"') {
                 if (i + 1 < text.size() && text[i + 1] == '"') {
@@ -22,8 +21,7 @@ std::vector<CsvRow> ParseCsv(const std::string& text) {
                     quoted = false;
                 }
             } else {
-                if (c == '\n')
-                    ++line;
+                if (c == '\n') ++line;
                 cell += c;
             }
             continue;
@@ -44,22 +42,18 @@ std::vector<CsvRow> ParseCsv(const std::string& text) {
             cell += c;
         }
     }
-    if (quoted)
-        return rows;
+    if (quoted) return rows;
     row.cells.push_back(cell);
     // The end of the text acts as a final line feed; an empty last row is dropped.
-    if (!(row.cells.size() == 1 && row.cells[0].empty()))
-        rows.push_back(row);
+    if (!(row.cells.size() == 1 && row.cells[0].empty())) rows.push_back(row);
     return rows;
 }
 
 std::string CsvCell(const std::string& text) {
-    if (text.find_first_of(",\"\n\r") == std::string::npos)
-        return text;
+    if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
     std::string out = "\"";
     for (char c : text) {
-        if (c == '"')
-            out += '"';
+        if (c == '"') out += '"';
         out += c;
     }
     return out + "\"";

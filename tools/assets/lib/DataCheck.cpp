@@ -19,7 +19,9 @@ namespace {
 
 using Problems = std::vector<std::string>;
 
-std::string Size(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+std::string Size(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
 
 // Frame constraints: "size" exact, "max" upper bounds, "white" every opaque pixel white (tinted sprites).
 void CheckFrame(const std::string& sheetName, const PlistSheet& sheet, const Image& page,
@@ -30,8 +32,7 @@ void CheckFrame(const std::string& sheetName, const PlistSheet& sheet, const Ima
         return;
     }
     const PlistFrame& f = it->second;
-    if (f.rotated)
-        problems->push_back(sheetName + ": frame " + name + " is rotated");
+    if (f.rotated) problems->push_back(sheetName + ": frame " + name + " is rotated");
     if (rule.isMember("size") && (f.w != rule["size"][0].asInt() || f.h != rule["size"][1].asInt()))
         problems->push_back(sheetName + ": frame " + name + " is " + Size(f.w, f.h) + ", expected " +
                             Size(rule["size"][0].asInt(), rule["size"][1].asInt()));
@@ -41,8 +42,7 @@ void CheckFrame(const std::string& sheetName, const PlistSheet& sheet, const Ima
     if (rule.get("white", false).asBool() && !page.Empty())
         for (int y = f.y; y < f.y + f.h; ++y)
             for (int x = f.x; x < f.x + f.w; ++x) {
-                if (!page.Contains(x, y))
-                    continue;
+                if (!page.Contains(x, y)) continue;
                 const Rgba p = page.At(x, y);
                 if (p.a != 0 && (p.r != 255 || p.g != 255 || p.b != 255)) {
                     problems->push_back(sheetName + ": frame " + name +
@@ -80,8 +80,7 @@ void CheckSheets(const Json::Value& m, const std::string& dir, Problems* problem
             int count = 0;
             for (;; ++count) {
                 std::snprintf(buf, sizeof buf, "%s_%04d.png", anim.c_str(), count);
-                if (!sheet.frames.count(buf))
-                    break;
+                if (!sheet.frames.count(buf)) break;
                 CheckFrame(base, sheet, page, buf, rule, problems);
             }
             if (count < rule.get("frames", 2).asInt())
@@ -116,7 +115,9 @@ std::vector<uint32_t> GlyphList(const Json::Value& list, Problems* problems) {
     return out;
 }
 
-std::string StripTags(const std::string& s) { return std::regex_replace(s, std::regex("<[^<>]*>"), ""); }
+std::string StripTags(const std::string& s) {
+    return std::regex_replace(s, std::regex("<[^<>]*>"), "");
+}
 
 int TextWidth(const FntFont& font, const std::string& text) {
     std::vector<uint32_t> cps;
@@ -155,8 +156,7 @@ void CheckTexts(const Json::Value& m, const std::string& dir, const FntFont* fon
         }
     const Json::Value& og = m["other_games"];
     for (const Json::Value& id : og["ids"])
-        if (id.asString() != og["self"].asString())
-            ids.push_back("og_" + id.asString());
+        if (id.asString() != og["self"].asString()) ids.push_back("og_" + id.asString());
     for (const std::string& id : ids) {
         const LocEntry* e = table.Find(id);
         if (!e) {
@@ -181,8 +181,7 @@ void CheckTexts(const Json::Value& m, const std::string& dir, const FntFont* fon
                         s.pop_back();
                     }
             }
-    if (!font)
-        return;
+    if (!font) return;
     // Every character of every supported language must be a glyph of the font.
     for (const auto& [id, e] : table.Entries())
         for (const Json::Value& lang : t["languages"]) {
@@ -201,8 +200,8 @@ void CheckTexts(const Json::Value& m, const std::string& dir, const FntFont* fon
             std::string composed;
             std::string pattern = rule["text"].asString();
             auto last = pattern.cbegin();
-            for (auto it = std::sregex_iterator(pattern.begin(), pattern.end(), ref); it != std::sregex_iterator();
-                 ++it) {
+            for (auto it = std::sregex_iterator(pattern.begin(), pattern.end(), ref);
+                 it != std::sregex_iterator(); ++it) {
                 composed.append(last, pattern.cbegin() + it->position());
                 const LocEntry* e = table.Find((*it)[1].str());
                 composed += e ? e->Text(LocTable::Column(lang.asString())) : "";
@@ -237,8 +236,7 @@ void CheckFont(const Json::Value& m, const std::string& dir, FntFont* font, bool
     else if (page.Width() != font->scaleW || page.Height() != font->scaleH)
         problems->push_back(file + ": scaleW/scaleH do not match the page");
     for (uint32_t c : GlyphList(f["glyphs"], problems))
-        if (!font->chars.count(c))
-            problems->push_back(file + ": missing glyph " + CodePointName(c));
+        if (!font->chars.count(c)) problems->push_back(file + ": missing glyph " + CodePointName(c));
     if (f.isMember("line_height") && font->lineHeight != f["line_height"].asInt())
         problems->push_back(file + ": lineHeight " + std::to_string(font->lineHeight) + ", layouts expect " +
                             f["line_height"].asString());
@@ -260,8 +258,7 @@ void CheckSounds(const Json::Value& m, const std::string& dir, Problems* problem
         if (rule.isMember("max_seconds") && info.seconds > rule["max_seconds"].asDouble())
             problems->push_back(path + ": lasts " + std::to_string(info.seconds) + " s, at most " +
                                 rule["max_seconds"].asString());
-        if (info.peak > 1.0f || info.rms < 0.01f)
-            problems->push_back(path + ": clipped or silent");
+        if (info.peak > 1.0f || info.rms < 0.01f) problems->push_back(path + ": clipped or silent");
     }
 }
 
@@ -271,13 +268,11 @@ std::vector<std::string> CheckData(const std::string& manifestPath, const std::s
                                    const std::set<std::string>& allowMissing) {
     Problems problems;
     std::string text, error;
-    if (!ReadTextFile(manifestPath, &text, &error))
-        return {error};
+    if (!ReadTextFile(manifestPath, &text, &error)) return {error};
     Json::Value m;
     Json::CharReaderBuilder builder;
     std::istringstream in(text);
-    if (!Json::parseFromStream(builder, in, &m, &error))
-        return {manifestPath + ": " + error};
+    if (!Json::parseFromStream(builder, in, &m, &error)) return {manifestPath + ": " + error};
     for (const Json::Value& f : m["files"])
         if (!std::filesystem::is_regular_file(dir + "/" + f.asString())) {
             if (allowMissing.count(f.asString()))

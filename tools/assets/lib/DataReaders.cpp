@@ -61,8 +61,7 @@ bool ReadPlistSheet(const std::string& path, PlistSheet* sheet, std::string* err
 
 bool ReadFnt(const std::string& path, FntFont* font, std::string* error) {
     std::string text;
-    if (!ReadTextFile(path, &text, error))
-        return false;
+    if (!ReadTextFile(path, &text, error)) return false;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
@@ -77,8 +76,7 @@ bool ReadFnt(const std::string& path, FntFont* font, std::string* error) {
             font->scaleH = value("scaleH");
         } else if (line.rfind("page ", 0) == 0) {
             size_t p = line.find("file=\"");
-            if (p != std::string::npos)
-                font->pageFile = line.substr(p + 6, line.find('"', p + 6) - p - 6);
+            if (p != std::string::npos) font->pageFile = line.substr(p + 6, line.find('"', p + 6) - p - 6);
         } else if (line.rfind("char ", 0) == 0) {
             const int id = value("id");
             if (id < 0) {
@@ -115,8 +113,7 @@ bool ProbeOgg(const std::string& path, OggInfo* info, std::string* error) {
             *error = path + ": corrupt Vorbis stream";
             return false;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         for (long i = 0; i < n; ++i)
             for (int c = 0; c < info->channels; ++c) {
                 const float s = pcm[c][i];
@@ -127,7 +124,8 @@ bool ProbeOgg(const std::string& path, OggInfo* info, std::string* error) {
     }
     ov_clear(&vf);
     info->seconds = info->rate > 0 ? static_cast<double>(frames) / info->rate : 0;
-    info->rms = frames > 0 ? static_cast<float>(std::sqrt(sum / (frames * static_cast<double>(info->channels)))) : 0;
+    info->rms =
+        frames > 0 ? static_cast<float>(std::sqrt(sum / (frames * static_cast<double>(info->channels)))) : 0;
     return true;
 }
 

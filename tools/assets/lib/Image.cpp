@@ -6,8 +6,7 @@ Image::Image(int width, int height, Rgba fill)
     : _width(width), _height(height), _pixels(static_cast<size_t>(width) * height, fill) {}
 
 void Image::Blend(int x, int y, Rgba c) {
-    if (!Contains(x, y) || c.a == 0)
-        return;
+    if (!Contains(x, y) || c.a == 0) return;
     Rgba& d = At(x, y);
     if (c.a == 255 || d.a == 0) {
         d = c;
@@ -43,8 +42,7 @@ void Image::DrawTinted(const Image& src, int x, int y, Rgba t) {
 void Image::Copy(const Image& src, int x, int y) {
     for (int j = 0; j < src.Height(); ++j)
         for (int i = 0; i < src.Width(); ++i)
-            if (Contains(x + i, y + j))
-                At(x + i, y + j) = src.At(i, j);
+            if (Contains(x + i, y + j)) At(x + i, y + j) = src.At(i, j);
 }
 
 void Image::FillRect(int x, int y, int w, int h, Rgba colour) {
@@ -73,8 +71,7 @@ Image Image::Crop(int x, int y, int w, int h) const {
     Image out(w, h);
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
-            if (Contains(x + i, y + j))
-                out.At(i, j) = At(x + i, y + j);
+            if (Contains(x + i, y + j)) out.At(i, j) = At(x + i, y + j);
     return out;
 }
 

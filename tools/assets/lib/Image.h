@@ -13,7 +13,7 @@ struct Rgba {
 
 // Straight-alpha RGBA8 picture, y downward from the top row.
 class Image {
-public:
+  public:
     Image() = default;
     Image(int width, int height, Rgba fill = {});
 
@@ -40,7 +40,7 @@ public:
     Image FlippedX() const;
     Image Crop(int x, int y, int w, int h) const;
 
-private:
+  private:
     int _width = 0;
     int _height = 0;
     std::vector<Rgba> _pixels;

@@ -24,8 +24,7 @@ std::multiset<std::string> PrintfSpecs(const std::string& text) {
     std::multiset<std::string> specs;
     static const std::regex spec("%[-+ 0#]*[0-9]*(\\.[0-9]+)?[dsifux%]");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), spec); it != std::sregex_iterator(); ++it)
-        if (it->str() != "%%")
-            specs.insert(it->str());
+        if (it->str() != "%%") specs.insert(it->str());
     return specs;
 }
 
@@ -33,8 +32,7 @@ std::multiset<std::string> TagPlaceholders(const std::string& text) {
     std::multiset<std::string> out;
     static const std::regex tag("<([a-z]+)>");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), tag); it != std::sregex_iterator(); ++it)
-        if (PLACEHOLDERS.count((*it)[1].str()))
-            out.insert((*it)[1].str());
+        if (PLACEHOLDERS.count((*it)[1].str())) out.insert((*it)[1].str());
     return out;
 }
 
@@ -72,21 +70,19 @@ void LocTable::Load(const std::string& text, const std::string& file, std::vecto
     }
     for (size_t r = 1; r < rows.size(); ++r) {
         const CsvRow& row = rows[r];
-        if (row.cells.size() < 2 || row.cells[1].empty())
-            continue;
+        if (row.cells.size() < 2 || row.cells[1].empty()) continue;
         const std::string& id = row.cells[1];
         if (row.cells.size() > LOC_LANGUAGES.size() + 2)
             problems->push_back(file + ":" + std::to_string(row.line) + ": '" + id + "' has " +
                                 std::to_string(row.cells.size()) + " cells, more than the header");
         if (auto it = _entries.find(id); it != _entries.end()) {
-            problems->push_back(file + ":" + std::to_string(row.line) + ": id '" + id +
-                                "' repeats line " + std::to_string(it->second.line));
+            problems->push_back(file + ":" + std::to_string(row.line) + ": id '" + id + "' repeats line " +
+                                std::to_string(it->second.line));
             continue;
         }
         LocEntry e{row.cells, row.line};
         for (size_t col = 2; col < e.cells.size(); ++col)
-            if (!e.cells[col].empty())
-                _CheckText(id, e, col, problems);
+            if (!e.cells[col].empty()) _CheckText(id, e, col, problems);
         _entries[id] = std::move(e);
     }
 }
@@ -103,9 +99,9 @@ void LocTable::_CheckText(const std::string& id, const LocEntry& e, size_t colum
     if (text.size() > MAX_CELL_BYTES)
         problems->push_back(where + "longer than " + std::to_string(MAX_CELL_BYTES) + " bytes");
     if (text.find("\\n") != std::string::npos)
-        problems->push_back(where + "holds a literal \\n; line breaks must be real line feeds in a quoted cell");
-    if (text != std::string(text.c_str()))
-        problems->push_back(where + "holds a NUL byte");
+        problems->push_back(where +
+                            "holds a literal \\n; line breaks must be real line feeds in a quoted cell");
+    if (text != std::string(text.c_str())) problems->push_back(where + "holds a NUL byte");
 
     // Tags: spans open and close in pairs without nesting; icons stand outside spans.
     static const std::regex tag("<(/?)([a-z]+)>");
@@ -118,8 +114,7 @@ void LocTable::_CheckText(const std::string& id, const LocEntry& e, size_t colum
                 problems->push_back(where + "<" + name + "> inside <" + open + ">: colour spans do not nest");
             open = name;
         } else if (closing && SPAN_OPEN.count(name)) {
-            if (open != name)
-                problems->push_back(where + "</" + name + "> without its opening tag");
+            if (open != name) problems->push_back(where + "</" + name + "> without its opening tag");
             open.clear();
         } else if (!closing && ICONS.count(name)) {
             if (!open.empty())
@@ -129,8 +124,7 @@ void LocTable::_CheckText(const std::string& id, const LocEntry& e, size_t colum
             problems->push_back(where + "unknown tag " + it->str());
         }
     }
-    if (!open.empty())
-        problems->push_back(where + "<" + open + "> is never closed");
+    if (!open.empty()) problems->push_back(where + "<" + open + "> is never closed");
 
     if (column != 2 && !e.Text(2).empty()) {
         if (PrintfSpecs(text) != PrintfSpecs(e.Text(2)))

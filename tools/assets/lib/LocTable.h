@@ -16,7 +16,7 @@ struct LocEntry {
 };
 
 class LocTable {
-public:
+  public:
     // Reads the table and records every rule it breaks (header layout, duplicate ids, malformed text,
     // unknown or nested tags, placeholders that differ between languages) in problems.
     void Load(const std::string& text, const std::string& file, std::vector<std::string>* problems);
@@ -26,8 +26,9 @@ public:
     const std::map<std::string, LocEntry>& Entries() const { return _entries; }
     static size_t Column(const std::string& language);
 
-private:
-    void _CheckText(const std::string& id, const LocEntry& e, size_t column, std::vector<std::string>* problems);
+  private:
+    void _CheckText(const std::string& id, const LocEntry& e, size_t column,
+                    std::vector<std::string>* problems);
 
     std::string _file;
     std::map<std::string, LocEntry> _entries;

@@ -63,8 +63,7 @@ bool WriteOgg(const std::string& path, const std::vector<float>& samples, int ra
                     writePage(og);
             }
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
     }
     while (ogg_stream_flush(&os, &og))
         writePage(og);
@@ -74,8 +73,7 @@ bool WriteOgg(const std::string& path, const std::vector<float>& samples, int ra
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
     ok = std::fclose(out) == 0 && ok;
-    if (!ok)
-        *error = path + ": write failed";
+    if (!ok) *error = path + ": write failed";
     return ok;
 }
 

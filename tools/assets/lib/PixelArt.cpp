@@ -21,27 +21,26 @@ bool ParseHexColour(const std::string& text, Rgba* out) {
         *out = {};
         return true;
     }
-    if (text.size() != 6 && text.size() != 8)
-        return false;
+    if (text.size() != 6 && text.size() != 8) return false;
     uint8_t bytes[4] = {0, 0, 0, 255};
     for (size_t i = 0; i < text.size() / 2; ++i) {
         const char* begin = text.data() + 2 * i;
         auto [ptr, ec] = std::from_chars(begin, begin + 2, bytes[i], 16);
-        if (ec != std::errc() || ptr != begin + 2)
-            return false;
+        if (ec != std::errc() || ptr != begin + 2) return false;
     }
     *out = {bytes[0], bytes[1], bytes[2], bytes[3]};
     return true;
 }
 
-std::string Where(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
+std::string Where(const std::string& file, int line) {
+    return file + ":" + std::to_string(line) + ": ";
+}
 
 // Collects the rows of the block being read and turns them into an image when the block ends.
 class BlockBuilder {
-public:
+  public:
     bool Finish(const Palette& palette, PixelDoc* doc, std::string* error) {
-        if (!_open)
-            return true;
+        if (!_open) return true;
         _open = false;
         if (!_rows.empty()) {
             Image img(static_cast<int>(_rows[0].size()), static_cast<int>(_rows.size()));
@@ -95,7 +94,7 @@ public:
     void ResetBlank() { _rowsEnded = false; }
     void SetFile(const std::string& file) { _block.file = file; }
 
-private:
+  private:
     PixelBlock _block;
     std::vector<std::string> _rows;
     std::vector<int> _rowLines;
@@ -107,16 +106,14 @@ private:
 
 bool Palette::Find(char symbol, Rgba* colour) const {
     auto it = _colours.find(symbol);
-    if (it == _colours.end())
-        return false;
+    if (it == _colours.end()) return false;
     *colour = it->second;
     return true;
 }
 
 bool PixelBlock::Attribute(const std::string& key, int* value) const {
     auto it = attributes.find(key);
-    if (it == attributes.end())
-        return false;
+    if (it == attributes.end()) return false;
     const std::string& s = it->second;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
     return ec == std::errc() && ptr == s.data() + s.size();
@@ -138,23 +135,22 @@ bool ParsePixelArt(const std::string& text, const std::string& file, const Palet
             builder.BlankLine();
             continue;
         }
-        if (line[0] == ';')
-            continue;
+        if (line[0] == ';') continue;
         if (line.find_first_of(" \t") == std::string::npos) {
-            if (!builder.AddRow(line, lineNo, error))
-                return false;
+            if (!builder.AddRow(line, lineNo, error)) return false;
             continue;
         }
         // A header or a legend line ends the rows of the block before it.
-        if (!builder.Finish(palette, doc, error))
-            return false;
+        if (!builder.Finish(palette, doc, error)) return false;
         builder.ResetBlank();
         std::vector<std::string> words = SplitWords(line);
         if (words[0] == "color") {
             Rgba c;
             if (words.size() < 3 || words[1].size() != 1 || words[1][0] == ';' ||
                 !ParseHexColour(words[2], &c)) {
-                *error = Where(file, lineNo) + "expected 'color C RRGGBB', 'color C RRGGBBAA' or 'color C none' (a note may follow)";
+                *error =
+                    Where(file, lineNo) +
+                    "expected 'color C RRGGBB', 'color C RRGGBBAA' or 'color C none' (a note may follow)";
                 return false;
             }
             palette.Set(words[1][0], c);
@@ -212,8 +208,7 @@ bool LoadPixelArt(const std::string& path, const Palette& base, PixelDoc* doc, s
 
 bool LoadPalette(const std::string& path, Palette* palette, std::string* error) {
     std::string text;
-    if (!ReadTextFile(path, &text, error))
-        return false;
+    if (!ReadTextFile(path, &text, error)) return false;
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
@@ -221,11 +216,11 @@ bool LoadPalette(const std::string& path, Palette* palette, std::string* error) 
         ++lineNo;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
-        if (line.empty() || line[0] == ';')
-            continue;
+        if (line.empty() || line[0] == ';') continue;
         std::vector<std::string> words = SplitWords(line);
         Rgba c;
-        if (words.size() < 3 || words[0] != "color" || words[1].size() != 1 || !ParseHexColour(words[2], &c)) {
+        if (words.size() < 3 || words[0] != "color" || words[1].size() != 1 ||
+            !ParseHexColour(words[2], &c)) {
             *error = Where(path, lineNo) + "a palette holds only 'color C RRGGBB' lines";
             return false;
         }

@@ -10,12 +10,12 @@ namespace assets {
 
 // Legend of a pixel-art file: one character per colour.
 class Palette {
-public:
+  public:
     void Set(char symbol, Rgba colour) { _colours[symbol] = colour; }
     bool Find(char symbol, Rgba* colour) const;
     bool Has(char symbol) const { return _colours.count(symbol) != 0; }
 
-private:
+  private:
     std::map<char, Rgba> _colours;
 };
 

@@ -15,9 +15,9 @@ struct Instrument {
     float vibrato = 0;        // depth in semitones
     float vibratoRate = 5.5f; // Hz
     float vibratoDelay = 0.15f;
-    std::vector<int> arp;     // semitone offsets cycled while the note sounds
-    float arpRate = 30;       // steps per second
-    float lowpass = 0;        // Hz, 0 for none
+    std::vector<int> arp; // semitone offsets cycled while the note sounds
+    float arpRate = 30;   // steps per second
+    float lowpass = 0;    // Hz, 0 for none
 };
 
 struct NoteEvent {
@@ -30,8 +30,8 @@ struct NoteEvent {
 // A short piece in a tracker-like text format:
 //   rate 44100 | tempo BPM STEPS_PER_BEAT | level DBFS | peak DBFS | loop
 //   instrument NAME key=value ...
-//   pattern NAME / TRACK INSTRUMENT: tokens / end     tokens: C4 F#3 Bb2 notes, '-' hold, '.' rest, '|' ignored
-//   song PATTERN PATTERN ...                           (defaults to every pattern in order)
+//   pattern NAME / TRACK INSTRUMENT: tokens / end     tokens: C4 F#3 Bb2 notes, '-' hold, '.' rest, '|'
+//   ignored song PATTERN PATTERN ...                           (defaults to every pattern in order)
 // Each track is one voice: a new note cuts the one before it.
 struct SoundScript {
     int rate = 44100;
@@ -48,6 +48,7 @@ struct SoundScript {
 };
 
 // Errors read "file:line: message".
-bool ParseSoundScript(const std::string& text, const std::string& file, SoundScript* script, std::string* error);
+bool ParseSoundScript(const std::string& text, const std::string& file, SoundScript* script,
+                      std::string* error);
 
 } // namespace assets

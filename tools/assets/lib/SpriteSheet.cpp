@@ -8,8 +8,7 @@ namespace assets {
 
 bool SpriteSheet::AddFrames(const PixelDoc& doc, std::string* error) {
     for (const PixelBlock& b : doc.blocks) {
-        if (b.kind != "frame")
-            continue;
+        if (b.kind != "frame") continue;
         const std::string where = b.file + ":" + std::to_string(b.line) + ": ";
         if (b.name.size() < 5 || b.name.compare(b.name.size() - 4, 4, ".png") != 0) {
             *error = where + "frame name '" + b.name + "' must end in .png";

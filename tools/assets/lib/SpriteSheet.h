@@ -17,7 +17,7 @@ struct SheetFrame {
 
 // Every frame packed untrimmed and unrotated into one page, 1 px of transparent padding between frames.
 class SpriteSheet {
-public:
+  public:
     // Collects the "frame" blocks of the documents; duplicate names and names without ".png" are errors.
     bool AddFrames(const PixelDoc& doc, std::string* error);
     bool Pack(int pageWidth, std::string* error);
@@ -27,7 +27,7 @@ public:
     // The property list for the page file name given (e.g. "1_0.png").
     std::string Plist(const std::string& textureFileName) const;
 
-private:
+  private:
     std::vector<SheetFrame> _frames;
     std::vector<int> _x, _y;
     Image _page;

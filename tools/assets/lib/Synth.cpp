@@ -25,13 +25,13 @@ float PolyBlep(float t, float dt) {
 }
 
 class Voice {
-public:
-    Voice(const Instrument& ins, int rate, uint32_t seed) : _ins(ins), _rate(static_cast<float>(rate)), _noise(seed) {}
+  public:
+    Voice(const Instrument& ins, int rate, uint32_t seed)
+        : _ins(ins), _rate(static_cast<float>(rate)), _noise(seed) {}
 
     float Sample(float time, float hold, float baseMidi) {
         float midi = baseMidi;
-        if (hold > 0)
-            midi += _ins.slide * std::min(time / hold, 1.0f);
+        if (hold > 0) midi += _ins.slide * std::min(time / hold, 1.0f);
         if (_ins.vibrato > 0 && time > _ins.vibratoDelay)
             midi += _ins.vibrato * std::sin(TWO_PI * _ins.vibratoRate * (time - _ins.vibratoDelay));
         if (!_ins.arp.empty()) {
@@ -63,8 +63,7 @@ public:
             v = _held;
         }
         _phase += dt;
-        if (_phase >= 1)
-            _phase -= 1;
+        if (_phase >= 1) _phase -= 1;
         if (_ins.lowpass > 0) {
             const float a = 1 - std::exp(-TWO_PI * _ins.lowpass / _rate);
             _lp += a * (v - _lp);
@@ -75,20 +74,17 @@ public:
 
     float Envelope(float time, float hold) const {
         auto level = [&](float t) {
-            if (t < _ins.attack)
-                return t / std::max(_ins.attack, 1e-5f);
+            if (t < _ins.attack) return t / std::max(_ins.attack, 1e-5f);
             t -= _ins.attack;
-            if (t < _ins.decay)
-                return 1 - (1 - _ins.sustain) * t / std::max(_ins.decay, 1e-5f);
+            if (t < _ins.decay) return 1 - (1 - _ins.sustain) * t / std::max(_ins.decay, 1e-5f);
             return _ins.sustain;
         };
-        if (time < hold)
-            return level(time);
+        if (time < hold) return level(time);
         const float r = time - hold;
         return r >= _ins.release ? 0 : level(hold) * (1 - r / std::max(_ins.release, 1e-5f));
     }
 
-private:
+  private:
     const Instrument& _ins;
     float _rate;
     uint32_t _noise;
@@ -98,7 +94,9 @@ private:
 
 } // namespace
 
-float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
+float DbToGain(float db) {
+    return std::pow(10.0f, db / 20.0f);
+}
 
 float Rms(const std::vector<float>& s) {
     double sum = 0;
@@ -118,14 +116,12 @@ std::vector<float> RenderSound(const SoundScript& script) {
             const Instrument& ins = script.instruments.at(ev.instrument);
             const float hold = ev.length * stepSec;
             float cut = hold + ins.release;
-            if (i + 1 < events.size())
-                cut = std::min(cut, (events[i + 1].step - ev.step) * stepSec);
+            if (i + 1 < events.size()) cut = std::min(cut, (events[i + 1].step - ev.step) * stepSec);
             Voice voice(ins, script.rate, seed += 0x6D2B79F5u);
             const size_t start = static_cast<size_t>(std::lround(ev.step * stepSec * script.rate));
             const size_t count = static_cast<size_t>(cut * script.rate);
             const size_t fade = static_cast<size_t>(CUT_FADE_SECONDS * script.rate);
-            if (mix.size() < start + count)
-                mix.resize(start + count, 0.0f);
+            if (mix.size() < start + count) mix.resize(start + count, 0.0f);
             for (size_t k = 0; k < count; ++k) {
                 const float t = static_cast<float>(k) / script.rate;
                 float g = voice.Envelope(t, hold) * ins.gain;
@@ -151,8 +147,7 @@ std::vector<float> RenderSound(const SoundScript& script) {
     // Loudness: the RMS of the part that sounds, capped by the peak ceiling.
     std::vector<float> active;
     for (float v : mix)
-        if (std::fabs(v) > 1e-4f)
-            active.push_back(v);
+        if (std::fabs(v) > 1e-4f) active.push_back(v);
     const float rms = Rms(active);
     float peak = 0;
     for (float v : mix)

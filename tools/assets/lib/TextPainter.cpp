@@ -19,8 +19,8 @@ std::vector<std::vector<TextPainter::Run>> TextPainter::_Layout(const std::strin
                 rest += static_cast<char>(cps[k] < 128 ? cps[k] : '?');
             if (rest.rfind("<color=#", 0) == 0 && rest.size() >= 15 && rest[14] == '>') {
                 unsigned v = std::stoul(rest.substr(8, 6), nullptr, 16);
-                colour = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v),
-                          255};
+                colour = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                          static_cast<uint8_t>(v), 255};
                 i += 14;
                 continue;
             }
@@ -42,8 +42,7 @@ std::vector<std::vector<TextPainter::Run>> TextPainter::_Layout(const std::strin
 int TextPainter::_LineWidth(const std::vector<Run>& line) const {
     int w = 0;
     for (const Run& r : line)
-        if (const Glyph* g = _font.Find(r.cp))
-            w += g->advance;
+        if (const Glyph* g = _font.Find(r.cp)) w += g->advance;
     return w;
 }
 
@@ -54,7 +53,9 @@ int TextPainter::Measure(const std::string& text) const {
     return w;
 }
 
-int TextPainter::Lines(const std::string& text) const { return static_cast<int>(_Layout(text, {}).size()); }
+int TextPainter::Lines(const std::string& text) const {
+    return static_cast<int>(_Layout(text, {}).size());
+}
 
 std::string TextPainter::Wrap(const std::string& text, int maxWidth) const {
     std::string out;
@@ -62,15 +63,13 @@ std::string TextPainter::Wrap(const std::string& text, int maxWidth) const {
     std::string line;
     bool firstLine = true;
     while (std::getline(lines, line)) {
-        if (!firstLine)
-            out += '\n';
+        if (!firstLine) out += '\n';
         firstLine = false;
         std::string current;
         size_t pos = 0;
         while (pos <= line.size()) {
             size_t space = line.find(' ', pos);
-            if (space == std::string::npos)
-                space = line.size();
+            if (space == std::string::npos) space = line.size();
             std::string word = line.substr(pos, space - pos);
             std::string candidate = current.empty() ? word : current + " " + word;
             if (!current.empty() && Measure(candidate) > maxWidth) {
@@ -91,12 +90,10 @@ void TextPainter::Draw(Image* target, int x, int top, const std::string& text, R
     int y = top;
     for (const auto& line : _Layout(text, colour)) {
         int pen = x;
-        if (align == 1)
-            pen = x + (boxWidth - _LineWidth(line)) / 2;
+        if (align == 1) pen = x + (boxWidth - _LineWidth(line)) / 2;
         for (const Run& r : line) {
             const Glyph* g = _font.Find(r.cp);
-            if (!g)
-                continue;
+            if (!g) continue;
             // Icon glyphs keep their own colours inside white spans, as in the game.
             target->DrawTinted(g->bitmap, pen + g->xoffset, y + g->yoffset, r.colour);
             pen += g->advance;

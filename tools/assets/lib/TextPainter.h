@@ -11,7 +11,7 @@ namespace assets {
 // Draws UTF-8 text with a built font, the way a label lays it out: glyphs tinted by the colour, lines
 // lineHeight apart, "<color=#rrggbb>" ... "</color>" spans. Used for review pictures only.
 class TextPainter {
-public:
+  public:
     explicit TextPainter(const BitmapFont& font) : _font(font) {}
 
     // Width in pixels of the widest line (sum of advances, tags removed).
@@ -23,7 +23,7 @@ public:
     void Draw(Image* target, int x, int top, const std::string& text, Rgba colour, int align = 0,
               int boxWidth = 0) const;
 
-private:
+  private:
     struct Run {
         uint32_t cp;
         Rgba colour;

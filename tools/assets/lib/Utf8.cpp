@@ -24,22 +24,19 @@ bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* out, size_t* bad
             extra = 3;
             cp = c & 0x07;
         } else {
-            if (badOffset)
-                *badOffset = i;
+            if (badOffset) *badOffset = i;
             return false;
         }
         for (int k = 1; k <= extra; ++k) {
             if (i + k >= n || (s[i + k] & 0xC0) != 0x80) {
-                if (badOffset)
-                    *badOffset = i;
+                if (badOffset) *badOffset = i;
                 return false;
             }
             cp = (cp << 6) | (s[i + k] & 0x3F);
         }
         static const uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
         if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            if (badOffset)
-                *badOffset = i;
+            if (badOffset) *badOffset = i;
             return false;
         }
         out->push_back(cp);
