@@ -42,10 +42,10 @@ public:
                                      const engine::Color4B& defaultColor);
 
     // Scale = width / unscaled content width, bounded by maxScale or else by minScale (-1: no
-    // bound). A label without width keeps its scale.
+    // bound), never below MIN_FIT_SCALE. A label without width keeps its scale.
     void ScaleToFit(float width, float minScale = -1, float maxScale = -1);
     // Shrinks the scale by 5 % steps until the text, wrapped at width / scale, takes at most
-    // maxLines lines (stops at MIN_FIT_SCALE).
+    // maxLines lines (at least 1), never below MIN_FIT_SCALE.
     void ScaleToFitMultiline(float width, float scale, int32_t maxLines);
 
     // Floor of the fitting helpers, so an impossible fit ends.
