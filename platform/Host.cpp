@@ -39,7 +39,8 @@ bool readWholeFile(const std::string& path, std::string& out) {
     out.clear();
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.append(buffer, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
@@ -62,7 +63,9 @@ struct Host::State {
 
 Host::Host(HostOptions options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
 
-Host::~Host() { _tearDown(); }
+Host::~Host() {
+    _tearDown();
+}
 
 bool Host::_setUpFiles() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -71,7 +74,7 @@ bool Host::_setUpFiles() {
         engine::log("quarn: no data directory at %s", files->getResourceRoot().c_str());
 
     std::string saveDir = _options.saveDir.empty() ? engine::FileUtils::defaultWritablePath("quarn")
-                                                    : absolutePath(_options.saveDir);
+                                                   : absolutePath(_options.saveDir);
     if (!files->createDirectory(saveDir)) {
         std::fprintf(stderr, "quarn: cannot create the save directory %s\n", saveDir.c_str());
         if (!_options.saveDir.empty()) return false;
@@ -80,9 +83,8 @@ bool Host::_setUpFiles() {
 
     // Textures (and the sheets and fonts read with them) go through the same search paths.
     engine::TextureCache& textures = engine::TextureCache::getInstance();
-    textures.setPathResolver([](const std::string& path) {
-        return engine::FileUtils::getInstance()->fullPathForFilename(path);
-    });
+    textures.setPathResolver(
+        [](const std::string& path) { return engine::FileUtils::getInstance()->fullPathForFilename(path); });
     textures.setFileReader([](const std::string& fullPath) {
         return engine::FileUtils::getInstance()->getDataFromFile(fullPath);
     });
@@ -117,8 +119,9 @@ int Host::run(const ApplicationFactory& factory) {
     }
     if (!_setUpFiles()) return 1;
     _setUpLanguage();
-    engine::AudioEngine::getInstance()->setBackendKind(_options.headless ? engine::AudioEngine::BackendKind::SILENT
-                                                                         : engine::AudioEngine::BackendKind::AUTO);
+    engine::AudioEngine::getInstance()->setBackendKind(_options.headless
+                                                           ? engine::AudioEngine::BackendKind::SILENT
+                                                           : engine::AudioEngine::BackendKind::AUTO);
 
     // The application asks for its view when it launches, with its own default size.
     State& s = *_state;
@@ -142,7 +145,8 @@ int Host::run(const ApplicationFactory& factory) {
     bool launched = s.app.application->applicationDidFinishLaunching();
     if (!s.view) {
         std::fprintf(stderr, "quarn: %s\n",
-                     _options.headless ? "the application asked for no view" : "cannot open a window (try --headless)");
+                     _options.headless ? "the application asked for no view"
+                                       : "cannot open a window (try --headless)");
         return 1;
     }
     if (!launched) {
@@ -217,8 +221,8 @@ bool Host::_writeScreenshot() {
         screen = _state->headless->screenshot();
         captured = screen.getWidth() > 0 && screen.getHeight() > 0;
     } else if (_state->window) {
-        captured = _state->window->capture(engine::Director::getInstance()->getLastFrame(), clearColorOfDirector(),
-                                           screen);
+        captured = _state->window->capture(engine::Director::getInstance()->getLastFrame(),
+                                           clearColorOfDirector(), screen);
     }
     if (!captured) {
         std::fprintf(stderr, "quarn: nothing on screen to write to %s\n", _options.screenshot.c_str());

@@ -34,7 +34,7 @@ using ApplicationFactory = std::function<HostedApplication(const std::string& co
 // say, launches the application and runs frames until it ends, the window closes, the frame count
 // is reached or the script is done. Returns the exit status (0, 1 failure, 2 bad usage or script).
 class Host {
-public:
+  public:
     // The frame time of a window never exceeds this, so a stall does not jump the game ahead.
     static constexpr double MAX_FRAME_TIME = 0.25;
 
@@ -45,7 +45,7 @@ public:
 
     int run(const ApplicationFactory& factory);
 
-private:
+  private:
     struct State;
     bool _setUpFiles();
     void _setUpLanguage();

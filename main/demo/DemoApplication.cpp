@@ -59,7 +59,8 @@ engine::Size DemoApplication::resolutionFromCommandLine(const std::string& comma
     size_t at = commandLine.find("-r");
     if (at == std::string::npos) return {400, 800};
     size_t pos = at + 2;
-    while (pos < commandLine.size() && commandLine[pos] == ' ') ++pos;
+    while (pos < commandLine.size() && commandLine[pos] == ' ')
+        ++pos;
     int width = readNumber(commandLine, pos);
     int height = 100;
     if (pos < commandLine.size() && commandLine[pos] == 'x') {
@@ -114,7 +115,8 @@ bool DemoApplication::applicationDidFinishLaunching() {
     engine::EventDispatcher::getDefault()->addEventListenerWithFixedPriority(_touches, 1);
     engine::EventDispatcher::getDefault()->addEventListenerWithFixedPriority(_keys, 1);
 
-    engine::Scheduler::getDefault()->scheduleUpdate(this, CANVAS_PRIORITY, false, [this](float dt) { _update(dt); });
+    engine::Scheduler::getDefault()->scheduleUpdate(this, CANVAS_PRIORITY, false,
+                                                    [this](float dt) { _update(dt); });
     director->runWithScene(_scene);
     engine::AudioEngine::getInstance()->preload(TAP_SOUND);
     return true;
@@ -147,7 +149,8 @@ void DemoApplication::_buildCanvasTree() {
     _tapLabel = label("", L::TAPS_BOTTOM, "taps");
     _setTapText();
 
-    if (engine::Scale9Sprite* panel = engine::Scale9Sprite::createWithSpriteFrameName(L::PANEL_FRAME, L::PANEL_INSETS)) {
+    if (engine::Scale9Sprite* panel =
+            engine::Scale9Sprite::createWithSpriteFrameName(L::PANEL_FRAME, L::PANEL_INSETS)) {
         panel->setName("panel");
         panel->setAnchorPoint({0, 0});
         panel->setContentSize(L::PANEL.size);
@@ -180,7 +183,8 @@ void DemoApplication::_buildCanvasTree() {
         mover->setName("mover");
         _main->addChild(mover, 2);
         mover->runAction(engine::Sequence::create({
-            engine::ActionEase::create(engine::MoveTo::create(L::MOVE_SECONDS, L::MOVER_END), engine::EaseType::BACK_OUT),
+            engine::ActionEase::create(engine::MoveTo::create(L::MOVE_SECONDS, L::MOVER_END),
+                                       engine::EaseType::BACK_OUT),
             engine::DelayTime::create(L::PAUSE_SECONDS),
             engine::ActionEase::create(engine::ScaleTo::create(L::SCALE_SECONDS, L::MOVER_END_SCALE),
                                        engine::EaseType::SINE_IN_OUT),
@@ -193,7 +197,8 @@ void DemoApplication::_placeCanvas() {
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     if (!_canvas || !view) return;
     engine::Size frame = view->getFrameSize();
-    int width = std::max(0, static_cast<int>(frame.width)), height = std::max(0, static_cast<int>(frame.height));
+    int width = std::max(0, static_cast<int>(frame.width)),
+        height = std::max(0, static_cast<int>(frame.height));
     // Too small a window still shows the canvas at 1:1, cut, rather than nothing.
     int scale = std::max(1, engine::Upscaler::fitScale(L::CANVAS_WIDTH, L::CANVAS_HEIGHT, width, height));
     engine::Sprite* sprite = _canvas->getSprite();
@@ -250,7 +255,8 @@ void DemoApplication::applicationScreenSizeChanged(int width, int height) {
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     if (!view) return;
     view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height), view->getResolutionPolicy());
+    view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
+                                  view->getResolutionPolicy());
     _placeCanvas();
 }
 

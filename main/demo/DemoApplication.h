@@ -25,7 +25,7 @@ namespace demo {
 // panel, a progress bar and an eased action sequence, all drawn into the 128 x 192 canvas, which is
 // shown at a whole scale. Tapping the button counts taps; the back key quits.
 class DemoApplication : public engine::Application {
-public:
+  public:
     // Reads "-rWxH" from the command line like the game does (400 x 800 without it).
     explicit DemoApplication(const std::string& commandLine);
     ~DemoApplication() override;
@@ -43,7 +43,7 @@ public:
     // The size "-r" asks for, or 400 x 800; unreadable numbers count as 100.
     static engine::Size resolutionFromCommandLine(const std::string& commandLine);
 
-private:
+  private:
     void _buildCanvasTree();
     void _placeCanvas();
     void _update(float dt);

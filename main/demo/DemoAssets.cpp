@@ -23,11 +23,14 @@ namespace {
 using engine::Color4B;
 
 // Texel writes in picture order: y counted from the top row.
-void put(engine::Surface& s, int x, int yFromTop, Color4B c) { s.row(yFromTop)[x] = engine::packPixel(c); }
+void put(engine::Surface& s, int x, int yFromTop, Color4B c) {
+    s.row(yFromTop)[x] = engine::packPixel(c);
+}
 
 void fillBox(engine::Surface& s, int x, int y, int w, int h, Color4B c) {
     for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) put(s, i, j, c);
+        for (int i = x; i < x + w; ++i)
+            put(s, i, j, c);
 }
 
 // A box with a one-texel border and its corner texels cut away.
@@ -35,7 +38,8 @@ void roundedBox(engine::Surface& s, int x, int y, int w, int h, Color4B border, 
     fillBox(s, x, y, w, h, border);
     fillBox(s, x + 1, y + 1, w - 2, h - 2, inside);
     for (int cx : {x, x + w - 1})
-        for (int cy : {y, y + h - 1}) put(s, cx, cy, {0, 0, 0, 0});
+        for (int cy : {y, y + h - 1})
+            put(s, cx, cy, {0, 0, 0, 0});
 }
 
 void drawTitle(engine::Surface& s, int x, int y, int w, int h) {
@@ -49,11 +53,13 @@ void drawTitle(engine::Surface& s, int x, int y, int w, int h) {
 }
 
 void drawButton(engine::Surface& s, int x, int y, int w, int h, bool down) {
-    roundedBox(s, x, y, w, h, {230, 255, 230, 255}, down ? Color4B{40, 120, 60, 255} : Color4B{60, 170, 90, 255});
+    roundedBox(s, x, y, w, h, {230, 255, 230, 255},
+               down ? Color4B{40, 120, 60, 255} : Color4B{60, 170, 90, 255});
     // A "play" triangle, one texel lower when pressed.
     int cx = x + w / 2 - 3, cy = y + h / 2 + (down ? 1 : 0);
     for (int i = 0; i < 7; ++i)
-        for (int j = -(6 - i) / 2; j <= (6 - i) / 2; ++j) put(s, cx + i, cy + j, {255, 255, 255, 255});
+        for (int j = -(6 - i) / 2; j <= (6 - i) / 2; ++j)
+            put(s, cx + i, cy + j, {255, 255, 255, 255});
 }
 
 void drawMover(engine::Surface& s, int x, int y, int size) {
@@ -97,18 +103,21 @@ const Glyph GLYPHS[] = {
 
 std::string rectText(const engine::Rect& r) {
     auto i = [](float v) { return std::to_string(static_cast<int>(v)); };
-    return "{{" + i(r.origin.x) + "," + i(r.origin.y) + "},{" + i(r.size.width) + "," + i(r.size.height) + "}}";
+    return "{{" + i(r.origin.x) + "," + i(r.origin.y) + "},{" + i(r.size.width) + "," + i(r.size.height) +
+           "}}";
 }
 
 std::string sheetPlist(const std::vector<GeneratedSheet::Frame>& frames, int width, int height) {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>\n";
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>\n";
     for (const GeneratedSheet::Frame& f : frames) {
         std::string w = std::to_string(static_cast<int>(f.rect.size.width));
         std::string h = std::to_string(static_cast<int>(f.rect.size.height));
         out += "<key>" + f.name + "</key><dict><key>frame</key><string>" + rectText(f.rect) +
                "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
                "<key>sourceColorRect</key><string>{{0,0},{" +
-               w + "," + h + "}}</string><key>sourceSize</key><string>{" + w + "," + h + "}</string></dict>\n";
+               w + "," + h + "}}</string><key>sourceSize</key><string>{" + w + "," + h +
+               "}</string></dict>\n";
     }
     out += "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
            "<string>demo_sheet.png</string><key>size</key><string>{" +
@@ -124,9 +133,9 @@ GeneratedSheet generateSheet() {
     sheet.texels.resize(192, 48);
     engine::Surface& s = sheet.texels;
     sheet.frames = {
-        {L::TITLE_FRAME, {1, 1, 78, 30}},        {L::BUTTON_FRAME, {80, 1, 37, 29}},
+        {L::TITLE_FRAME, {1, 1, 78, 30}},         {L::BUTTON_FRAME, {80, 1, 37, 29}},
         {L::BUTTON_DOWN_FRAME, {118, 1, 37, 29}}, {L::PANEL_FRAME, {156, 1, 17, 17}},
-        {L::MOVER_FRAME, {174, 1, 14, 14}},      {L::BAR_BACK_FRAME, {1, 32, 50, 7}},
+        {L::MOVER_FRAME, {174, 1, 14, 14}},       {L::BAR_BACK_FRAME, {1, 32, 50, 7}},
         {L::BAR_FRAME, {52, 32, 40, 5}},
     };
     drawTitle(s, 1, 1, 78, 30);
@@ -154,16 +163,18 @@ GeneratedFont generateFont(const std::string& pageFileName) {
             for (int i = 0; i < 3; ++i)
                 if (GLYPHS[g].rows[j][i] == '#') put(font.page, x + i, y + j, {255, 255, 255, 255});
         chars += "char id=" + std::to_string(static_cast<int>(GLYPHS[g].c)) + " x=" + std::to_string(x) +
-                 " y=" + std::to_string(y) + " width=3 height=5 xoffset=0 yoffset=1 xadvance=4 page=0 chnl=15\n";
+                 " y=" + std::to_string(y) +
+                 " width=3 height=5 xoffset=0 yoffset=1 xadvance=4 page=0 chnl=15\n";
     }
     chars += "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=3 page=0 chnl=15\n";
-    font.fnt = "info face=\"DemoPixel\" size=5 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=0 aa=1 "
-               "padding=0,0,0,0 spacing=1,1\n"
-               "common lineHeight=7 base=6 scaleW=" +
-               std::to_string(font.page.getWidth()) + " scaleH=" + std::to_string(font.page.getHeight()) +
-               " pages=1 packed=0\n"
-               "page id=0 file=\"" +
-               pageFileName + "\"\nchars count=" + std::to_string(count + 1) + "\n" + chars;
+    font.fnt =
+        "info face=\"DemoPixel\" size=5 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=0 aa=1 "
+        "padding=0,0,0,0 spacing=1,1\n"
+        "common lineHeight=7 base=6 scaleW=" +
+        std::to_string(font.page.getWidth()) + " scaleH=" + std::to_string(font.page.getHeight()) +
+        " pages=1 packed=0\n"
+        "page id=0 file=\"" +
+        pageFileName + "\"\nchars count=" + std::to_string(count + 1) + "\n" + chars;
     return font;
 }
 
@@ -195,8 +206,8 @@ bool DemoAssets::_loadGameData() {
     if (!present) return false;
     engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
     if (!frames.addSpriteFramesWithFile(L::SHEET)) return false;
-    for (const char* name : {L::TITLE_FRAME, L::PANEL_FRAME, L::BUTTON_FRAME, L::BUTTON_DOWN_FRAME, L::BAR_BACK_FRAME,
-                             L::BAR_FRAME, L::MOVER_FRAME})
+    for (const char* name : {L::TITLE_FRAME, L::PANEL_FRAME, L::BUTTON_FRAME, L::BUTTON_DOWN_FRAME,
+                             L::BAR_BACK_FRAME, L::BAR_FRAME, L::MOVER_FRAME})
         if (!frames.hasSpriteFrame(name)) return false;
     if (!engine::FontAtlasCache::getInstance().getFontAtlasFNT(L::FONT)) return false;
     _font = L::FONT;
@@ -207,7 +218,7 @@ bool DemoAssets::_loadGenerated() {
     GeneratedSheet sheet = generateSheet();
     engine::Texture2D* texture = engine::Texture2D::create(sheet.texels);
     if (!texture || !engine::SpriteFrameCache::getInstance().addSpriteFramesWithData(sheet.plist, texture,
-                                                                                    "demo_sheet.plist")) {
+                                                                                     "demo_sheet.plist")) {
         engine::log("demo: the generated sheet did not load");
         return false;
     }

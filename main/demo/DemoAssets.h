@@ -30,7 +30,7 @@ GeneratedFont generateFont(const std::string& pageFileName);
 // The pictures and font of the demo: the game's sheet and font when the data has them, otherwise
 // the generated ones (the font goes through a temporary directory, removed afterwards).
 class DemoAssets {
-public:
+  public:
     DemoAssets() = default;
     ~DemoAssets();
     DemoAssets(const DemoAssets&) = delete;
@@ -42,7 +42,7 @@ public:
     // The ".fnt" file labels use.
     const std::string& fontFile() const { return _font; }
 
-private:
+  private:
     bool _loadGameData();
     bool _loadGenerated();
 

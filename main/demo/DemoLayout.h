@@ -51,13 +51,17 @@ inline constexpr float MOVER_END_SCALE = 2;
 inline constexpr float MOVER_SECONDS = MOVE_SECONDS + PAUSE_SECONDS + SCALE_SECONDS;
 
 // Left edge that centres something `width` wide on the canvas (whole pixels).
-constexpr int centredX(float width) { return (CANVAS_WIDTH - static_cast<int>(width)) / 2; }
+constexpr int centredX(float width) {
+    return (CANVAS_WIDTH - static_cast<int>(width)) / 2;
+}
 
 // The button sits in the middle of the panel.
 constexpr engine::Vec2 buttonOrigin(engine::Size button) {
-    return {PANEL.origin.x + static_cast<float>((static_cast<int>(PANEL.size.width) - static_cast<int>(button.width)) / 2),
-            PANEL.origin.y +
-                static_cast<float>((static_cast<int>(PANEL.size.height) - static_cast<int>(button.height)) / 2)};
+    return {
+        PANEL.origin.x +
+            static_cast<float>((static_cast<int>(PANEL.size.width) - static_cast<int>(button.width)) / 2),
+        PANEL.origin.y +
+            static_cast<float>((static_cast<int>(PANEL.size.height) - static_cast<int>(button.height)) / 2)};
 }
 
 // Filled share of the bar after `seconds`, 0 to 100.

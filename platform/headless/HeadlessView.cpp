@@ -9,11 +9,13 @@
 
 namespace platform {
 
-HeadlessView::HeadlessView(const std::string& name, engine::Size frameSize) : engine::GLView(name, frameSize) {}
+HeadlessView::HeadlessView(const std::string& name, engine::Size frameSize)
+    : engine::GLView(name, frameSize) {}
 
 void HeadlessView::present(const engine::RenderQueue& queue, engine::Color4B clearColor) {
     _frame.clear();
-    for (const engine::QuadCommand& quad : queue.getCommands()) _frame.addQuad(quad);
+    for (const engine::QuadCommand& quad : queue.getCommands())
+        _frame.addQuad(quad);
     _clear = clearColor;
     ++_presented;
 }
@@ -25,7 +27,8 @@ engine::Surface HeadlessView::screenshot() const {
     return renderFrame(_frame, _clear, width, height);
 }
 
-engine::Surface renderFrame(const engine::RenderQueue& queue, engine::Color4B clearColor, int width, int height) {
+engine::Surface renderFrame(const engine::RenderQueue& queue, engine::Color4B clearColor, int width,
+                            int height) {
     engine::Surface screen;
     if (width <= 0 || height <= 0) return screen;
     std::optional<CanvasPlacement> canvas = soleCanvasOf(queue);

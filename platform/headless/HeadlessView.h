@@ -11,7 +11,7 @@ namespace platform {
 // A view without a window, for tests and scripted runs: presenting keeps the frame, and a
 // screenshot draws it on demand. Input comes from whoever drives it (the script runner, a test).
 class HeadlessView : public engine::GLView {
-public:
+  public:
     static constexpr double FRAME_TIME = 1.0 / 60;
 
     HeadlessView(const std::string& name, engine::Size frameSize);
@@ -31,7 +31,7 @@ public:
     // frame: the clear colour (black at first).
     engine::Surface screenshot() const;
 
-private:
+  private:
     engine::RenderQueue _frame;
     engine::Color4B _clear{0, 0, 0, 255};
     uint64_t _presented = 0;
@@ -40,6 +40,7 @@ private:
 
 // Draws a frame the way the window would show it: the queue over the clear colour. A frame that is
 // only a centred canvas takes the upscaler's block copy.
-engine::Surface renderFrame(const engine::RenderQueue& queue, engine::Color4B clearColor, int width, int height);
+engine::Surface renderFrame(const engine::RenderQueue& queue, engine::Color4B clearColor, int width,
+                            int height);
 
 } // namespace platform

@@ -7,7 +7,9 @@
 
 namespace platform {
 
-engine::GLView& DirectorScriptHost::view() { return _view; }
+engine::GLView& DirectorScriptHost::view() {
+    return _view;
+}
 
 const engine::RenderQueue* DirectorScriptHost::lastFrame() {
     return _view.getPresentedFrames() > 0 ? &_view.getLastFrame() : nullptr;
@@ -18,7 +20,9 @@ bool DirectorScriptHost::captureScreen(engine::Surface& out) {
     return out.getWidth() > 0 && out.getHeight() > 0;
 }
 
-engine::Node* DirectorScriptHost::sceneRoot() { return engine::Director::getInstance()->getRunningScene(); }
+engine::Node* DirectorScriptHost::sceneRoot() {
+    return engine::Director::getInstance()->getRunningScene();
+}
 
 engine::Texture2D* DirectorScriptHost::canvasTexture() {
     return _app.canvasTexture ? _app.canvasTexture() : nullptr;

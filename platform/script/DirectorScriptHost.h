@@ -11,7 +11,7 @@ class HeadlessView;
 
 // The script host of a real run: the director's scene on a headless view.
 class DirectorScriptHost : public ScriptHost {
-public:
+  public:
     // `runFrame` runs one frame of the program and says whether it goes on.
     DirectorScriptHost(HeadlessView& view, const HostedApplication& app, std::function<bool()> runFrame)
         : _view(view), _app(app), _runFrame(std::move(runFrame)) {}
@@ -25,7 +25,7 @@ public:
     engine::Node* canvasRoot() override;
     std::optional<std::string> textOf(const engine::Node& node) override;
 
-private:
+  private:
     HeadlessView& _view;
     const HostedApplication& _app;
     std::function<bool()> _runFrame;

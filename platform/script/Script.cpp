@@ -22,9 +22,11 @@ std::vector<std::string_view> splitWords(std::string_view s) {
     std::vector<std::string_view> words;
     size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+            ++i;
         size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t')
+            ++i;
         if (i > start) words.push_back(s.substr(start, i - start));
     }
     return words;
@@ -65,7 +67,8 @@ std::optional<std::string> parseLine(std::string_view line, ScriptCommand& cmd) 
     if (name == "frames") {
         cmd.kind = Kind::FRAMES;
         if (args != 1) return wrongCount("frames N");
-        if (!parseInt(w[1], cmd.frames) || cmd.frames < 0) return "frame count must be a whole number, 0 or more";
+        if (!parseInt(w[1], cmd.frames) || cmd.frames < 0)
+            return "frame count must be a whole number, 0 or more";
     } else if (name == "wait") {
         cmd.kind = Kind::WAIT;
         if (args != 1) return wrongCount("wait SECONDS");
@@ -80,8 +83,8 @@ std::optional<std::string> parseLine(std::string_view line, ScriptCommand& cmd) 
     } else if (name == "drag") {
         cmd.kind = Kind::DRAG;
         if (args != 5) return wrongCount("drag X1 Y1 X2 Y2 SECONDS");
-        if (!parseCoordinate(w[1], cmd.x1) || !parseCoordinate(w[2], cmd.y1) || !parseCoordinate(w[3], cmd.x2) ||
-            !parseCoordinate(w[4], cmd.y2))
+        if (!parseCoordinate(w[1], cmd.x1) || !parseCoordinate(w[2], cmd.y1) ||
+            !parseCoordinate(w[3], cmd.x2) || !parseCoordinate(w[4], cmd.y2))
             return "bad coordinate";
         if (!parseSeconds(w[5], cmd.frames)) return "seconds must be a number, 0 or more";
         if (cmd.frames < 1) cmd.frames = 1; // the finger moves in at least one step

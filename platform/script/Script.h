@@ -12,12 +12,12 @@ struct ScriptCommand {
     enum class Kind { FRAMES, WAIT, TAP, DOWN, MOVE, UP, DRAG, KEY_BACK, SHOT, SCREEN, SCENE };
 
     Kind kind = Kind::FRAMES;
-    int line = 0;          // 1-based line number in the script
-    std::string text;      // the line as written, trimmed
-    int frames = 0;        // FRAMES, WAIT (seconds turned into frames), DRAG (frames of motion)
-    float x1 = 0, y1 = 0;  // TAP, DOWN, MOVE, DRAG start
-    float x2 = 0, y2 = 0;  // DRAG end
-    std::string file;      // SHOT, SCREEN, SCENE
+    int line = 0;         // 1-based line number in the script
+    std::string text;     // the line as written, trimmed
+    int frames = 0;       // FRAMES, WAIT (seconds turned into frames), DRAG (frames of motion)
+    float x1 = 0, y1 = 0; // TAP, DOWN, MOVE, DRAG start
+    float x2 = 0, y2 = 0; // DRAG end
+    std::string file;     // SHOT, SCREEN, SCENE
 };
 
 struct ScriptError {

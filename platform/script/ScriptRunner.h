@@ -19,7 +19,7 @@ namespace platform {
 
 // What a script drives: a view to feed input to, frames to run, and things to capture.
 class ScriptHost {
-public:
+  public:
     virtual ~ScriptHost() = default;
 
     virtual engine::GLView& view() = 0;
@@ -49,14 +49,14 @@ struct ScriptResult {
 // Runs parsed scripts against a host. Input commands take effect at once, between frames, as a
 // window's events do; time passes only in "frames", "wait" and "drag".
 class ScriptRunner {
-public:
+  public:
     static constexpr int FINGER = 0;
 
     explicit ScriptRunner(ScriptHost& host) : _host(host) {}
 
     ScriptResult run(const Script& script);
 
-private:
+  private:
     // Returns an error text, empty when the command went well; sets `exitCode` for errors.
     std::string _execute(const ScriptCommand& cmd, int& exitCode);
     bool _frames(int count);

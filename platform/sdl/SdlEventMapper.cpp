@@ -196,7 +196,8 @@ int SdlEventMapper::_fingerId(SDL_FingerID finger, bool create) {
     if (!create) return -1;
     // Smallest free id from 1, so ids stay small and are reused like fingers.
     int id = MOUSE_TOUCH_ID + 1;
-    while (std::any_of(_fingers.begin(), _fingers.end(), [id](const auto& entry) { return entry.second == id; }))
+    while (
+        std::any_of(_fingers.begin(), _fingers.end(), [id](const auto& entry) { return entry.second == id; }))
         ++id;
     _fingers[finger] = id;
     return id;

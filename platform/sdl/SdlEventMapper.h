@@ -16,7 +16,7 @@ namespace platform {
 // Escape and Backspace are the back key, minimise and restore are background and foreground,
 // a resize is a screen size change. Kept apart from the window so it can be fed made-up events.
 class SdlEventMapper {
-public:
+  public:
     static constexpr int MOUSE_TOUCH_ID = 0;
 
     // `app` may be null: then a resize sets the view's frame size directly.
@@ -34,7 +34,7 @@ public:
     // SDL key to the engine's key code; 0 when the engine has no code for it.
     static int keyCodeFor(SDL_Keycode key);
 
-private:
+  private:
     void _window(const SDL_WindowEvent& event);
     void _resize(int windowWidth, int windowHeight);
     void _enterBackground();

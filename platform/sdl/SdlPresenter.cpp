@@ -56,7 +56,8 @@ bool SdlPresenter::draw(const engine::RenderQueue& queue, engine::Color4B clearC
     opaque.a = 255;
     _frame.resize(outputWidth, outputHeight, opaque);
     _rasterizer.draw(queue, _frame);
-    SDL_Texture* texture = _streamingTexture(_frameTexture, _frameWidth, _frameHeight, outputWidth, outputHeight);
+    SDL_Texture* texture =
+        _streamingTexture(_frameTexture, _frameWidth, _frameHeight, outputWidth, outputHeight);
     if (!texture) return _fail("creating the frame texture");
     if (SDL_UpdateTexture(texture, nullptr, _frame.bytes(), outputWidth * 4) != 0)
         return _fail("uploading the frame");

@@ -16,7 +16,7 @@ namespace platform {
 // scale) uploads just the canvas and lets the renderer scale it with nearest filtering; any other
 // frame is rasterised at the output size and uploaded whole.
 class SdlPresenter {
-public:
+  public:
     explicit SdlPresenter(SDL_Renderer* renderer) : _renderer(renderer) {}
     ~SdlPresenter();
     SdlPresenter(const SdlPresenter&) = delete;
@@ -24,13 +24,15 @@ public:
 
     // Draws into the renderer's target without presenting it. An output of zero size draws
     // nothing and returns false, as does an SDL failure (logged once).
-    bool draw(const engine::RenderQueue& queue, engine::Color4B clearColor, int outputWidth, int outputHeight);
+    bool draw(const engine::RenderQueue& queue, engine::Color4B clearColor, int outputWidth,
+              int outputHeight);
 
     // Which way the last drawn frame went.
     bool lastFrameWasCanvas() const { return _lastWasCanvas; }
 
-private:
-    SDL_Texture* _streamingTexture(SDL_Texture*& slot, int& slotWidth, int& slotHeight, int width, int height);
+  private:
+    SDL_Texture* _streamingTexture(SDL_Texture*& slot, int& slotWidth, int& slotHeight, int width,
+                                   int height);
     bool _fail(const char* what);
 
     SDL_Renderer* _renderer;

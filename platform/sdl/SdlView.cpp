@@ -22,7 +22,8 @@ void fitToDisplay(int& width, int& height) {
 
 } // namespace
 
-std::unique_ptr<SdlView> SdlView::open(const std::string& title, engine::Size size, engine::Application* app) {
+std::unique_ptr<SdlView> SdlView::open(const std::string& title, engine::Size size,
+                                       engine::Application* app) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         engine::log("SDL: no video: %s", SDL_GetError());
         return nullptr;
@@ -30,9 +31,8 @@ std::unique_ptr<SdlView> SdlView::open(const std::string& title, engine::Size si
     int width = std::max(1, static_cast<int>(size.width));
     int height = std::max(1, static_cast<int>(size.height));
     fitToDisplay(width, height);
-    SDL_Window* window =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         engine::log("SDL: cannot open a window: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -59,12 +59,13 @@ std::unique_ptr<SdlView> SdlView::open(const std::string& title, engine::Size si
 SdlView::SdlView(const std::string& title, engine::Size frameSize, SDL_Window* window, SDL_Renderer* renderer,
                  engine::Application* app)
     : engine::GLView(title, frameSize), _window(window), _renderer(renderer),
-      _presenter(std::make_unique<SdlPresenter>(renderer)),
-      _events(*this, app) {
+      _presenter(std::make_unique<SdlPresenter>(renderer)), _events(*this, app) {
     _updatePixelRatio();
 }
 
-SdlView::~SdlView() { end(); }
+SdlView::~SdlView() {
+    end();
+}
 
 void SdlView::end() {
     if (!_window) return;
@@ -89,7 +90,9 @@ bool SdlView::_outputSize(int& width, int& height) const {
     return width > 0 && height > 0;
 }
 
-bool SdlView::isMinimised() const { return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_MINIMIZED); }
+bool SdlView::isMinimised() const {
+    return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_MINIMIZED);
+}
 
 bool SdlView::pollEvents() {
     if (!_window) return false;

@@ -18,10 +18,11 @@ namespace platform {
 
 // The desktop window: a resizable SDL window whose frame size is its drawable size in pixels.
 class SdlView : public engine::GLView {
-public:
+  public:
     // Opens the window (about `size`, shrunk to fit the screen keeping its shape). Null, with a log
     // line, when there is no display or SDL cannot open one. `app` receives the life-cycle calls.
-    static std::unique_ptr<SdlView> open(const std::string& title, engine::Size size, engine::Application* app);
+    static std::unique_ptr<SdlView> open(const std::string& title, engine::Size size,
+                                         engine::Application* app);
     ~SdlView() override;
 
     bool pollEvents() override;
@@ -35,7 +36,7 @@ public:
     bool usesCanvasPath() const { return _presenter && _presenter->lastFrameWasCanvas(); }
     SDL_Window* getWindow() const { return _window; }
 
-private:
+  private:
     SdlView(const std::string& title, engine::Size frameSize, SDL_Window* window, SDL_Renderer* renderer,
             engine::Application* app);
     bool _outputSize(int& width, int& height) const;

@@ -42,9 +42,18 @@ TEST(CanvasPlacement, OtherQuadsAreNotCanvases) {
         {"part of the texture", [](engine::QuadCommand& q) { q.source.size.width = 8; }},
         {"offset source", [](engine::QuadCommand& q) { q.source.origin.y = 1; }},
         {"rotated texels", [](engine::QuadCommand& q) { q.rotated = true; }},
-        {"tinted", [](engine::QuadCommand& q) { q.colors[2] = {255, 0, 255, 255}; }},
-        {"faded", [](engine::QuadCommand& q) { q.setColor({255, 255, 255, 128}); }},
-        {"clipped", [](engine::QuadCommand& q) { q.clip = {0, 0, 10, 10}; }},
+        {"tinted",
+         [](engine::QuadCommand& q) {
+             q.colors[2] = {255, 0, 255, 255};
+         }},
+        {"faded",
+         [](engine::QuadCommand& q) {
+             q.setColor({255, 255, 255, 128});
+         }},
+        {"clipped",
+         [](engine::QuadCommand& q) {
+             q.clip = {0, 0, 10, 10};
+         }},
         {"no texture", [](engine::QuadCommand& q) { q.texture.reset(); }},
     };
     for (const Case& c : cases) {

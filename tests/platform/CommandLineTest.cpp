@@ -22,8 +22,8 @@ TEST(CommandLine, NoArgumentsMeansWindowWithDefaults) {
 }
 
 TEST(CommandLine, ReadsEveryHostOption) {
-    HostOptions o = parseOk({"--data", "/d", "--save-dir", "/s", "--lang", "fr", "--headless", "--frames", "120",
-                             "--screenshot", "out.png", "--script", "run.txt"});
+    HostOptions o = parseOk({"--data", "/d", "--save-dir", "/s", "--lang", "fr", "--headless", "--frames",
+                             "120", "--screenshot", "out.png", "--script", "run.txt"});
     EXPECT_EQ(o.dataDir, "/d");
     EXPECT_EQ(o.saveDir, "/s");
     EXPECT_EQ(o.language, "fr");

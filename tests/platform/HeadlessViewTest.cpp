@@ -85,7 +85,8 @@ TEST(HeadlessView, ScreenshotMatchesTheRasteriser) {
     };
     for (const Case& c : cases) {
         engine::RenderQueue q;
-        for (const engine::QuadCommand& quad : c.quads) q.addQuad(quad);
+        for (const engine::QuadCommand& quad : c.quads)
+            q.addQuad(quad);
         HeadlessView view("test", {float(c.width), float(c.height)});
         view.present(q, CLEAR);
         EXPECT_TRUE(view.screenshot() == rasterised(q, c.width, c.height)) << c.what;

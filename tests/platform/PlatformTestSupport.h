@@ -26,7 +26,8 @@ inline engine::RefPtr<engine::Texture2D> patternTexture(int width, int height) {
 }
 
 // One quad showing the whole texture scaled by (sx, sy) with its bottom-left at (x, y).
-inline engine::QuadCommand wholeTextureQuad(engine::Texture2D* texture, float x, float y, float sx, float sy) {
+inline engine::QuadCommand wholeTextureQuad(engine::Texture2D* texture, float x, float y, float sx,
+                                            float sy) {
     engine::QuadCommand q;
     q.texture = texture;
     q.source = engine::Rect(0, 0, float(texture->getPixelsWide()), float(texture->getPixelsHigh()));
@@ -43,12 +44,13 @@ struct RecordedTouch {
 
 // Listens to everything the default dispatcher hands out while it lives.
 class InputRecorder {
-public:
+  public:
     InputRecorder() {
         auto* touchListener = engine::EventListenerTouchAllAtOnce::create();
         auto record = [this](char phase) {
             return [this, phase](const std::vector<engine::Touch*>& list, engine::Event*) {
-                for (engine::Touch* t : list) this->touches.push_back({phase, t->getId(), t->getLocation()});
+                for (engine::Touch* t : list)
+                    this->touches.push_back({phase, t->getId(), t->getLocation()});
             };
         };
         touchListener->onTouchesBegan = record('b');
@@ -72,23 +74,24 @@ public:
             engine::EventDispatcher::getDefault()->addEventListenerWithFixedPriority(l, 1);
     }
     ~InputRecorder() {
-        for (engine::EventListener* l : _listeners) engine::EventDispatcher::getDefault()->removeEventListener(l);
+        for (engine::EventListener* l : _listeners)
+            engine::EventDispatcher::getDefault()->removeEventListener(l);
         engine::EventDispatcher::getDefault()->reset();
     }
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
     std::vector<RecordedTouch> touches;
-    std::vector<int> keys; // pressed: code, released: -code
+    std::vector<int> keys;            // pressed: code, released: -code
     std::vector<RecordedTouch> mouse; // 'm', 'd', 'u' with the button as id, y from the top
 
-private:
+  private:
     std::vector<engine::EventListener*> _listeners;
 };
 
 // A fresh directory, removed with what it holds.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "quarn-platform-XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -105,7 +108,7 @@ public:
     const std::string& path() const { return _path; }
     std::string file(const std::string& name) const { return _path + "/" + name; }
 
-private:
+  private:
     std::string _path;
 };
 

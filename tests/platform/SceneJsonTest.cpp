@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 
 class SceneJsonTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scene = engine::Scene::create();
         main = engine::Node::create();
@@ -39,7 +39,8 @@ protected:
     }
     static std::vector<double> box(const Json::Value& node) {
         std::vector<double> out;
-        for (const Json::Value& v : node["box"]) out.push_back(v.asDouble());
+        for (const Json::Value& v : node["box"])
+            out.push_back(v.asDouble());
         return out;
     }
 

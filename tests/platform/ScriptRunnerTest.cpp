@@ -22,7 +22,7 @@ using test::wholeTextureQuad;
 
 // Presents a canvas quad every frame, at a placement the test chooses.
 class FakeHost : public ScriptHost {
-public:
+  public:
     FakeHost() : canvas(patternTexture(128, 192)) {}
 
     engine::GLView& view() override { return *headless; }
@@ -55,7 +55,7 @@ public:
 };
 
 class ScriptRunnerTest : public ::testing::Test {
-protected:
+  protected:
     ScriptResult run(const std::string& source) {
         ScriptRunner runner(host);
         return runner.run(parseScript(source));
@@ -76,7 +76,9 @@ protected:
     void SetUp() override {
         // Note the frame count at every touch.
         auto* listener = engine::EventListenerTouchAllAtOnce::create();
-        auto note = [this](const std::vector<engine::Touch*>&, engine::Event*) { touchFrames.push_back(host.frames); };
+        auto note = [this](const std::vector<engine::Touch*>&, engine::Event*) {
+            touchFrames.push_back(host.frames);
+        };
         listener->onTouchesBegan = listener->onTouchesMoved = listener->onTouchesEnded = note;
         engine::EventDispatcher::getDefault()->addEventListenerWithFixedPriority(listener, 2);
     }
@@ -187,7 +189,8 @@ TEST_F(ScriptRunnerTest, BadLinesAtRunTimeStopWithTheirLineNumber) {
     for (const Case& c : cases) {
         host.extraQuad = c.extraQuad;
         host.frames = 0;
-        host.headless = std::make_unique<HeadlessView>("test", engine::Size(400, 800)); // nothing presented yet
+        host.headless =
+            std::make_unique<HeadlessView>("test", engine::Size(400, 800)); // nothing presented yet
         engine::EventDispatcher::getDefault()->dispatchTouchesCancelled({0}, {{}});
         ScriptResult r = run(c.script);
         EXPECT_EQ(r.exitCode, 2) << c.script;

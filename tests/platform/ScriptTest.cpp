@@ -100,7 +100,8 @@ TEST(ScriptParser, BadLinesAreReportedWithLineNumberAndText) {
         std::string message = s.error->message();
         EXPECT_NE(message.find("line 3"), std::string::npos) << message;
         EXPECT_NE(message.find(std::string(c.line).substr(0, 4)), std::string::npos) << message;
-        EXPECT_NE(s.error->reason.find(c.reasonPiece), std::string::npos) << c.line << " -> " << s.error->reason;
+        EXPECT_NE(s.error->reason.find(c.reasonPiece), std::string::npos)
+            << c.line << " -> " << s.error->reason;
         // Commands before the bad line are kept, none after it.
         ASSERT_EQ(s.commands.size(), 1u) << c.line;
     }
@@ -112,7 +113,8 @@ TEST(ScriptParser, SecondsBecomeWholeFramesRoundedUp) {
         int frames;
     };
     const Case cases[] = {{0, 0}, {1, 60}, {0.5, 30}, {1.0 / 60, 1}, {0.001, 1}, {0.02, 2}, {2.5, 150}};
-    for (const Case& c : cases) EXPECT_EQ(framesForSeconds(c.seconds), c.frames) << c.seconds;
+    for (const Case& c : cases)
+        EXPECT_EQ(framesForSeconds(c.seconds), c.frames) << c.seconds;
 }
 
 TEST(ScriptParser, DragAlwaysMovesAtLeastOneFrame) {

@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 
 class RecordingApp : public engine::Application {
-public:
+  public:
     bool applicationDidFinishLaunching() override { return true; }
     void applicationDidEnterBackground() override { calls.push_back("background"); }
     void applicationWillEnterForeground() override { calls.push_back("foreground"); }
@@ -68,7 +68,7 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
 }
 
 class SdlEventMapperTest : public ::testing::Test {
-protected:
+  protected:
     HeadlessView view{"test", {100, 200}};
     RecordingApp app;
     SdlEventMapper mapper{view, &app};
@@ -144,8 +144,10 @@ TEST_F(SdlEventMapperTest, EscapeAndBackspaceAreTheBackKey) {
         SDL_Keycode sym;
         int code;
     };
-    const Case cases[] = {{SDLK_ESCAPE, engine::KeyCode::BACK}, {SDLK_BACKSPACE, engine::KeyCode::BACK},
-                          {SDLK_RETURN, engine::KeyCode::ENTER}, {SDLK_LEFT, engine::KeyCode::LEFT}};
+    const Case cases[] = {{SDLK_ESCAPE, engine::KeyCode::BACK},
+                          {SDLK_BACKSPACE, engine::KeyCode::BACK},
+                          {SDLK_RETURN, engine::KeyCode::ENTER},
+                          {SDLK_LEFT, engine::KeyCode::LEFT}};
     for (const Case& c : cases) {
         input.keys.clear();
         mapper.handle(key(SDL_KEYDOWN, c.sym));

@@ -18,7 +18,7 @@ const engine::Color4B CLEAR{32, 41, 83, 255};
 
 // SDL's software renderer drawing into a memory surface: the presenter's real code path, no display.
 class SoftwareTarget {
-public:
+  public:
     SoftwareTarget(int w, int h) {
         _surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         if (_surface) _renderer = SDL_CreateSoftwareRenderer(_surface);
@@ -42,7 +42,7 @@ public:
         SDL_FillRect(_surface, nullptr, SDL_MapRGBA(_surface->format, c.r, c.g, c.b, c.a));
     }
 
-private:
+  private:
     SDL_Surface* _surface = nullptr;
     SDL_Renderer* _renderer = nullptr;
 };
@@ -63,7 +63,10 @@ TEST(SdlPresenter, DrawsWhatTheHeadlessViewDraws) {
         {"canvas cut by the frame", 200, 300, {wholeTextureQuad(canvas.get(), -28, -42, 2, 2)}, true},
         {"canvas at scale 1", 128, 192, {wholeTextureQuad(canvas.get(), 0, 0, 1, 1)}, true},
         {"canvas at a fractional scale", 400, 600, {wholeTextureQuad(canvas.get(), 3, 5, 2.5f, 2.5f)}, false},
-        {"several quads", 64, 48, {wholeTextureQuad(small.get(), 1, 1, 1, 1), wholeTextureQuad(small.get(), 30, 20, -4, 2)},
+        {"several quads",
+         64,
+         48,
+         {wholeTextureQuad(small.get(), 1, 1, 1, 1), wholeTextureQuad(small.get(), 30, 20, -4, 2)},
          false},
         {"empty frame", 32, 32, {}, false},
     };
@@ -71,7 +74,8 @@ TEST(SdlPresenter, DrawsWhatTheHeadlessViewDraws) {
         SoftwareTarget target(c.width, c.height);
         ASSERT_NE(target.renderer(), nullptr) << SDL_GetError();
         engine::RenderQueue q;
-        for (const engine::QuadCommand& quad : c.quads) q.addQuad(quad);
+        for (const engine::QuadCommand& quad : c.quads)
+            q.addQuad(quad);
         SdlPresenter presenter(target.renderer());
         ASSERT_TRUE(presenter.draw(q, CLEAR, c.width, c.height)) << c.what;
         EXPECT_EQ(presenter.lastFrameWasCanvas(), c.canvasPath) << c.what;
