@@ -1,0 +1,9 @@
+#include "game/progress/SaveServices.h"
+
+void SaveServices::Clear() {
+    SaveToCloud = nullptr;
+    LoadFromCloud = nullptr;
+    StartConfig = nullptr;
+    SetUserProperty = nullptr;
+    MuteAds = nullptr;
+}
