@@ -72,6 +72,14 @@ public:
     // Reads "-r WxH" and "-instant" from a command line.
     static void ParseCommandLine(const std::string& commandLine);
 
+    // The message bridge to the platform side (kvGamePlatform.cpp).
+    static void CallToPlatform(const std::string& name, const std::string& arg);
+    static void CallToPlatform(const std::string& name, const std::vector<std::string>& args);
+    static void CallFromPlatform(const std::string& name, const std::vector<std::string>& args);
+    static std::string FormatFromCPP(float value, int decimals);
+    // Counts the notification-origin delay down; sends its analytics event when it runs out.
+    static void UpdateNotificationOrigin(float dt);
+
 protected:
     static void _ConfigureSearchPaths(engine::Size frameSize);
 
