@@ -62,40 +62,48 @@ std::string kvLabel::ConvertColors(const std::string& text, ColorChanges& change
         engine::log("couldn't convert to utf16?");
         work = ValidPrefix(text);
     }
-    engine::Color4B closing(defaultColor.r, defaultColor.g, defaultColor.b, 0);
-    size_t from = 0;
-    while (true) {
-        size_t p = work.find(OPEN, from);
-        if (p == std::u16string::npos) {
-            break;
+    const engine::Color4B closing(defaultColor.r, defaultColor.g, defaultColor.b, 0);
+    // One pass from the left: positions are those of the tag-free text, and each opening pairs
+    // with the first closing after it that no earlier opening took.
+    std::u16string plain;
+    plain.reserve(work.size());
+    int open = 0;
+    bool stray = false;
+    size_t i = 0;
+    while (i < work.size()) {
+        if (work.compare(i, OPEN.size(), OPEN) == 0) {
+            size_t digits = i + OPEN.size();
+            bool shortForm = digits + 6 < work.size() && work[digits + 6] == u'>';
+            size_t length = shortForm ? SHORT_TAG : LONG_TAG;
+            // A tag cut off by the end of the text stays as it is.
+            if (i + length <= work.size()) {
+                changes[static_cast<uint32_t>(plain.size())] =
+                    engine::Color4B(HexPair(work, digits), HexPair(work, digits + 2), HexPair(work, digits + 4),
+                                    shortForm ? 0 : HexPair(work, digits + 6));
+                ++open;
+                i += length;
+                continue;
+            }
+        } else if (work.compare(i, CLOSE.size(), CLOSE) == 0) {
+            if (open > 0) {
+                changes[static_cast<uint32_t>(plain.size())] = closing;
+                --open;
+                i += CLOSE.size();
+                continue;
+            }
+            stray = true; // shown as it is
         }
-        size_t digits = p + OPEN.size();
-        bool shortForm = digits + 6 < work.size() && work[digits + 6] == u'>';
-        size_t length = shortForm ? SHORT_TAG : LONG_TAG;
-        if (p + length > work.size()) {
-            // Cut off by the end of the text: it stays as it is.
-            from = p + 1;
-            continue;
-        }
-        engine::Color4B color(HexPair(work, digits), HexPair(work, digits + 2), HexPair(work, digits + 4),
-                              shortForm ? 0 : HexPair(work, digits + 6));
-        changes[static_cast<uint32_t>(p)] = color;
-        work.erase(p, length);
-        size_t q = work.find(CLOSE, p);
-        if (q == std::u16string::npos) {
-            engine::log("mismatch <color></color> in %s", text.c_str());
-            from = p;
-            continue;
-        }
-        changes[static_cast<uint32_t>(q)] = closing;
-        work.erase(q, CLOSE.size());
-        from = p;
+        plain += work[i];
+        ++i;
     }
-    if (work.find(CLOSE) != std::u16string::npos) {
+    if (open > 0) {
+        engine::log("mismatch <color></color> in %s", text.c_str());
+    }
+    if (stray) {
         engine::log("<color></color> mismatch in %s", text.c_str());
     }
     std::string out;
-    if (!engine::utf16ToUtf8(work, out)) {
+    if (!engine::utf16ToUtf8(plain, out)) {
         engine::log("couldn't convert back to utf8?");
     }
     return out;

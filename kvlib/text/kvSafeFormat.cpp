@@ -84,6 +84,22 @@ bool Parse(const std::string& format, size_t start, Spec& spec) {
     return true;
 }
 
+// One conversion of a checked spec with an argument of the matching type; any length.
+template <class T> std::string Print(const std::string& printfSpec, T value) {
+    char buffer[128];
+    int n = std::snprintf(buffer, sizeof buffer, printfSpec.c_str(), value);
+    if (n < 0) {
+        return {};
+    }
+    if (static_cast<size_t>(n) < sizeof buffer) {
+        return std::string(buffer, static_cast<size_t>(n));
+    }
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(out.data(), out.size(), printfSpec.c_str(), value);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
 std::string Render(const Spec& spec, const kvFormatArg& arg) {
     // Keep only the flags the C library defines for this conversion.
     std::string flags;
@@ -101,23 +117,18 @@ std::string Render(const Spec& spec, const kvFormatArg& arg) {
     if (spec.precision >= 0) {
         printfSpec += "." + std::to_string(spec.precision);
     }
-    char buffer[256];
-    int n = 0;
     switch (arg.GetKind()) {
     case kvFormatArg::INTEGER:
         if (spec.conversion == 'c') {
             printfSpec += 'c';
-            n = std::snprintf(buffer, sizeof buffer, printfSpec.c_str(), static_cast<int>(arg.GetInteger()));
-        } else {
-            printfSpec += "ll";
-            printfSpec += spec.conversion;
-            n = std::snprintf(buffer, sizeof buffer, printfSpec.c_str(), arg.GetInteger());
+            return Print(printfSpec, static_cast<int>(arg.GetInteger()));
         }
-        break;
+        printfSpec += "ll";
+        printfSpec += spec.conversion;
+        return Print(printfSpec, arg.GetInteger());
     case kvFormatArg::REAL:
         printfSpec += spec.conversion;
-        n = std::snprintf(buffer, sizeof buffer, printfSpec.c_str(), arg.GetReal());
-        break;
+        return Print(printfSpec, arg.GetReal());
     case kvFormatArg::TEXT: {
         // Texts may be longer than the buffer: pad or cut them here.
         std::string text = arg.GetText();
@@ -131,10 +142,7 @@ std::string Render(const Spec& spec, const kvFormatArg& arg) {
         return text;
     }
     }
-    if (n < 0) {
-        return {};
-    }
-    return std::string(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1));
+    return {};
 }
 
 bool Matches(char conversion, kvFormatArg::Kind kind) {
@@ -189,9 +197,14 @@ std::string kvSafeFormat::Format(const std::string& format, std::initializer_lis
             pos = percent + 1;
             continue;
         }
-        size_t index = spec.position > 0 ? static_cast<size_t>(spec.position - 1) : next++;
+        // A sequential conversion takes the next argument only when it can use it, so one stray
+        // conversion does not shift every later one.
+        size_t index = spec.position > 0 ? static_cast<size_t>(spec.position - 1) : next;
         if (index < list.size() && Matches(spec.conversion, list[index]->GetKind())) {
             out += Render(spec, *list[index]);
+            if (spec.position <= 0) {
+                ++next;
+            }
         } else {
             out.append(format, percent, spec.end - percent);
         }

@@ -33,7 +33,8 @@ private:
 // printf-style formatting of a format that comes from data (a translation), against arguments
 // whose types the caller knows. A conversion is substituted only when it is well formed and its
 // argument exists with the matching type (d i u x X o c for integers, f F e E g G for reals, s
-// for texts); "%%" gives "%"; positional "%2$s" forms are understood. Anything else (a stray
+// for texts); "%%" gives "%"; positional "%2$s" forms are understood. A sequential conversion
+// takes the next argument only when it is substituted. Anything else (a stray
 // "%", "%n", a type mismatch, a missing argument, a width or precision above MAX_WIDTH) stays in
 // the result as literal text, so a faulty translation shows up instead of doing harm.
 class kvSafeFormat {
