@@ -15,9 +15,13 @@ const std::u16string CLOSE = u"</color>";
 constexpr size_t SHORT_TAG = 15; // "<color=#" RRGGBB ">"
 constexpr size_t LONG_TAG = 17;  // "<color=#" RRGGBBAA ">"
 
-uint8_t HexPair(const std::u16string& text, size_t at) { return kvGenerics::Hex2CharsToChar(text[at], text[at + 1]); }
+uint8_t HexPair(const std::u16string& text, size_t at) {
+    return kvGenerics::Hex2CharsToChar(text[at], text[at + 1]);
+}
 
-uint8_t Scale(uint8_t channel, uint8_t alpha) { return static_cast<uint8_t>(channel * alpha / 255); }
+uint8_t Scale(uint8_t channel, uint8_t alpha) {
+    return static_cast<uint8_t>(channel * alpha / 255);
+}
 
 // The valid prefix of malformed UTF-8, as UTF-16.
 std::u16string ValidPrefix(const std::string& text) {
@@ -78,8 +82,8 @@ std::string kvLabel::ConvertColors(const std::string& text, ColorChanges& change
             // A tag cut off by the end of the text stays as it is.
             if (i + length <= work.size()) {
                 changes[static_cast<uint32_t>(plain.size())] =
-                    engine::Color4B(HexPair(work, digits), HexPair(work, digits + 2), HexPair(work, digits + 4),
-                                    shortForm ? 0 : HexPair(work, digits + 6));
+                    engine::Color4B(HexPair(work, digits), HexPair(work, digits + 2),
+                                    HexPair(work, digits + 4), shortForm ? 0 : HexPair(work, digits + 6));
                 ++open;
                 i += length;
                 continue;
@@ -129,8 +133,8 @@ void kvLabel::updateColor() {
     bool modify = isOpacityModifyRGB();
     engine::Color4B running(getDisplayedColor(), opacity);
     if (modify) {
-        running = engine::Color4B(Scale(running.r, opacity), Scale(running.g, opacity), Scale(running.b, opacity),
-                                  opacity);
+        running = engine::Color4B(Scale(running.r, opacity), Scale(running.g, opacity),
+                                  Scale(running.b, opacity), opacity);
     }
     const std::vector<LetterInfo>& letters = getLetters();
     for (size_t index = 0; index < letters.size(); ++index) {
@@ -141,13 +145,14 @@ void kvLabel::updateColor() {
                 color.a = opacity;
             }
             if (modify) {
-                color = engine::Color4B(Scale(color.r, color.a), Scale(color.g, color.a), Scale(color.b, color.a),
-                                        color.a);
+                color = engine::Color4B(Scale(color.r, color.a), Scale(color.g, color.a),
+                                        Scale(color.b, color.a), color.a);
             }
             running = color;
         }
         const LetterInfo& letter = letters[index];
-        if (!letter.valid || letter.batchIndex < 0 || static_cast<size_t>(letter.batchIndex) >= batches.size()) {
+        if (!letter.valid || letter.batchIndex < 0 ||
+            static_cast<size_t>(letter.batchIndex) >= batches.size()) {
             continue;
         }
         std::vector<engine::QuadCommand>& quads = batches[static_cast<size_t>(letter.batchIndex)].quads;

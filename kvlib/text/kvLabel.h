@@ -13,7 +13,7 @@
 // text and the glyphs of each span take its colour; an alpha of 0 (the short form) stands for
 // the label's own opacity. Spans do not nest.
 class kvLabel : public engine::Label {
-public:
+  public:
     // Position in the tag-free UTF-16 text -> colour from that letter on.
     using ColorChanges = std::map<uint32_t, engine::Color4B>;
 
@@ -26,7 +26,8 @@ public:
                            float maxLineWidth = 0, const engine::Vec2& imageOffset = engine::Vec2());
     static kvLabel* createWithBMFont(const std::string& fontFile, const std::string& text,
                                      engine::TextHAlignment alignment = engine::TextHAlignment::LEFT,
-                                     float maxLineWidth = 0, const engine::Vec2& imageOffset = engine::Vec2());
+                                     float maxLineWidth = 0,
+                                     const engine::Vec2& imageOffset = engine::Vec2());
 
     // Keeps the tagged text, shows it without tags.
     void setString(const std::string& text) override;
@@ -51,11 +52,11 @@ public:
     // Floor of the fitting helpers, so an impossible fit ends.
     static constexpr float MIN_FIT_SCALE = 0.01f;
 
-protected:
+  protected:
     kvLabel() = default;
     void updateColor() override;
 
-private:
+  private:
     std::string _taggedText;
     ColorChanges _colorChanges;
 };

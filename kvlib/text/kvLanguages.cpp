@@ -42,7 +42,9 @@ const Language& Find(int32_t code) {
 
 } // namespace
 
-const char* kvLanguages::Id(int32_t code) { return Find(code).id; }
+const char* kvLanguages::Id(int32_t code) {
+    return Find(code).id;
+}
 
 int32_t kvLanguages::FromId(const std::string& id) {
     for (const Language& language : LANGUAGES) {
@@ -53,11 +55,17 @@ int32_t kvLanguages::FromId(const std::string& id) {
     return ENGLISH;
 }
 
-const char* kvLanguages::FontId(int32_t code) { return Find(code).font; }
+const char* kvLanguages::FontId(int32_t code) {
+    return Find(code).font;
+}
 
-std::string kvLanguages::PrimaryFont(int32_t code) { return std::string("fonts/") + FontId(code) + ".fnt"; }
+std::string kvLanguages::PrimaryFont(int32_t code) {
+    return std::string("fonts/") + FontId(code) + ".fnt";
+}
 
-bool kvLanguages::UsesDecimalComma(int32_t code) { return Find(code).decimalComma; }
+bool kvLanguages::UsesDecimalComma(int32_t code) {
+    return Find(code).decimalComma;
+}
 
 bool kvLanguages::IsKnown(int32_t code) {
     for (const Language& language : LANGUAGES) {

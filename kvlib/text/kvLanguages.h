@@ -6,7 +6,7 @@
 // The languages the localisation table knows, numbered like the engine's language codes (the
 // numbers stored in save files). Any other code is treated as English.
 class kvLanguages {
-public:
+  public:
     static constexpr int32_t ENGLISH = 0;
     static constexpr int32_t FRENCH = 2;
 

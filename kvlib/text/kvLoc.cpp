@@ -14,7 +14,8 @@ kvLoc* kvLoc::_instance = nullptr;
 
 kvLoc::kvLoc()
     : kvContent("kvLoc", true, LOAD_DURATION), _textFiles{MAIN_CSV}, _fonts{""},
-      _supportedLanguages{kvLanguages::ENGLISH, kvLanguages::FRENCH}, _loadToken(std::make_shared<uint64_t>(0)) {
+      _supportedLanguages{kvLanguages::ENGLISH, kvLanguages::FRENCH},
+      _loadToken(std::make_shared<uint64_t>(0)) {
     if (_instance) {
         engine::log("already existing singleton");
     }
@@ -30,7 +31,9 @@ kvLoc::~kvLoc() {
     }
 }
 
-bool kvLoc::_LoadingStarted() const { return _phase != PHASE_IDLE; }
+bool kvLoc::_LoadingStarted() const {
+    return _phase != PHASE_IDLE;
+}
 
 void kvLoc::AddSecondaryCSV(const std::string& path) {
     if (_LoadingStarted()) {
@@ -58,11 +61,12 @@ void kvLoc::SetLanguage(int32_t code) {
     if (_LoadingStarted()) {
         engine::log("too late to change language");
     }
-    bool supported = std::find(_supportedLanguages.begin(), _supportedLanguages.end(), code) !=
-                     _supportedLanguages.end();
+    bool supported =
+        std::find(_supportedLanguages.begin(), _supportedLanguages.end(), code) != _supportedLanguages.end();
     if (!supported) {
         _language = kvLanguages::ENGLISH;
-    } else if (kvTest::TestMode || engine::FileUtils::getInstance()->isFileExist(kvLanguages::PrimaryFont(code))) {
+    } else if (kvTest::TestMode ||
+               engine::FileUtils::getInstance()->isFileExist(kvLanguages::PrimaryFont(code))) {
         _language = code;
     } else {
         _language = kvLanguages::ENGLISH;
@@ -77,9 +81,13 @@ int32_t kvLoc::GetLanguage() const {
     return _language;
 }
 
-std::string kvLoc::GetLanguageAsString(int32_t code) { return kvLanguages::Id(code); }
+std::string kvLoc::GetLanguageAsString(int32_t code) {
+    return kvLanguages::Id(code);
+}
 
-int32_t kvLoc::GetLanguageAsType(const std::string& id) { return kvLanguages::FromId(id); }
+int32_t kvLoc::GetLanguageAsType(const std::string& id) {
+    return kvLanguages::FromId(id);
+}
 
 const std::string& kvLoc::GetText(const std::string& id) const {
     static const std::string unknown = UNKNOWN_TEXT;

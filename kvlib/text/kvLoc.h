@@ -14,7 +14,7 @@
 // glyphs) and the date, duration and number helpers. Also the content item that loads all this
 // step by step: one text file per step, then each font's texture and atlas.
 class kvLoc : public kvContent {
-public:
+  public:
     static constexpr const char* UNKNOWN_TEXT = "--UNKNOWN ID--";
     static constexpr const char* MAIN_CSV = "loc/loc.csv";
     static constexpr float LOAD_DURATION = 1.5f;
@@ -102,7 +102,7 @@ public:
     void Unload() override;
     int32_t GetLoadPhase() const { return _phase; }
 
-private:
+  private:
     bool _LoadingStarted() const;
     void _ReadTextFile(const std::string& path);
     void _StartFontTexture();

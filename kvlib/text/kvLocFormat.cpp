@@ -118,4 +118,6 @@ std::string kvLoc::FormatNumber(float value, int decimals) const {
     return kvNumberFormat::Format(value, decimals, _language);
 }
 
-void kvLoc::SetNumberFormatter(NumberFormatter formatter) { _numberFormatter = std::move(formatter); }
+void kvLoc::SetNumberFormatter(NumberFormatter formatter) {
+    _numberFormatter = std::move(formatter);
+}

@@ -7,7 +7,7 @@
 // in French. Independent of the locales installed on the machine (no thousands grouping, as the
 // platform's own formatting of a plain number).
 class kvNumberFormat {
-public:
+  public:
     static constexpr int MAX_DECIMALS = 9;
 
     // Decimals are clamped to 0..MAX_DECIMALS.

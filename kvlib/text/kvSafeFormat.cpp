@@ -6,7 +6,9 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads a decimal number of at most 3 digits; -1 when there is none, 1000 when longer.
 int ReadNumber(const std::string& text, size_t& pos) {

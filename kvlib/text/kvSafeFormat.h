@@ -6,7 +6,7 @@
 
 // One argument of a checked format: an integer, a floating-point number or a text.
 class kvFormatArg {
-public:
+  public:
     enum Kind { INTEGER, REAL, TEXT };
 
     kvFormatArg(int value) : _kind(INTEGER), _integer(value) {}
@@ -23,7 +23,7 @@ public:
     double GetReal() const { return _real; }
     const std::string& GetText() const { return _text; }
 
-private:
+  private:
     Kind _kind;
     long long _integer = 0;
     double _real = 0;
@@ -38,7 +38,7 @@ private:
 // "%", "%n", a type mismatch, a missing argument, a width or precision above MAX_WIDTH) stays in
 // the result as literal text, so a faulty translation shows up instead of doing harm.
 class kvSafeFormat {
-public:
+  public:
     static constexpr int MAX_WIDTH = 64;
 
     static std::string Format(const std::string& format, std::initializer_list<kvFormatArg> args);

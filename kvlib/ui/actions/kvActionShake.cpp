@@ -8,7 +8,9 @@
 namespace {
 
 // One draw of the global generator mapped to [0, 1].
-float RandomUnit() { return static_cast<float>(kvRandom::Global.ExtractNumber() & 0xFFFFu) / 65535.0f; }
+float RandomUnit() {
+    return static_cast<float>(kvRandom::Global.ExtractNumber() & 0xFFFFu) / 65535.0f;
+}
 
 } // namespace
 

@@ -6,7 +6,7 @@
 // Shakes the target about the place it had when the action started, with a strength falling
 // linearly from 1 to 0.05. The target goes back to that place when the action stops, early or not.
 class kvActionShake : public engine::ActionInterval {
-public:
+  public:
     // Autoreleased; null for a bad duration. Amplitude in points, per axis.
     static kvActionShake* create(float duration, const engine::Vec2& amplitude);
 
@@ -16,7 +16,7 @@ public:
 
     const engine::Vec2& GetAmplitude() const { return _amplitude; }
 
-private:
+  private:
     kvActionShake() = default;
 
     engine::Vec2 _amplitude;

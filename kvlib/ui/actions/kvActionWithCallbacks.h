@@ -11,7 +11,7 @@
 // of the whole duration (0.5 = half way). Each callback runs once, in the first update whose
 // progress passes its fraction: one at 0 in the first update past 0, one at 1 or more never.
 class kvActionWithCallbacks : public engine::ActionInterval {
-public:
+  public:
     using Callback = std::function<void()>;
 
     // Autoreleased, with the wrapped action's duration; null for a null action.
@@ -26,7 +26,7 @@ public:
 
     engine::ActionInterval* GetInnerAction() const { return _inner.get(); }
 
-private:
+  private:
     kvActionWithCallbacks() = default;
 
     engine::RefPtr<engine::ActionInterval> _inner;

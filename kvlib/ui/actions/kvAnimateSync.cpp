@@ -27,9 +27,13 @@ void kvAnimateSync::startWithTarget(engine::Node* target) {
     }
 }
 
-void kvAnimateSync::step(float) { _Sync(); }
+void kvAnimateSync::step(float) {
+    _Sync();
+}
 
-void kvAnimateSync::update(float) { _Sync(); }
+void kvAnimateSync::update(float) {
+    _Sync();
+}
 
 void kvAnimateSync::_Sync() {
     auto* target = dynamic_cast<engine::Sprite*>(_target);

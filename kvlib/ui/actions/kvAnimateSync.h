@@ -12,7 +12,7 @@ class Sprite;
 // so two sprites animate in step. The source's action with the tag is expected to be a
 // repeat-forever around a frame animation. Never done: it runs until stopped.
 class kvAnimateSync : public engine::Action {
-public:
+  public:
     // Autoreleased; null when the source or the animation is null.
     static kvAnimateSync* create(engine::Sprite* source, int tag, engine::Animation* animation);
 
@@ -23,7 +23,7 @@ public:
     void stop() override;
     bool isDone() const override { return false; }
 
-private:
+  private:
     kvAnimateSync() = default;
     void _Sync();
 

@@ -7,14 +7,14 @@
 // Fades the target and every descendant to one opacity, so children that do not inherit their
 // parent's opacity fade along.
 class kvFadeToRecursive : public engine::ActionInterval {
-public:
+  public:
     // Autoreleased; null for a bad duration.
     static kvFadeToRecursive* create(float duration, uint8_t opacity);
 
     void startWithTarget(engine::Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     kvFadeToRecursive() = default;
 
     uint8_t _to = 255;

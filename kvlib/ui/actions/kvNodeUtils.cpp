@@ -22,7 +22,9 @@ engine::Rect BoxToWorld(const engine::Node* node, const engine::Rect& box) {
     return RectFromCorners(min, max);
 }
 
-bool HasArea(const engine::Rect& rect) { return rect.size.width != 0 || rect.size.height != 0; }
+bool HasArea(const engine::Rect& rect) {
+    return rect.size.width != 0 || rect.size.height != 0;
+}
 
 float RecursiveWorldWidth(const engine::Node* node) {
     engine::Rect box;
@@ -109,7 +111,8 @@ void kvNodeUtils::SetOpacityRecursive(engine::Node* node, uint8_t opacity) {
     }
     node->setOpacity(opacity);
     // A node's opacity setter may rebuild its children (labels re-lay out): walk a snapshot.
-    std::vector<engine::RefPtr<engine::Node>> children(node->getChildren().begin(), node->getChildren().end());
+    std::vector<engine::RefPtr<engine::Node>> children(node->getChildren().begin(),
+                                                       node->getChildren().end());
     for (const auto& child : children) {
         SetOpacityRecursive(child.get(), opacity);
     }
@@ -117,7 +120,8 @@ void kvNodeUtils::SetOpacityRecursive(engine::Node* node, uint8_t opacity) {
 
 void kvNodeUtils::ScaleXRelative(const engine::Node* reference, engine::Node* node, float factor,
                                  bool referenceByBox, bool nodeByBox) {
-    float referenceWidth = referenceByBox ? RecursiveWorldWidth(reference) : reference->getContentSize().width;
+    float referenceWidth =
+        referenceByBox ? RecursiveWorldWidth(reference) : reference->getContentSize().width;
     float nodeWidth = nodeByBox ? RecursiveWorldWidth(node) : node->getContentSize().width;
     if (nodeWidth == 0) {
         // An empty node has no width to scale by; an infinite scale would wreck its subtree.

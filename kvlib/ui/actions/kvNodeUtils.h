@@ -31,7 +31,7 @@ enum class DebugDrawMode : int32_t {
 // Bounding boxes, placement, action and sprite builders, hit tests and one-line descriptions of
 // nodes for logs. Stateless: every operation is static.
 class kvNodeUtils {
-public:
+  public:
     // Nodes with one of these tags add no box of their own to a recursive bounding box;
     // TAG_BBOX_SKIP_TREE also skips every descendant.
     static constexpr int TAG_BBOX_IGNORE_MENU = 100;
@@ -137,7 +137,7 @@ public:
     // Depth-first log of the tree, one "%s %02d %s" line per node. A negative maxDepth or a
     // minDepth of -1 means no limit; hidden nodes are skipped unless includeHidden. Returns the
     // lines (also logged when `log` is set).
-    static std::string LogHierarchy(engine::Node* node, DebugDrawMode mode = DebugDrawMode::NONE, bool log = true,
-                                    int maxDepth = -1, int minDepth = -1, bool includeHidden = false,
-                                    bool spare = false);
+    static std::string LogHierarchy(engine::Node* node, DebugDrawMode mode = DebugDrawMode::NONE,
+                                    bool log = true, int maxDepth = -1, int minDepth = -1,
+                                    bool includeHidden = false, bool spare = false);
 };

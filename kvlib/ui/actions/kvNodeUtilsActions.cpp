@@ -20,7 +20,8 @@ engine::Action* kvNodeUtils::CreateLoopAction(engine::ActionInterval* first, eng
     if (!tweenedFirst || !tweenedSecond || !firstDelay || !secondDelay) {
         return nullptr;
     }
-    engine::Sequence* sequence = engine::Sequence::create({tweenedFirst, firstDelay, tweenedSecond, secondDelay});
+    engine::Sequence* sequence =
+        engine::Sequence::create({tweenedFirst, firstDelay, tweenedSecond, secondDelay});
     if (!sequence) {
         return nullptr;
     }
@@ -34,8 +35,8 @@ engine::Action* kvNodeUtils::CreateBlinkAction(kvTweenType tween, float firstDur
                                                float firstPause, float secondPause, uint8_t firstOpacity,
                                                uint8_t secondOpacity, int repeat) {
     return CreateLoopAction(engine::FadeTo::create(firstDuration, secondOpacity),
-                            engine::FadeTo::create(secondDuration, firstOpacity), firstPause, secondPause, tween,
-                            repeat);
+                            engine::FadeTo::create(secondDuration, firstOpacity), firstPause, secondPause,
+                            tween, repeat);
 }
 
 engine::Action* kvNodeUtils::CreateInstantBlinkAction(float hiddenTime, float shownTime) {
@@ -93,7 +94,8 @@ engine::Sprite* kvNodeUtils::CreateBlankSprite(int width, int height, const engi
         return static_cast<uint8_t>(channel < 128 ? channel + 45 : channel - 45);
     };
     const uint8_t plain[4] = {color.r, color.g, color.b, color.a};
-    const uint8_t variant[4] = {towardsMiddle(color.r), towardsMiddle(color.g), towardsMiddle(color.b), color.a};
+    const uint8_t variant[4] = {towardsMiddle(color.r), towardsMiddle(color.g), towardsMiddle(color.b),
+                                color.a};
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     for (size_t i = 0; i < pixels.size(); i += 4) {
         const uint8_t* source = (std::rand() & 1) ? variant : plain;

@@ -16,8 +16,8 @@ engine::Sprite* kvNodeUtils::CreateSpriteWithAnim(const std::string& animationNa
         return nullptr;
     }
     engine::AnimationFrame* first = animation->getFrame(0);
-    engine::Sprite* sprite = first ? engine::Sprite::createWithSpriteFrame(first->getSpriteFrame())
-                                   : engine::Sprite::create();
+    engine::Sprite* sprite =
+        first ? engine::Sprite::createWithSpriteFrame(first->getSpriteFrame()) : engine::Sprite::create();
     if (!sprite) {
         return nullptr;
     }

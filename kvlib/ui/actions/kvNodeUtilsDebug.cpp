@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 namespace {
@@ -85,7 +85,9 @@ void Walk(engine::Node* node, int depth, DebugDrawMode mode, int maxDepth, int m
 
 } // namespace
 
-void kvNodeUtils::SetDebugDrawer(DebugDrawer drawer) { Drawer() = std::move(drawer); }
+void kvNodeUtils::SetDebugDrawer(DebugDrawer drawer) {
+    Drawer() = std::move(drawer);
+}
 
 std::string kvNodeUtils::ClassName(const engine::Node* node) {
     if (!node) {
@@ -113,17 +115,17 @@ std::string kvNodeUtils::GenerateNodeInfos(const engine::Node* node) {
         return "(null)";
     }
     engine::Rect world = node->getParent() ? GetWorldBoundingBox(node) : engine::Rect();
-    return Format("%s:%s:%c%02x pos(%.1f,%.1f,%d,%d), piv(%.1f, %.1f), cs(%.1f,%.1f), scale(%.1f) "
-                  "(bbwrld:(%.1f,%.1f)->(%.1f,%.1f)size(%.1f,%.1f) tag(%d)",
-                  node->getName().c_str(), ClassName(node).c_str(), node->isVisible() ? 'V' : 'H',
-                  node->getOpacity(), static_cast<double>(node->getPositionX()),
-                  static_cast<double>(node->getPositionY()), node->getLocalZOrder(), NodeDepth(node),
-                  static_cast<double>(node->getAnchorPoint().x), static_cast<double>(node->getAnchorPoint().y),
-                  static_cast<double>(node->getContentSize().width),
-                  static_cast<double>(node->getContentSize().height), static_cast<double>(node->getScaleX()),
-                  static_cast<double>(world.getMinX()), static_cast<double>(world.getMinY()),
-                  static_cast<double>(world.getMaxX()), static_cast<double>(world.getMaxY()),
-                  static_cast<double>(world.size.width), static_cast<double>(world.size.height), node->getTag());
+    return Format(
+        "%s:%s:%c%02x pos(%.1f,%.1f,%d,%d), piv(%.1f, %.1f), cs(%.1f,%.1f), scale(%.1f) "
+        "(bbwrld:(%.1f,%.1f)->(%.1f,%.1f)size(%.1f,%.1f) tag(%d)",
+        node->getName().c_str(), ClassName(node).c_str(), node->isVisible() ? 'V' : 'H', node->getOpacity(),
+        static_cast<double>(node->getPositionX()), static_cast<double>(node->getPositionY()),
+        node->getLocalZOrder(), NodeDepth(node), static_cast<double>(node->getAnchorPoint().x),
+        static_cast<double>(node->getAnchorPoint().y), static_cast<double>(node->getContentSize().width),
+        static_cast<double>(node->getContentSize().height), static_cast<double>(node->getScaleX()),
+        static_cast<double>(world.getMinX()), static_cast<double>(world.getMinY()),
+        static_cast<double>(world.getMaxX()), static_cast<double>(world.getMaxY()),
+        static_cast<double>(world.size.width), static_cast<double>(world.size.height), node->getTag());
 }
 
 std::string kvNodeUtils::GenerateNodeInfosShort(const engine::Node* node) {
@@ -135,8 +137,8 @@ std::string kvNodeUtils::GenerateNodeInfosShort(const engine::Node* node) {
                   static_cast<double>(node->getPositionY()));
 }
 
-std::string kvNodeUtils::LogHierarchy(engine::Node* node, DebugDrawMode mode, bool log, int maxDepth, int minDepth,
-                                      bool includeHidden, bool /*spare*/) {
+std::string kvNodeUtils::LogHierarchy(engine::Node* node, DebugDrawMode mode, bool log, int maxDepth,
+                                      int minDepth, bool includeHidden, bool /*spare*/) {
     std::string out;
     Walk(node, 0, mode, maxDepth, minDepth, includeHidden, out);
     if (log) {

@@ -9,10 +9,10 @@ namespace {
 
 // Indexed by kvTweenType: the engine's curve of the same shape.
 constexpr std::array<engine::EaseType, kvTween::TWEEN_TYPE_COUNT> CURVES = {
-    engine::EaseType::QUARTIC_IN,      engine::EaseType::QUAD_IN,     engine::EaseType::SINE_IN,
-    engine::EaseType::SINE_OUT,        engine::EaseType::BACK_IN,     engine::EaseType::BACK_OUT,
-    engine::EaseType::QUARTIC_OUT,     engine::EaseType::EXPONENTIAL_OUT, engine::EaseType::QUAD_OUT,
-    engine::EaseType::SINE_IN_OUT,     engine::EaseType::CUBIC_IN_OUT,
+    engine::EaseType::QUARTIC_IN,  engine::EaseType::QUAD_IN,         engine::EaseType::SINE_IN,
+    engine::EaseType::SINE_OUT,    engine::EaseType::BACK_IN,         engine::EaseType::BACK_OUT,
+    engine::EaseType::QUARTIC_OUT, engine::EaseType::EXPONENTIAL_OUT, engine::EaseType::QUAD_OUT,
+    engine::EaseType::SINE_IN_OUT, engine::EaseType::CUBIC_IN_OUT,
 };
 
 } // namespace
@@ -25,7 +25,9 @@ engine::ActionInterval* kvTween::Tween(engine::ActionInterval* action, kvTweenTy
     return engine::ActionEase::create(action, CURVES[static_cast<size_t>(type)]);
 }
 
-kvTweenType kvTween::NoBack(kvTweenType type) { return type == BACK_OUT ? QUART_OUT : type; }
+kvTweenType kvTween::NoBack(kvTweenType type) {
+    return type == BACK_OUT ? QUART_OUT : type;
+}
 
 float kvTween::Ease(kvTweenType type, float t) {
     if (!IsValid(type)) {

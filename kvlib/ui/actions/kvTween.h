@@ -23,7 +23,7 @@ enum kvTweenType : int32_t {
 };
 
 class kvTween {
-public:
+  public:
     static constexpr int32_t TWEEN_TYPE_COUNT = 11;
 
     // A new autoreleased action playing `action` through the curve. Null (logged

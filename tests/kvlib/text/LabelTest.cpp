@@ -20,7 +20,7 @@ using engine::Color4B;
 const Color4B RED(255, 0, 0, 0);
 
 class kvLabelTest : public texttest::TextFixture {
-protected:
+  protected:
     void SetUp() override {
         TextFixture::SetUp();
         WriteFont("eu");
@@ -49,7 +49,9 @@ protected:
         return out;
     }
 
-    static std::vector<Color4B> Repeat(Color4B color, size_t count) { return std::vector<Color4B>(count, color); }
+    static std::vector<Color4B> Repeat(Color4B color, size_t count) {
+        return std::vector<Color4B>(count, color);
+    }
     static std::vector<Color4B> Join(std::vector<Color4B> a, const std::vector<Color4B>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -77,9 +79,9 @@ TEST_F(kvLabelTest, ShortSpanColoursOneWordAtTheLabelsOpacity) {
     EXPECT_EQ(GlyphColors(*label),
               Join(Join(Repeat(white, 2), Repeat(Color4B(255, 0, 0, 255), 3)), Repeat(white, 3)));
     label->setOpacity(100);
-    EXPECT_EQ(GlyphColors(*label), Join(Join(Repeat(Color4B(255, 255, 255, 100), 2),
-                                             Repeat(Color4B(255, 0, 0, 100), 3)),
-                                        Repeat(Color4B(255, 255, 255, 100), 3)));
+    EXPECT_EQ(GlyphColors(*label),
+              Join(Join(Repeat(Color4B(255, 255, 255, 100), 2), Repeat(Color4B(255, 0, 0, 100), 3)),
+                   Repeat(Color4B(255, 255, 255, 100), 3)));
 }
 
 TEST_F(kvLabelTest, LongSpanKeepsItsOwnAlphaWhateverTheOpacity) {
@@ -99,17 +101,20 @@ TEST_F(kvLabelTest, NewColourReachesTheTextOutsideTheSpans) {
     ASSERT_TRUE(label);
     label->setColor({0, 0, 255});
     const Color4B blue(0, 0, 255, 255);
-    EXPECT_EQ(GlyphColors(*label), Join(Join(Repeat(blue, 2), Repeat(Color4B(255, 0, 0, 255), 2)), Repeat(blue, 2)));
+    EXPECT_EQ(GlyphColors(*label),
+              Join(Join(Repeat(blue, 2), Repeat(Color4B(255, 0, 0, 255), 2)), Repeat(blue, 2)));
 }
 
 TEST_F(kvLabelTest, SpanAfterALineBreakColoursItsFirstVisibleLetter) {
     auto label = Make("ab\n<color=#ff0000>cd</color>");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->getStringNumLines(), 2);
-    EXPECT_EQ(GlyphColors(*label), Join(Repeat(Color4B(255, 255, 255, 255), 2), Repeat(Color4B(255, 0, 0, 255), 2)));
+    EXPECT_EQ(GlyphColors(*label),
+              Join(Repeat(Color4B(255, 255, 255, 255), 2), Repeat(Color4B(255, 0, 0, 255), 2)));
     // Also when the change sits on a space.
     auto spaced = Make("a<color=#ff0000> b</color>");
-    EXPECT_EQ(GlyphColors(*spaced), (std::vector<Color4B>{Color4B(255, 255, 255, 255), Color4B(255, 0, 0, 255)}));
+    EXPECT_EQ(GlyphColors(*spaced),
+              (std::vector<Color4B>{Color4B(255, 255, 255, 255), Color4B(255, 0, 0, 255)}));
 }
 
 TEST_F(kvLabelTest, OpacityModifyingColourScalesTheSpans) {
@@ -117,8 +122,9 @@ TEST_F(kvLabelTest, OpacityModifyingColourScalesTheSpans) {
     ASSERT_TRUE(label);
     label->setOpacityModifyRGB(true);
     label->setOpacity(128);
-    EXPECT_EQ(GlyphColors(*label), (std::vector<Color4B>{Color4B(128, 128, 128, 128), Color4B(128, 64, 32, 128),
-                                                         Color4B(128, 0, 0, 0x80)}));
+    EXPECT_EQ(GlyphColors(*label),
+              (std::vector<Color4B>{Color4B(128, 128, 128, 128), Color4B(128, 64, 32, 128),
+                                    Color4B(128, 0, 0, 0x80)}));
 }
 
 TEST_F(kvLabelTest, UnpairedTagsAreLogged) {
@@ -155,7 +161,8 @@ TEST(kvLabelConvertColors, PositionsAndCutTags) {
          "\xC3\xA9x\xF0\x9F\x98\x80y",
          {{1, Color4B(255, 0, 0, 0)}, {2, def}, {4, Color4B(0, 255, 0, 0)}, {5, def}}},
         // Spans do not nest: the inner opening pairs with the first closing.
-        {"<color=#ff0000>a<color=#00ff00>b</color>c</color>", "abc",
+        {"<color=#ff0000>a<color=#00ff00>b</color>c</color>",
+         "abc",
          {{0, Color4B(255, 0, 0, 0)}, {1, Color4B(0, 255, 0, 0)}, {2, def}, {3, def}}},
         // A stray closing stays in the text and counts in the positions after it.
         {"a</color>b<color=#ff0000>c</color>", "a</color>bc", {{10, Color4B(255, 0, 0, 0)}, {11, def}}},
@@ -186,7 +193,7 @@ TEST_F(kvLabelTest, ScaleToFitTable) {
         float width, minScale, maxScale, expected;
     };
     const Case cases[] = {
-        {w / 2, -1, 1, 0.5f}, {w * 2, -1, 1, 1},   {w * 2, -1, -1, 2},
+        {w / 2, -1, 1, 0.5f}, {w * 2, -1, 1, 1},       {w * 2, -1, -1, 2},
         {w * 2, 3, -1, 3},    {w / 4, 0.5f, -1, 0.5f}, {0, -1, -1, kvLabel::MIN_FIT_SCALE},
     };
     for (const Case& c : cases) {

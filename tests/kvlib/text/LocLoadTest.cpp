@@ -90,7 +90,7 @@ TEST_F(kvLocLanguage, SingletonIsTheNewestInstance) {
 }
 
 class kvLocLoading : public TextFixture {
-protected:
+  protected:
     void SetUp() override {
         TextFixture::SetUp();
         kvTest::TestMode = true;
@@ -221,7 +221,7 @@ TEST_F(kvLocLoading, UnloadKeepsTheTexts) {
 }
 
 class kvLocFonts : public TextFixture {
-protected:
+  protected:
     void SetUp() override {
         TextFixture::SetUp();
         WriteFile("loc/loc.csv", MAIN_TABLE);
@@ -259,7 +259,8 @@ TEST_F(kvLocFonts, ATextureArrivingAfterTheServiceIsGoneDoesNoHarm) {
     l.LoadUpdate(0);
     ASSERT_EQ(l.GetLoadPhase(), kvLoc::PHASE_FONT_WAIT);
     loc.reset();
-    for (int frame = 0; frame < 100 && engine::TextureCache::getInstance().getPendingAsyncCount() > 0; ++frame) {
+    for (int frame = 0; frame < 100 && engine::TextureCache::getInstance().getPendingAsyncCount() > 0;
+         ++frame) {
         NextFrame();
     }
     EXPECT_EQ(engine::TextureCache::getInstance().getPendingAsyncCount(), 0u);

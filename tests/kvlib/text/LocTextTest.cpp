@@ -12,7 +12,7 @@ namespace {
 using texttest::TextFixture;
 
 class kvLocTexts : public TextFixture {
-protected:
+  protected:
     // Loads a one-column English table of (id, text) rows.
     kvLoc& LoadTable(const std::vector<std::pair<std::string, std::string>>& rows,
                      const std::function<void(kvLoc&)>& before = nullptr) {
@@ -132,9 +132,17 @@ TEST_F(kvLocTexts, DurationsPickTheSingularOrPluralFormat) {
         const char* expected;
     };
     const Case cases[] = {
-        {"P1W", "1 week"},   {"P3D", "3 days"},    {"P2Y", ""},          {"P12M", "12 months"},
-        {"P0D", "0 day"},    {"PD", ""},           {"P", ""},            {"X3D", ""},
-        {"P1D2", ""},        {"PxW", "0 week"},    {"P99999999999999D", "2147483647 days"},
+        {"P1W", "1 week"},
+        {"P3D", "3 days"},
+        {"P2Y", ""},
+        {"P12M", "12 months"},
+        {"P0D", "0 day"},
+        {"PD", ""},
+        {"P", ""},
+        {"X3D", ""},
+        {"P1D2", ""},
+        {"PxW", "0 week"},
+        {"P99999999999999D", "2147483647 days"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(l.Duration(c.period), c.expected) << c.period;
@@ -200,9 +208,11 @@ TEST(kvNumberFormatTable, FixedDecimalsAndTheLanguagesSeparator) {
         const char* expected;
     };
     const Case cases[] = {
-        {3.14159f, 2, 0, "3.14"},   {3.14159f, 2, 2, "3,14"},   {-0.5f, 1, 4, "-0,5"},
-        {1234567.0f, 0, 2, "1234567"}, {2.5f, 0, 0, "2"},       {0.125f, 3, 21, "0.125"},
-        {1.0f, -3, 2, "1"},         {1.0f, 40, 0, "1.000000000"}, {10.0f, 1, 99, "10.0"},
+        {3.14159f, 2, 0, "3.14"}, {3.14159f, 2, 2, "3,14"},
+        {-0.5f, 1, 4, "-0,5"},    {1234567.0f, 0, 2, "1234567"},
+        {2.5f, 0, 0, "2"},        {0.125f, 3, 21, "0.125"},
+        {1.0f, -3, 2, "1"},       {1.0f, 40, 0, "1.000000000"},
+        {10.0f, 1, 99, "10.0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kvNumberFormat::Format(c.value, c.decimals, c.language), c.expected)

@@ -17,22 +17,22 @@ TEST(kvSafeFormatTest, SubstitutesOnlyConversionsThatFitTheirArguments) {
         {"%d %s %.1f", "42 ab 2.5"},
         {"plain", "plain"},
         {"%05d|%-4s|%6.2f", "00042|ab  |  2.50"},
-        {"%x %X %o %c", "2a %X %o %c"},     // one integer: the rest find a text or a real
+        {"%x %X %o %c", "2a %X %o %c"}, // one integer: the rest find a text or a real
         {"%2$s %1$d %3$g %1$i", "ab 42 2.5 42"},
         {"100%% %d", "100% 42"},
         {"%", "%"},
         {"tail %", "tail %"},
-        {"%s", "%s"},                        // the first argument is an integer
-        {"%d%d", "42%d"},                     // the second %d meets the text
+        {"%s", "%s"},     // the first argument is an integer
+        {"%d%d", "42%d"}, // the second %d meets the text
         {"%n%d", "%n42"},
         {"%p %d", "%p 42"},
         {"%*d %d", "%*d 42"},
         {"%.*f %d", "%.*f 42"},
-        {"%9999d|%d", "%9999d|42"},          // width beyond the cap stays literal
+        {"%9999d|%d", "%9999d|42"}, // width beyond the cap stays literal
         {"%.200f %d", "%.200f 42"},
         {"%0$d %d", "%0$d 42"},
-        {"%9$d %d", "%9$d 42"},               // no ninth argument
-        {"%ld %lls %hg", "42 ab 2.5"},        // length modifiers follow the argument's own type
+        {"%9$d %d", "%9$d 42"},        // no ninth argument
+        {"%ld %lls %hg", "42 ab 2.5"}, // length modifiers follow the argument's own type
         {"%c|%d", "*|%d"},
         {"%.1s", "%.1s"},
         {"%d %.1s", "42 a"},

@@ -29,7 +29,7 @@ namespace texttest {
 // Files in a fresh directory that is the only search path, textures and fonts read through the file
 // utilities (as the application wires them), test mode off, no localisation service.
 class TextFixture : public ::testing::Test {
-protected:
+  protected:
     // The test font: every printable ASCII letter and the icon code point, ADVANCE wide.
     static constexpr int ADVANCE = 6;
     static constexpr int LINE_HEIGHT = 8;
@@ -44,10 +44,12 @@ protected:
         std::filesystem::create_directories(_dir / "loc");
         engine::FileUtils::getInstance()->setSearchPaths({_dir.string()});
         auto& textures = engine::TextureCache::getInstance();
-        textures.setPathResolver(
-            [](const std::string& path) { return engine::FileUtils::getInstance()->fullPathForFilename(path); });
-        textures.setFileReader(
-            [](const std::string& fullPath) { return engine::FileUtils::getInstance()->getDataFromFile(fullPath); });
+        textures.setPathResolver([](const std::string& path) {
+            return engine::FileUtils::getInstance()->fullPathForFilename(path);
+        });
+        textures.setFileReader([](const std::string& fullPath) {
+            return engine::FileUtils::getInstance()->getDataFromFile(fullPath);
+        });
         kvTest::TestMode = false;
     }
 
@@ -76,8 +78,9 @@ protected:
         auto glyph = [&](char32_t c) {
             int x = k % 21 * 6, y = k / 21 * 8;
             fnt += "char id=" + std::to_string(static_cast<uint32_t>(c)) + " x=" + std::to_string(x) +
-                   " y=" + std::to_string(y) + " width=5 height=7 xoffset=0 yoffset=0 xadvance=" +
-                   std::to_string(ADVANCE) + " page=0 chnl=15\n";
+                   " y=" + std::to_string(y) +
+                   " width=5 height=7 xoffset=0 yoffset=0 xadvance=" + std::to_string(ADVANCE) +
+                   " page=0 chnl=15\n";
             for (int v = 0; v < 7; ++v) {
                 for (int u = 0; u < 5; ++u) {
                     page.row(y + v)[x + u] = engine::packPixel(255, 255, 255, 255);

@@ -15,7 +15,7 @@
 namespace {
 
 class kvNodeUtilsActions : public actionstest::ActionsFixture {
-protected:
+  protected:
     // Runs `seconds` of frames of dt after the first step.
     static void Run(float seconds, float dt = 0.05f) {
         for (float t = 0; t < seconds - 1e-4f; t += dt) {
@@ -26,8 +26,8 @@ protected:
 
 TEST_F(kvNodeUtilsActions, LoopRunsTweenedHalvesWithPausesTheGivenNumberOfTimes) {
     engine::Node* node = AddNode();
-    engine::Action* loop = kvNodeUtils::CreateLoopAction(engine::MoveTo::create(1, {100, 0}),
-                                                         engine::MoveTo::create(1, {0, 0}), 0.5f, 0.5f, QUAD_IN, 2);
+    engine::Action* loop = kvNodeUtils::CreateLoopAction(
+        engine::MoveTo::create(1, {100, 0}), engine::MoveTo::create(1, {0, 0}), 0.5f, 0.5f, QUAD_IN, 2);
     ASSERT_NE(loop, nullptr);
     node->runAction(loop);
     Tick(0);
@@ -46,16 +46,16 @@ TEST_F(kvNodeUtilsActions, LoopRunsTweenedHalvesWithPausesTheGivenNumberOfTimes)
 
 TEST_F(kvNodeUtilsActions, ForeverLoopNeverEnds) {
     engine::Node* node = AddNode();
-    node->runAction(kvNodeUtils::CreateLoopAction(engine::MoveTo::create(0.1f, {10, 0}),
-                                                  engine::MoveTo::create(0.1f, {0, 0}), 0, 0, SINE_IN_OUT, -1));
+    node->runAction(kvNodeUtils::CreateLoopAction(
+        engine::MoveTo::create(0.1f, {10, 0}), engine::MoveTo::create(0.1f, {0, 0}), 0, 0, SINE_IN_OUT, -1));
     Tick(0);
     Run(5);
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
 }
 
 TEST_F(kvNodeUtilsActions, LoopWithABadTweenIsNull) {
-    EXPECT_EQ(kvNodeUtils::CreateLoopAction(engine::MoveTo::create(1, {}), engine::MoveTo::create(1, {}), 0, 0,
-                                            static_cast<kvTweenType>(42), 1),
+    EXPECT_EQ(kvNodeUtils::CreateLoopAction(engine::MoveTo::create(1, {}), engine::MoveTo::create(1, {}), 0,
+                                            0, static_cast<kvTweenType>(42), 1),
               nullptr);
 }
 
@@ -94,16 +94,17 @@ TEST_F(kvNodeUtilsActions, InstantBlinkHidesThenShows) {
 }
 
 class kvNodeUtilsAnimSprite : public kvNodeUtilsActions {
-protected:
+  protected:
     void SetUp() override {
         kvNodeUtilsActions::SetUp();
         engine::Texture2D* texture = engine::Texture2D::create(engine::Surface(8, 4, engine::Color4B()));
         for (int i = 0; i < 4; ++i) {
-            frames.push_back(engine::SpriteFrame::create(texture, engine::Rect(static_cast<float>(i) * 2, 0, 2, 4)));
+            frames.push_back(
+                engine::SpriteFrame::create(texture, engine::Rect(static_cast<float>(i) * 2, 0, 2, 4)));
         }
         // Four frames of 0.25 s: one second.
-        engine::AnimationCache::getInstance().addAnimation(engine::Animation::createWithSpriteFrames(frames, 0.25f),
-                                                           "walk");
+        engine::AnimationCache::getInstance().addAnimation(
+            engine::Animation::createWithSpriteFrames(frames, 0.25f), "walk");
     }
     std::vector<engine::SpriteFrame*> frames;
 };

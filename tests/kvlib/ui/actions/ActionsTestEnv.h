@@ -16,7 +16,7 @@ namespace actionstest {
 
 // A running scene; the engine's per-process state is emptied after each test.
 class ActionsFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scene = engine::Scene::create();
         scene->retain();

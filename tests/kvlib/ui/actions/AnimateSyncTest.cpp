@@ -17,12 +17,13 @@ namespace {
 constexpr int SOURCE_TAG = 7;
 
 class kvAnimateSyncTest : public actionstest::ActionsFixture {
-protected:
+  protected:
     // An animation of `count` distinct frames, 0.1 s each.
     static engine::Animation* MakeAnimation(size_t count, std::vector<engine::SpriteFrame*>& frames) {
         engine::Texture2D* texture = engine::Texture2D::create(engine::Surface(16, 4, engine::Color4B()));
         for (size_t i = 0; i < count; ++i) {
-            frames.push_back(engine::SpriteFrame::create(texture, engine::Rect(static_cast<float>(i) * 2, 0, 2, 4)));
+            frames.push_back(
+                engine::SpriteFrame::create(texture, engine::Rect(static_cast<float>(i) * 2, 0, 2, 4)));
         }
         return engine::Animation::createWithSpriteFrames(frames, 0.1f);
     }

@@ -173,6 +173,8 @@ TEST_F(kvActionWithCallbacksTest, CallbacksMayAddCallbacksAndRemoveTheTarget) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
-TEST_F(kvActionWithCallbacksTest, NullActionGivesNull) { EXPECT_EQ(kvActionWithCallbacks::create(nullptr), nullptr); }
+TEST_F(kvActionWithCallbacksTest, NullActionGivesNull) {
+    EXPECT_EQ(kvActionWithCallbacks::create(nullptr), nullptr);
+}
 
 } // namespace

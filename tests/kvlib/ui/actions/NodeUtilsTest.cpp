@@ -201,13 +201,11 @@ TEST_F(kvNodeUtilsSearch, PointInNodeWithGrowthFactors) {
         bool inside;
     };
     const Case cases[] = {
-        {{100, 100}, 1, 1, true},   // minimum corner counts
-        {{120, 105}, 1, 1, false},  // maximum edge does not
-        {{119.9f, 109.9f}, 1, 1, true},
-        {{95, 105}, 1, 1, false},
-        {{95, 105}, 1.5f, 1, true}, // each side grows by 5 on x
-        {{94, 105}, 1.5f, 1, false},
-        {{110, 111}, 1, 1.5f, true}, // 2.5 on y
+        {{100, 100}, 1, 1, true},  // minimum corner counts
+        {{120, 105}, 1, 1, false}, // maximum edge does not
+        {{119.9f, 109.9f}, 1, 1, true}, {{95, 105}, 1, 1, false},
+        {{95, 105}, 1.5f, 1, true},                                  // each side grows by 5 on x
+        {{94, 105}, 1.5f, 1, false},    {{110, 111}, 1, 1.5f, true}, // 2.5 on y
         {{110, 113}, 1, 1.5f, false},
     };
     for (const Case& c : cases) {
@@ -318,7 +316,8 @@ TEST_F(kvNodeUtilsSprites, SubScale9StripsCutTheFrameIntoBands) {
     }
     // The source frame is left alone.
     EXPECT_EQ(frame->getRect(), engine::Rect(8, 4, 30, 20));
-    engine::Scale9Sprite* whole = kvNodeUtils::GenSubScale9Sprite(frame, insets, static_cast<kvUIPosition>(5));
+    engine::Scale9Sprite* whole =
+        kvNodeUtils::GenSubScale9Sprite(frame, insets, static_cast<kvUIPosition>(5));
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->getSpriteFrame()->getRect(), frame->getRect());
     EXPECT_TRUE(logs.contains("unknown kvUIPostion in getsubspriteframe"));
@@ -335,7 +334,8 @@ TEST_F(kvNodeUtilsSprites, BlankSpriteDithersBetweenTheColourAndItsVariant) {
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 8; ++x) {
             uint32_t texel = sprite->getTexture()->texel(x, y);
-            EXPECT_TRUE(texel == engine::packPixel(color) || texel == engine::packPixel(variant)) << x << "," << y;
+            EXPECT_TRUE(texel == engine::packPixel(color) || texel == engine::packPixel(variant))
+                << x << "," << y;
         }
     }
     EXPECT_FALSE(logs.contains("coords should be HD"));

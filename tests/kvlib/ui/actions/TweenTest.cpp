@@ -64,7 +64,7 @@ TEST_F(kvTweenAction, PlaysTheWrappedActionThroughTheCurve) {
     engine::ActionInterval* move = kvTween::Tween(engine::MoveTo::create(1, {100, 0}), QUAD_IN);
     ASSERT_NE(move, nullptr);
     node->runAction(move);
-    Tick(0);   // first step: t = 0
+    Tick(0);    // first step: t = 0
     Tick(0.5f); // t = 0.5, eased 0.25
     EXPECT_NEAR(node->getPositionX(), 25, 1e-3);
     Tick(0.5f);
