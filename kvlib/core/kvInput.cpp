@@ -84,6 +84,11 @@ kvGesture* kvInput::GetGesture(int index) const {
     return _gestures[static_cast<size_t>(index)].get();
 }
 
+int kvInput::GetNbTouchesDown() const {
+    return static_cast<int>(std::count_if(_gestures.begin(), _gestures.end(),
+                                          [](const std::unique_ptr<kvGesture>& g) { return !g->IsEnded(); }));
+}
+
 kvGesture* kvInput::_FindGesture(int id) const {
     for (const auto& gesture : _gestures)
         if (gesture->GetId() == id) return gesture.get();

@@ -48,6 +48,8 @@ class kvInput : public kvManager {
     // The gesture at that place in the list (0 the oldest), or null.
     kvGesture* GetGesture(int index) const;
     int GetNbGestures() const { return static_cast<int>(_gestures.size()); }
+    // Gestures whose finger is still on the screen (the ones not ended this frame).
+    int GetNbTouchesDown() const;
     engine::Vec2 GetMousePosition() const { return _mousePosition; }
     bool IsBackPressed() const { return _backPressed; }
 

@@ -57,9 +57,11 @@ TEST_F(InputFixture, FingerBecomesAGestureThatEndsOneFrameAfterTheLift) {
     EXPECT_EQ(gesture->GetDistance(), engine::Vec2(30, 0));
     EXPECT_EQ(gesture->GetLargestX(), 30);
 
+    EXPECT_EQ(input.GetNbTouchesDown(), 1);
     view.Up(7, 40, 20);
     Frame();
     ASSERT_EQ(input.GetNbGestures(), 1);
+    EXPECT_EQ(input.GetNbTouchesDown(), 0);
     EXPECT_TRUE(input.GetGesture(0)->IsEnded());
     EXPECT_EQ(input.GetGesture(0)->GetPositions().size(), 2u);
 
