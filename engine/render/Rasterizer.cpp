@@ -1,5 +1,7 @@
 #include "engine/render/Rasterizer.h"
 
+#include "engine/render/BlendSpan.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,22 +42,24 @@ struct Axis {
     }
 };
 
-// The inverse of the quad's transform, applied to nudged pixel centres.
+// The inverse of the quad's transform, applied to nudged pixel centres:
+// local x = ia * (px - tx) + ic * (py - ty), local y = ib * (px - tx) + id * (py - ty).
 struct InverseMap {
     double ia, ib, ic, id, tx, ty;
 
-    // local x = ia * (px - tx) + ic * (py - ty), local y = ib * (px - tx) + id * (py - ty)
     double localX(double dx, double dy) const { return ia * dx + ic * dy; }
     double localY(double dx, double dy) const { return ib * dx + id * dy; }
 };
 
-double centre(int i) {
-    return double(i) + (0.5 + Rasterizer::SAMPLE_NUDGE);
+// Both the fast and the general paths use this, so they agree to the last bit.
+InverseMap inverseOf(double a, double b, double c, double d, double tx, double ty) {
+    if (b == 0 && c == 0) return {1 / a, 0, 0, 1 / d, tx, ty};
+    const double det = a * d - b * c;
+    return {d / det, -b / det, -c / det, a / det, tx, ty};
 }
 
-uint32_t tintTexel(uint32_t t, Color4B c) {
-    return packPixel(uint8_t(mul255(t & 0xFF, c.r)), uint8_t(mul255((t >> 8) & 0xFF, c.g)),
-                     uint8_t(mul255((t >> 16) & 0xFF, c.b)), uint8_t(mul255(t >> 24, c.a)));
+double centre(int i) {
+    return double(i) + (0.5 + Rasterizer::SAMPLE_NUDGE);
 }
 
 Color4B lerpColor(Color4B p, Color4B q, double f) {
@@ -67,53 +71,52 @@ bool uniformColor(const QuadCommand& q) {
     return q.colors[0] == q.colors[1] && q.colors[0] == q.colors[2] && q.colors[0] == q.colors[3];
 }
 
-enum class Tint { NONE, ALPHA, FULL };
-
-Tint tintKind(Color4B c) {
-    if (c.r == 255 && c.g == 255 && c.b == 255) return c.a == 255 ? Tint::NONE : Tint::ALPHA;
-    return Tint::FULL;
-}
-
-template <Tint KIND>
-void blendRow(uint32_t* dst, const uint32_t* texRow, const int* columns, int count, Color4B c) {
-    for (int k = 0; k < count; ++k) {
-        uint32_t t = texRow[columns[k]];
-        if constexpr (KIND == Tint::ALPHA) t = (t & 0x00FFFFFF) | mul255(t >> 24, c.a) << 24;
-        if constexpr (KIND == Tint::FULL) t = tintTexel(t, c);
-        dst[k] = Rasterizer::blend(dst[k], t);
-    }
+// Whole number of modest size, as an int (no libm call: this runs for every quad).
+bool wholeInt(float v, int& out) {
+    if (!(v > -float(1 << 22) && v < float(1 << 22))) return false;
+    out = int(v);
+    return float(out) == v;
 }
 
 } // namespace
 
 uint32_t Rasterizer::blend(uint32_t dst, uint32_t src) {
-    uint32_t sa = src >> 24;
-    if (sa == 0) return dst;
-    if (sa == 255) return src;
-    uint32_t da = dst >> 24;
-    uint32_t inv = 255 - sa;
-    if (da == 255) {
-        // Two channels at once in 16-bit lanes; each lane stays below 65536.
-        uint32_t rb = (src & 0xFF00FF) * sa + (dst & 0xFF00FF) * inv + 0x800080;
-        rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-        uint32_t g = ((src >> 8) & 0xFF) * sa + ((dst >> 8) & 0xFF) * inv + 128;
-        g = ((g + (g >> 8)) >> 8) & 0xFF;
-        return rb | g << 8 | 0xFF000000u;
-    }
-    uint32_t outA = sa + mul255(da, inv);
-    uint32_t den = outA * 255;
-    uint32_t out = outA << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-        uint32_t num = s * sa * 255 + d * da * inv;
-        out |= ((num + den / 2) / den) << shift;
-    }
-    return out;
+    return BlendSpan::over(dst, src);
 }
 
 void Rasterizer::draw(const RenderQueue& queue, Surface& target) {
     for (const QuadCommand& quad : queue.getCommands())
         drawQuad(quad, target);
+}
+
+// A quad of whole texels placed on whole pixels, unscaled or mirrored: with the edge at X + 0.5, the
+// nudged centre of pixel X + k is k + nudge into the quad, so texel k (or w - 1 - k) shows there.
+bool Rasterizer::_drawWholePixels(const QuadCommand& quad, Surface& target, const IntRect& clip) {
+    const AffineTransform& t = quad.transform;
+    const Rect& src = quad.source;
+    int X, Y, sx, sy, w, h;
+    if ((t.a != 1 && t.a != -1) || (t.d != 1 && t.d != -1) || !wholeInt(t.tx - 0.5f, X) ||
+        !wholeInt(t.ty - 0.5f, Y) || !wholeInt(src.origin.x, sx) || !wholeInt(src.origin.y, sy) ||
+        !wholeInt(src.size.width, w) || !wholeInt(src.size.height, h))
+        return false;
+    const Texture2D& texture = *quad.texture;
+    if (sx < 0 || sy < 0 || sx + w > texture.getPixelsWide() || sy + h > texture.getPixelsHigh())
+        return false;
+    const bool mirrorX = t.a < 0, mirrorY = t.d < 0;
+    const IntRect quadBox{mirrorX ? X - w : X, mirrorY ? Y - h : Y, mirrorX ? X : X + w, mirrorY ? Y : Y + h};
+    const IntRect box = quadBox.intersect(clip);
+    if (box.empty()) return true;
+    // Texel column of pixel i: sx + (i - X), or sx + (X - 1 - i) mirrored.
+    const int step = mirrorX ? -1 : 1;
+    const int firstColumn = mirrorX ? sx + (X - 1 - box.x0) : sx + (box.x0 - X);
+    // Texel row (from the top) of pixel row j: sy + h - 1 - (j - Y), or sy + h - Y + j mirrored. Going up
+    // one pixel row goes up one memory row of the target and one texel row (down, mirrored).
+    const int firstRow = mirrorY ? sy + h - Y + box.y0 : sy + h - 1 - (box.y0 - Y);
+    const long texStride = mirrorY ? texture.getPixelsWide() : -long(texture.getPixelsWide());
+    BlendSpan::block(target.row(target.getHeight() - 1 - box.y0) + box.x0, -long(target.getWidth()),
+                     texture.getTexels().row(firstRow) + firstColumn, texStride, step, box.width(),
+                     box.height(), quad.colors[0], _simd);
+    return true;
 }
 
 void Rasterizer::drawQuad(const QuadCommand& quad, Surface& target) {
@@ -128,15 +131,20 @@ void Rasterizer::drawQuad(const QuadCommand& quad, Surface& target) {
     const double a = t.a, b = t.b, c = t.c, d = t.d;
     const double det = a * d - b * c;
     if (det == 0 || !std::isfinite(det) || !std::isfinite(t.tx) || !std::isfinite(t.ty)) return;
-    const InverseMap inv{d / det, -b / det, -c / det, a / det, double(t.tx), double(t.ty)};
+    const IntRect clip = quad.clip.intersect(target.bounds());
+    if (clip.empty()) return;
 
+    const bool axisAligned = b == 0 && c == 0 && !quad.rotated && uniformColor(quad);
+    if (_fastPath && axisAligned && _drawWholePixels(quad, target, clip)) return;
+
+    const InverseMap inv = inverseOf(a, b, c, d, t.tx, t.ty);
     // Candidate pixels: the quad's bounding box, one pixel wider on each side, within the clip.
     double xs[4] = {0, a * w, c * h, a * w + c * h}, ys[4] = {0, b * w, d * h, b * w + d * h};
     double minX = *std::min_element(xs, xs + 4) + inv.tx, maxX = *std::max_element(xs, xs + 4) + inv.tx;
     double minY = *std::min_element(ys, ys + 4) + inv.ty, maxY = *std::max_element(ys, ys + 4) + inv.ty;
     IntRect box{clampToInt(std::floor(minX)) - 1, clampToInt(std::floor(minY)) - 1,
                 clampToInt(std::ceil(maxX)) + 1, clampToInt(std::ceil(maxY)) + 1};
-    box = box.intersect(quad.clip).intersect(target.bounds());
+    box = box.intersect(clip);
     if (box.empty()) return;
 
     const Texture2D::TexParams& params = texture.getTexParameters();
@@ -144,7 +152,8 @@ void Rasterizer::drawQuad(const QuadCommand& quad, Surface& target) {
     const Rect& src = quad.source;
     const int targetH = target.getHeight();
 
-    if (_fastPath && b == 0 && c == 0 && !quad.rotated && uniformColor(quad)) {
+    if (_fastPath && axisAligned) {
+        // Separable: the texel column depends on the pixel column only, the row on the row only.
         const Axis ax(src.origin.x, w, texW, params.wrapS);
         const Axis ay(src.origin.y, h, texH, params.wrapT);
         int first = -1;
@@ -160,24 +169,11 @@ void Rasterizer::drawQuad(const QuadCommand& quad, Surface& target) {
         }
         if (first < 0) return;
         const int count = int(_columns.size());
-        const Color4B color = quad.colors[0];
-        const Tint kind = tintKind(color);
         for (int j = box.y0; j < box.y1; ++j) {
             double ly = inv.localY(0.0, centre(j) - inv.ty);
             if (!(ly >= 0 && ly < h)) continue;
-            const uint32_t* texRow = texture.getTexels().row(ay.texel(h - ly));
-            uint32_t* dst = target.row(targetH - 1 - j) + first;
-            switch (kind) {
-            case Tint::NONE:
-                blendRow<Tint::NONE>(dst, texRow, _columns.data(), count, color);
-                break;
-            case Tint::ALPHA:
-                blendRow<Tint::ALPHA>(dst, texRow, _columns.data(), count, color);
-                break;
-            case Tint::FULL:
-                blendRow<Tint::FULL>(dst, texRow, _columns.data(), count, color);
-                break;
-            }
+            BlendSpan::indexed(target.row(targetH - 1 - j) + first, texture.getTexels().row(ay.texel(h - ly)),
+                               _columns.data(), count, quad.colors[0], _simd);
         }
         return;
     }
@@ -206,7 +202,7 @@ void Rasterizer::drawQuad(const QuadCommand& quad, Surface& target) {
                     lerpColor(quad.colors[QuadCommand::TOP_LEFT], quad.colors[QuadCommand::TOP_RIGHT], fx),
                     fy);
             }
-            dstRow[i] = blend(dstRow[i], tintTexel(texel, color));
+            dstRow[i] = BlendSpan::over(dstRow[i], BlendSpan::tint(texel, color));
         }
     }
 }

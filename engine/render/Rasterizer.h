@@ -25,15 +25,20 @@ class Rasterizer {
     void draw(const RenderQueue& queue, Surface& target);
     void drawQuad(const QuadCommand& quad, Surface& target);
 
-    // Axis-aligned quads of one colour take a separable path (any scale, mirrored or not). Turned
-    // off, every quad takes the general path; both give the same pixels.
+    // Axis-aligned quads of one colour take faster paths: whole-pixel unscaled (or mirrored) quads an
+    // integer one, other scales a separable one. Turned off, every quad takes the general path. SIMD
+    // blending may be turned off too. Every combination gives the same pixels.
     void setFastPathEnabled(bool enabled) { _fastPath = enabled; }
+    void setSimdEnabled(bool enabled) { _simd = enabled; }
 
     // Straight-alpha "over" of one pixel; exposed for the tests and the presenters.
     static uint32_t blend(uint32_t dst, uint32_t src);
 
   private:
+    bool _drawWholePixels(const QuadCommand& quad, Surface& target, const IntRect& clip);
+
     bool _fastPath = true;
+    bool _simd = true;
     std::vector<int> _columns;
 };
 

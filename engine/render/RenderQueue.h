@@ -36,6 +36,12 @@ class RenderQueue {
   public:
     // The quad takes the current clip (intersected with its own).
     void addQuad(QuadCommand quad);
+    // A new quad at the end, with the current clip, for the caller to fill in place.
+    QuadCommand& newQuad() {
+        QuadCommand& q = _quads.emplace_back();
+        if (!_clips.empty()) q.clip = _clips.back();
+        return q;
+    }
     // Clips later quads to `rect` within the current clip; pairs with popClip.
     void pushClip(const IntRect& rect);
     void popClip();

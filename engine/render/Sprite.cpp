@@ -91,9 +91,21 @@ AffineTransform Sprite::flippedTransform(const AffineTransform& nodeToWorld) con
 }
 
 void Sprite::draw(RenderQueue& queue, const AffineTransform& nodeToWorld) {
-    if (!_frame) return;
-    const Rect whole({}, _frame->getOriginalSize());
-    addFrameSlice(queue, *_frame, whole, whole, flippedTransform(nodeToWorld),
+    if (!_frame || !_frame->getTexture()) return;
+    const SpriteFrame& f = *_frame;
+    if (!_flippedX && !_flippedY && f.getOffset() == Vec2() && f.getOriginalSize() == f.getRect().size) {
+        // Untrimmed and upright, the common case: the quad's space is the node's.
+        if (f.getRect().size.width <= 0 || f.getRect().size.height <= 0) return;
+        QuadCommand& q = queue.newQuad();
+        q.texture = f.getTexture();
+        q.source = f.getRect();
+        q.rotated = f.isRotated();
+        q.transform = nodeToWorld;
+        q.setColor(quadColor(_displayedColor, _displayedOpacity, _opacityModifyRGB));
+        return;
+    }
+    const Rect whole({}, f.getOriginalSize());
+    addFrameSlice(queue, f, whole, whole, flippedTransform(nodeToWorld),
                   quadColor(_displayedColor, _displayedOpacity, _opacityModifyRGB));
 }
 

@@ -1,14 +1,54 @@
 #include "engine/render/Upscaler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace engine {
 
 namespace {
 
-void fillWords(uint32_t* p, size_t n, uint32_t value) {
-    std::fill_n(p, n, value);
+// Rows [from, to) of the screen in one colour: one row by hand, the others copied from it (the C
+// library's copy is much faster than a word loop).
+void fillRows(Surface& screen, long from, long to, uint32_t value) {
+    if (from >= to) return;
+    const size_t bytes = size_t(screen.getWidth()) * 4;
+    std::fill_n(screen.row(int(from)), size_t(screen.getWidth()), value);
+    for (long r = from + 1; r < to; ++r)
+        std::memcpy(screen.row(int(r)), screen.row(int(from)), bytes);
+}
+
+// Fills `run` words with one value; the common scales get straight-line stores.
+inline void fillRun(uint32_t* out, long run, uint32_t value) {
+    switch (run) {
+    case 8:
+        out[7] = value;
+        [[fallthrough]];
+    case 7:
+        out[6] = value;
+        [[fallthrough]];
+    case 6:
+        out[5] = value;
+        [[fallthrough]];
+    case 5:
+        out[4] = value;
+        [[fallthrough]];
+    case 4:
+        out[3] = value;
+        [[fallthrough]];
+    case 3:
+        out[2] = value;
+        [[fallthrough]];
+    case 2:
+        out[1] = value;
+        [[fallthrough]];
+    case 1:
+        out[0] = value;
+        break;
+    default:
+        std::fill_n(out, size_t(run), value);
+    }
 }
 
 } // namespace
@@ -24,42 +64,45 @@ void Upscaler::upscale(const Surface& canvas, Surface& screen, int scale, Color4
     const uint32_t clear = packPixel(clearColor);
     if (W == 0 || H == 0) return;
     if (scale < 1 || w == 0 || h == 0) {
-        fillWords(screen.data(), size_t(W) * size_t(H), clear);
+        fillRows(screen, 0, H, clear);
         return;
     }
-    // Picture rectangle on the screen, in memory rows (top first) and columns.
+    // Picture rectangle on the screen, in memory rows (top first) and columns; floor divisions.
     const long pw = long(w) * scale, ph = long(h) * scale;
     const long left = (W - pw) / 2 - ((W - pw) % 2 < 0 ? 1 : 0);
     const long bottom = (H - ph) / 2 - ((H - ph) % 2 < 0 ? 1 : 0);
     const long top = long(H) - bottom - ph;
     const long x0 = std::max(0L, left), x1 = std::min(long(W), left + pw);
     const long y0 = std::max(0L, top), y1 = std::min(long(H), top + ph);
-
     if (x0 >= x1 || y0 >= y1) {
-        fillWords(screen.data(), size_t(W) * size_t(H), clear);
+        fillRows(screen, 0, H, clear);
         return;
     }
-    fillWords(screen.data(), size_t(y0) * size_t(W), clear);
+
+    fillRows(screen, 0, y0, clear);
+    // One screen row per canvas row is built in a small buffer that stays in the cache, then written
+    // out as many times as the scale asks.
+    thread_local std::vector<uint32_t> line;
+    line.resize(size_t(W));
     long y = y0;
     while (y < y1) {
         const long canvasRow = (y - top) / scale;
         const long repeat = std::min(y1, top + (canvasRow + 1) * scale) - y;
-        uint32_t* out = screen.row(int(y));
-        fillWords(out, size_t(x0), clear);
+        std::fill_n(line.data(), size_t(x0), clear);
         const uint32_t* in = canvas.row(int(canvasRow));
-        long x = x0;
-        while (x < x1) {
-            const long c = (x - left) / scale;
-            const long run = std::min(x1, left + (c + 1) * scale) - x;
-            fillWords(out + x, size_t(run), in[c]);
-            x += run;
+        // Canvas column c covers screen columns [left + c * scale, left + (c + 1) * scale).
+        long c = (x0 - left) / scale;
+        for (long x = x0; x < x1; ++c) {
+            const long end = std::min(x1, left + (c + 1) * scale);
+            fillRun(line.data() + x, end - x, in[c]);
+            x = end;
         }
-        fillWords(out + x1, size_t(W - x1), clear);
-        for (long r = 1; r < repeat; ++r)
-            std::memcpy(screen.row(int(y + r)), out, size_t(W) * 4);
+        std::fill_n(line.data() + x1, size_t(W - x1), clear);
+        for (long r = 0; r < repeat; ++r)
+            std::memcpy(screen.row(int(y + r)), line.data(), size_t(W) * 4);
         y += repeat;
     }
-    fillWords(screen.row(int(y1)), size_t(H - y1) * size_t(W), clear);
+    fillRows(screen, y1, H, clear);
 }
 
 } // namespace engine

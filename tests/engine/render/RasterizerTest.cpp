@@ -216,25 +216,54 @@ TEST(PixelRuleDegenerate, EmptyOrSingularQuadsDrawNothing) {
 
 // ---------------------------------------------------------------- fast path = general path
 
-TEST(RasterizerPaths, FastPathMatchesGeneralPathOnRandomQuads) {
+// Targets to draw on: opaque, and one whose alpha varies from pixel to pixel (render textures
+// cleared to transparent), which takes the exact non-opaque blend.
+Surface randomTarget(bool opaque, unsigned seed) {
+    std::mt19937 rng(seed);
+    Surface s(CANVAS_W, CANVAS_H);
+    for (int y = 0; y < CANVAS_H; ++y)
+        for (int x = 0; x < CANVAS_W; ++x) {
+            uint32_t p = rng();
+            if (opaque)
+                p |= 0xFF000000u;
+            else if (x % 3 == 0)
+                p |= 0xFF000000u;
+            s.row(y)[x] = p;
+        }
+    return s;
+}
+
+// Every path and blend variant must give the same pixels: the whole-pixel integer path, the
+// separable path and the general one, with and without SIMD, on opaque and see-through targets.
+TEST(RasterizerPaths, AllPathsAgreeOnRandomQuads) {
     std::mt19937 rng(1234);
     std::uniform_real_distribution<float> pos(-10, 130), frac(0, 1);
-    const float scales[] = {1, 2, 3, -1, -2, 0.5f, 1.5f, -0.75f, 1.0f / 3, 2.25f};
+    const float scales[] = {1, 1, 1, -1, 2, 3, -2, 0.5f, 1.5f, -0.75f, 1.0f / 3, 2.25f};
     auto sheet = makeTexture(16, 16);
-    Surface fast(CANVAS_W, CANVAS_H, BACKGROUND), general(CANVAS_W, CANVAS_H, BACKGROUND);
-    Rasterizer fastR, generalR;
-    generalR.setFastPathEnabled(false);
-    for (int n = 0; n < 400; ++n) {
-        float sx = scales[rng() % 10], sy = scales[rng() % 10];
-        float x = n % 2 ? std::floor(pos(rng)) : pos(rng), y = n % 3 ? std::floor(pos(rng)) : pos(rng);
-        Rect src(float(rng() % 8), float(rng() % 8), float(1 + rng() % 8), float(1 + rng() % 8));
-        if (n % 5 == 0) src.origin.x += frac(rng);
-        Color4B tint{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
-        if (n % 4 == 0) tint = {255, 255, 255, uint8_t(rng())};
-        QuadCommand q = makeQuad(sheet, src, at(x, y, sx, sy), tint);
-        fastR.drawQuad(q, fast);
-        generalR.drawQuad(q, general);
-        ASSERT_EQ(fast, general) << "quad " << n;
+    for (bool opaque : {true, false}) {
+        Surface reference = randomTarget(opaque, 9);
+        Surface variants[2] = {reference, reference};
+        Rasterizer general, fastSimd, fastScalar;
+        general.setFastPathEnabled(false);
+        general.setSimdEnabled(false);
+        fastScalar.setSimdEnabled(false);
+        for (int n = 0; n < 600; ++n) {
+            float sx = scales[rng() % 12], sy = scales[rng() % 12];
+            float x = n % 3 ? std::floor(pos(rng)) : pos(rng), y = n % 4 ? std::floor(pos(rng)) : pos(rng);
+            Rect src(float(rng() % 8), float(rng() % 8), float(1 + rng() % 9), float(1 + rng() % 8));
+            if (n % 7 == 0) src.origin.x += frac(rng);
+            Color4B tint{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+            if (n % 4 == 0) tint = {255, 255, 255, uint8_t(rng())};
+            if (n % 5 == 0) tint = {255, 255, 255, 255};
+            QuadCommand q = makeQuad(sheet, src, at(x, y, sx, sy), tint);
+            general.drawQuad(q, reference);
+            fastSimd.drawQuad(q, variants[0]);
+            fastScalar.drawQuad(q, variants[1]);
+            ASSERT_EQ(variants[0], reference)
+                << "fast with SIMD, quad " << n << (opaque ? "" : " see-through");
+            ASSERT_EQ(variants[1], reference)
+                << "fast without SIMD, quad " << n << (opaque ? "" : " see-through");
+        }
     }
 }
 
