@@ -83,13 +83,13 @@ std::string kvAnalytics::_AnalyticsValueFromProperty(const std::string& name, in
 void kvAnalytics::SetUserProperty(const std::string& name, int value) {
     size_t index;
     std::string text = _AnalyticsValueFromProperty(name, value, index);
-    if (_firebaseReady) _firebaseSDK->SetUserProperty(name, text);
+    if (kvFirebaseAnalyticsSDK* firebase = _Firebase()) firebase->SetUserProperty(name, text);
     if (_gameAnalyticsSDK && index < static_cast<size_t>(kvGameAnalyticsSDK::CUSTOM_DIMENSIONS))
         _gameAnalyticsSDK->SetCustomDimension(static_cast<int>(index) + 1, text);
 }
 
 void kvAnalytics::SetCurrentScreen(const std::string& name) {
-    if (_firebaseReady) _firebaseSDK->SetCurrentScreen(name);
+    if (kvFirebaseAnalyticsSDK* firebase = _Firebase()) firebase->SetCurrentScreen(name);
     GAEvent("change_screen", name);
 }
 
@@ -116,7 +116,7 @@ bool kvAnalytics::AddEvent(const std::string& name, const std::string& key1, con
         }
     }
     if (!numberKey.empty()) params.push_back({numberKey, numberValue});
-    if (_firebaseReady) _firebaseSDK->LogEvent(name, params);
+    if (kvFirebaseAnalyticsSDK* firebase = _Firebase()) firebase->LogEvent(name, params);
     GAEvent(name, value1, value2, value3);
     if (name == EventTutorialComplete) _facebook.CompleteTutorial();
     return true;
@@ -125,13 +125,13 @@ bool kvAnalytics::AddEvent(const std::string& name, const std::string& key1, con
 void kvAnalytics::AddProgressionEvent(PEType kind, const std::string& type, const std::string& name,
                                       const std::string& subname, int score) {
     std::string levelName = subname.empty() ? name : name + ":" + subname;
-    if (_firebaseReady) {
+    if (kvFirebaseAnalyticsSDK* firebase = _Firebase()) {
         if (kind == PE_START) {
-            _firebaseSDK->LogEvent("level_start", {{"level_name", levelName}, {"level_type", type}});
+            firebase->LogEvent("level_start", {{"level_name", levelName}, {"level_type", type}});
         } else {
-            _firebaseSDK->LogEvent("level_end", {{"level_name", levelName},
-                                                 {"success", int64_t{kind == PE_COMPLETE ? 1 : 0}},
-                                                 {"level_type", type}});
+            firebase->LogEvent("level_end", {{"level_name", levelName},
+                                             {"success", int64_t{kind == PE_COMPLETE ? 1 : 0}},
+                                             {"level_type", type}});
         }
     }
     if (_gameAnalyticsSDK) {

@@ -42,6 +42,8 @@ class kvAnalytics : public kvManager, public kvAnalyticsReporter {
     // The back ends the next Install uses; owned by the caller, who keeps them alive past the
     // service. Without one its calls are skipped.
     static void SetSDKs(kvFirebaseAnalyticsSDK* firebase, kvGameAnalyticsSDK* gameAnalytics);
+    static kvFirebaseAnalyticsSDK* GetFirebaseSDK() { return _firebaseSDK; }
+    static kvGameAnalyticsSDK* GetGameAnalyticsSDK() { return _gameAnalyticsSDK; }
     // Before Install.
     static void AddUserProperty(const std::string& name);
 
@@ -68,12 +70,14 @@ class kvAnalytics : public kvManager, public kvAnalyticsReporter {
 
     void ReportEvent(const std::string& name, const std::string& key, const std::string& value) override;
 
-    bool IsFirebaseReady() const { return _firebaseReady; }
+    // Firebase Analytics takes calls once initialised with the Firebase application.
+    bool IsFirebaseReady() const { return _firebaseReady && _firebaseSDK; }
 
   private:
     // "%s%02d" of the property; index: its position, or the list's length when not registered.
     static std::string _AnalyticsValueFromProperty(const std::string& name, int value, size_t& index);
     static void _ResourceEventNotSupported();
+    kvFirebaseAnalyticsSDK* _Firebase() const { return IsFirebaseReady() ? _firebaseSDK : nullptr; }
 
     static inline kvAnalytics* _instance = nullptr;
     static inline kvFirebaseAnalyticsSDK* _firebaseSDK = nullptr;
