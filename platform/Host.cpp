@@ -263,8 +263,15 @@ int runHost(int argc, char** argv, const ApplicationFactory& factory) {
         std::fputs(usageText("quarn").c_str(), stdout);
         return 0;
     }
-    Host host(*parsed.options);
-    return host.run(factory);
+    int status = 0;
+    {
+        Host host(*parsed.options);
+        status = host.run(factory);
+    }
+    // The process ends here: let SDL close the audio device and its desktop connections.
+    engine::AudioEngine::reset();
+    SDL_Quit();
+    return status;
 }
 
 } // namespace platform
