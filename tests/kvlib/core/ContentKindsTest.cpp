@@ -2,6 +2,7 @@
 #include "kvlib/core/kvContentSpriteFrame.h"
 #include "kvlib/core/kvContentTexture2D.h"
 
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/io/FileUtils.h"
@@ -48,6 +49,7 @@ protected:
         engine::TextureCache::getInstance().reset();
         engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         engine::FileUtils::reset();
+        engine::AutoreleasePool::getInstance().drain(); // no frame loop runs here
         fs::remove_all(dir);
     }
     // Frames until the item is loaded, at most `limit`.
