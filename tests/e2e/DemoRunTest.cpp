@@ -280,6 +280,23 @@ TEST_F(DemoRunTest, TapsOnTheButtonCountAtAnyWindowSize) {
     }
 }
 
+// The sample script of the README, as a user would run it: files relative to the working directory.
+TEST_F(DemoRunTest, SampleScriptRuns) {
+    const char* source = std::getenv("QUARN_SOURCE_DIR");
+    std::string script =
+        std::filesystem::absolute(std::string(source ? source : ".") + "/tests/e2e/demo_taps.txt").string();
+    ProcessResult r = runQuarn(base({"--script", script}), dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* file :
+         {"out/demo_start.png", "out/demo_pressed.png", "out/demo_scene.json", "out/demo_screen.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir.file(file))) << file;
+    Json::Value root = loadJson(dir.file("out/demo_scene.json"));
+    const Json::Value* taps = findNode(root, "taps");
+    ASSERT_NE(taps, nullptr);
+    EXPECT_EQ((*taps)["text"].asString(), "TAPS 1");
+    EXPECT_EQ(loadPng(dir.file("out/demo_screen.png")).getWidth(), 400);
+}
+
 TEST_F(DemoRunTest, BackKeyEndsTheRun) {
     ProcessResult r = runScript("frames 1\nkey back\nframes 1000000\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;

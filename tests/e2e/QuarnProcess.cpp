@@ -14,7 +14,7 @@ extern char** environ;
 
 namespace e2e {
 
-ProcessResult runQuarn(const std::vector<std::string>& args) {
+ProcessResult runQuarn(const std::vector<std::string>& args, const std::string& workingDirectory) {
     ProcessResult result;
     TempDir io;
     std::string outFile = io.file("stdout"), errFile = io.file("stderr");
@@ -29,6 +29,7 @@ ProcessResult runQuarn(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     pid_t pid = 0;
     int started = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -11,8 +11,9 @@ struct ProcessResult {
     std::string out, err;
 };
 
-// Runs the quarn binary of this build with the arguments and waits for it.
-ProcessResult runQuarn(const std::vector<std::string>& args);
+// Runs the quarn binary of this build with the arguments and waits for it; `workingDirectory` empty
+// keeps the test's own.
+ProcessResult runQuarn(const std::vector<std::string>& args, const std::string& workingDirectory = "");
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
