@@ -15,16 +15,26 @@ function(quarn_module name dir)
     target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
+# The shared main of the test binaries.
+function(quarn_test_main_library)
+    if(NOT TARGET quarn_test_main)
+        add_library(quarn_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+        target_link_libraries(quarn_test_main PUBLIC quarn_engine_core GTest::gtest)
+        target_compile_options(quarn_test_main PRIVATE ${QUARN_WARNINGS})
+    endif()
+endfunction()
+
 # quarn_test(NAME DIR DEPS...): one GoogleTest binary of every test source in DIR.
 function(quarn_test name dir)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
     if(NOT sources)
         return()
     endif()
+    quarn_test_main_library()
     add_executable(${name} ${sources})
     target_compile_options(${name} PRIVATE ${QUARN_WARNINGS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARGN} quarn_test_main GTest::gtest GTest::gmock)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
         PROPERTIES ENVIRONMENT "QUARN_DATA_DIR=${QUARN_DATA_DIR};QUARN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
