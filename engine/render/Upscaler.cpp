@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -19,36 +23,16 @@ void fillRows(Surface& screen, long from, long to, uint32_t value) {
         std::memcpy(screen.row(int(r)), screen.row(int(from)), bytes);
 }
 
-// Fills `run` words with one value; the common scales get straight-line stores.
+// Fills `run` words with one value, four at a time where possible.
 inline void fillRun(uint32_t* out, long run, uint32_t value) {
-    switch (run) {
-    case 8:
-        out[7] = value;
-        [[fallthrough]];
-    case 7:
-        out[6] = value;
-        [[fallthrough]];
-    case 6:
-        out[5] = value;
-        [[fallthrough]];
-    case 5:
-        out[4] = value;
-        [[fallthrough]];
-    case 4:
-        out[3] = value;
-        [[fallthrough]];
-    case 3:
-        out[2] = value;
-        [[fallthrough]];
-    case 2:
-        out[1] = value;
-        [[fallthrough]];
-    case 1:
-        out[0] = value;
-        break;
-    default:
-        std::fill_n(out, size_t(run), value);
-    }
+    long k = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(int(value));
+    for (; k + 4 <= run; k += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), v);
+#endif
+    for (; k < run; ++k)
+        out[k] = value;
 }
 
 } // namespace
