@@ -1,5 +1,8 @@
 #include "engine/render/Scale9Sprite.h"
 
+#include "engine/render/ProgressTimer.h"
+#include "engine/render/Sprite.h"
+
 #include "RenderAssets.h"
 #include "RenderTestUtil.h"
 
@@ -150,6 +153,82 @@ TEST_F(Scale9Test, ZeroHeightBandsMakeStrips) {
     EXPECT_EQ(canvas.getPixel(5, 1), regionColor(1, 0));
     EXPECT_EQ(canvas.getPixel(11, 0), regionColor(2, 0));
     EXPECT_EQ(canvas.getPixel(0, 2), BACKGROUND);
+}
+
+// The same picture stored three ways must draw the same: upright and untrimmed, turned a quarter
+// turn in its sheet, and trimmed of a transparent border.
+class Scale9Storage : public Scale9Test {
+  protected:
+    // The region picture inside a one-texel transparent border: 8 x 8.
+    static Surface bordered() {
+        Surface s(PIC + 2, PIC + 2, {0, 0, 0, 0});
+        const Surface& inner = regionTexture()->getTexels();
+        for (int y = 0; y < PIC; ++y)
+            for (int x = 0; x < PIC; ++x)
+                s.row(y + 1)[x + 1] = inner.row(y)[x];
+        return s;
+    }
+    // `picture` stored a quarter turn clockwise at (1, 2) of a bigger sheet.
+    static Surface turned(const Surface& picture) {
+        const int w = picture.getWidth(), h = picture.getHeight();
+        Surface s(h + 3, w + 4, {9, 9, 9, 255});
+        for (int v = 0; v < h; ++v)
+            for (int u = 0; u < w; ++u)
+                s.row(2 + u)[1 + (h - 1 - v)] = picture.row(v)[u];
+        return s;
+    }
+    Surface drawNode(Node* n) {
+        RefPtr<Node> root(Node::create());
+        root->setPosition(0.5f, 0.5f);
+        n->setAnchorPoint({0, 0});
+        n->setPosition(3, 4);
+        root->addChild(n);
+        return render(root.get(), 40, 40, BACKGROUND);
+    }
+};
+
+TEST_F(Scale9Storage, RotatedAndTrimmedFramesDrawLikeTheUprightPicture) {
+    const Surface picture = bordered();
+    const Size size(PIC + 2, PIC + 2);
+    RefPtr<Texture2D> upright(Texture2D::create(picture));
+    RefPtr<Texture2D> sheet(Texture2D::create(turned(picture)));
+    RefPtr<Texture2D> innerOnly = regionTexture();
+    RefPtr<SpriteFrame> frames[] = {
+        RefPtr<SpriteFrame>(SpriteFrame::create(upright.get(), Rect({}, size))),
+        RefPtr<SpriteFrame>(
+            SpriteFrame::create(sheet.get(), Rect(1, 2, size.width, size.height), true, {}, size)),
+        // Trimmed to the inner 6 x 6, centred: offset 0.
+        RefPtr<SpriteFrame>(SpriteFrame::create(innerOnly.get(), Rect(0, 0, PIC, PIC), false, {}, size)),
+    };
+    const Rect insets(2, 3, 3, 1);
+    for (Size content : {size, Size(20, 13), Size(4, 5), Size(3.5f, 30)}) {
+        Surface expected;
+        for (size_t k = 0; k < std::size(frames); ++k) {
+            Scale9Sprite* s = Scale9Sprite::createWithSpriteFrame(frames[k].get(), insets);
+            s->setContentSize(content);
+            Surface drawn = drawNode(s);
+            if (k == 0)
+                expected = drawn;
+            else
+                EXPECT_EQ(drawn, expected)
+                    << "frame " << k << " at " << content.width << "x" << content.height;
+        }
+    }
+    // Bars over the same frames reveal the same pixels.
+    for (float percentage : {30.0f, 75.0f}) {
+        Surface expected;
+        for (size_t k = 0; k < std::size(frames); ++k) {
+            ProgressTimer* t = ProgressTimer::create(Sprite::createWithSpriteFrame(frames[k].get()));
+            t->setMidpoint({0, 0.5f});
+            t->setBarChangeRate({1, 0});
+            t->setPercentage(percentage);
+            Surface drawn = drawNode(t);
+            if (k == 0)
+                expected = drawn;
+            else
+                EXPECT_EQ(drawn, expected) << "bar over frame " << k << " at " << percentage;
+        }
+    }
 }
 
 TEST_F(Scale9Test, MissingFrameNameGivesNull) {
