@@ -4,6 +4,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/core/AutoreleasePool.h"
+#include "engine/io/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/FontAtlasCache.h"
 #include "engine/render/ProgressTimer.h"
@@ -26,6 +27,7 @@ class DemoInProcessTest : public ::testing::Test {
     void SetUp() override {
         // No game data: the demo makes its own pictures.
         engine::FileUtils::getInstance()->setResourceRoot("/nonexistent-quarn-data");
+        engine::AudioEngine::getInstance()->setBackendKind(engine::AudioEngine::BackendKind::SILENT);
         engine::Director::getInstance()->setOpenGLView(&view);
         app = std::make_unique<demo::DemoApplication>("");
         ASSERT_TRUE(app->applicationDidFinishLaunching());
@@ -40,6 +42,7 @@ class DemoInProcessTest : public ::testing::Test {
         engine::FontAtlasCache::getInstance().reset();
         engine::TextureCache::getInstance().reset();
         engine::FileUtils::reset();
+        engine::AudioEngine::reset();
         engine::AutoreleasePool::getInstance().drain();
     }
     void frames(int n) {
