@@ -1,0 +1,50 @@
+#pragma once
+
+#include "tools/levels/Move.h"
+
+#include "game/puzzle/ACTG.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace levels {
+
+enum class SolveStatus {
+    SOLVED,       // moves holds a shortest solution
+    UNSOLVABLE,   // proven: no sequence within the counts reaches the target
+    OUT_OF_RANGE, // the strands or counts are beyond what the solver takes
+};
+
+struct SolveResult {
+    SolveStatus status = SolveStatus::OUT_OF_RANGE;
+    std::vector<Move> moves;
+    uint64_t nodes = 0; // states the search entered, for measurements
+};
+
+// Finds a shortest mutation sequence from start to target that uses at most the budgeted count of
+// each kind, or proves that none exists. Iterative deepening on the number of moves, with a table
+// of strands that remembers, per strand, the remaining counts and depth already shown to fail (a
+// state whose counts and depth are both covered by a failed one is skipped) and lower bounds that
+// never overestimate:
+//   - the length difference, and the letters that must leave or arrive, against the counts that
+//     can change them;
+//   - the unrestricted Damerau-Levenshtein distance against all moves;
+//   - the Levenshtein distance against insertions + deletions + substitutions + 2 x inversions;
+//   - the same distance with substitutions at cost 2 against insertions + deletions +
+//     2 x substitutions + inversions;
+//   - the insertion-deletion distance against insertions + deletions + 2 x (substitutions + inversions);
+//   - with only inversions left, the exact number of neighbour swaps.
+class Solver {
+public:
+    // Longest start or target strand, and largest count of one kind.
+    static constexpr size_t MAX_LETTERS = 16;
+    static constexpr int32_t MAX_COUNT = 15;
+
+    static SolveResult Solve(const DNA& start, const DNA& target, const Budget& budget);
+
+    // The bounds above, combined: no solution within the budget has fewer moves. -1 when they
+    // already prove that there is none (or the input is out of range).
+    static int32_t LowerBound(const DNA& start, const DNA& target, const Budget& budget);
+};
+
+} // namespace levels
