@@ -19,6 +19,15 @@ uint8_t HexPair(const std::u16string& text, size_t at) {
     return kvGenerics::Hex2CharsToChar(text[at], text[at + 1]);
 }
 
+bool HasSurrogate(const std::u16string& text, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        if (text[i] >= 0xD800 && text[i] <= 0xDFFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
 uint8_t Scale(uint8_t channel, uint8_t alpha) {
     return static_cast<uint8_t>(channel * alpha / 255);
 }
@@ -79,8 +88,9 @@ std::string kvLabel::ConvertColors(const std::string& text, ColorChanges& change
             size_t digits = i + OPEN.size();
             bool shortForm = digits + 6 < work.size() && work[digits + 6] == u'>';
             size_t length = shortForm ? SHORT_TAG : LONG_TAG;
-            // A tag cut off by the end of the text stays as it is.
-            if (i + length <= work.size()) {
+            // A tag cut off by the end of the text, or one whose length would split a letter
+            // outside the basic plane, stays as it is.
+            if (i + length <= work.size() && !HasSurrogate(work, digits, i + length)) {
                 changes[static_cast<uint32_t>(plain.size())] =
                     engine::Color4B(HexPair(work, digits), HexPair(work, digits + 2),
                                     HexPair(work, digits + 4), shortForm ? 0 : HexPair(work, digits + 6));

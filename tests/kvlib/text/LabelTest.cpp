@@ -166,6 +166,9 @@ TEST(kvLabelConvertColors, PositionsAndCutTags) {
          {{0, Color4B(255, 0, 0, 0)}, {1, Color4B(0, 255, 0, 0)}, {2, def}, {3, def}}},
         // A stray closing stays in the text and counts in the positions after it.
         {"a</color>b<color=#ff0000>c</color>", "a</color>bc", {{10, Color4B(255, 0, 0, 0)}, {11, def}}},
+        // A tag would end inside the emoji: it is no tag.
+        {"<color=#ff00ff0\xF0\x9F\x98\x80x", "<color=#ff00ff0\xF0\x9F\x98\x80x", {}},
+        {"<color=#ff00\xF0\x9F\x98\x80>x", "<color=#ff00\xF0\x9F\x98\x80>x", {}},
         // A later change at the same position replaces the earlier one.
         {"<color=#ff0000></color>z", "z", {{0, def}}},
     };
