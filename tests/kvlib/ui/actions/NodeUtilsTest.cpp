@@ -1,4 +1,5 @@
 #include "kvlib/ui/actions/kvNodeUtils.h"
+#include "kvlib/ui/kvUILayoutableNode.h"
 
 #include "ActionsTestEnv.h"
 
@@ -223,10 +224,17 @@ TEST_F(kvNodeUtilsSearch, ChildrenContainingPointSkipsUnnamedOnRequest) {
     EXPECT_EQ(kvNodeUtils::FindChildrenContainingPoint(root, {5, 5}, false), nullptr);
 }
 
-TEST(kvNodeUtilsConvert, PlainNodesAreNotLayoutable) {
+TEST(kvNodeUtilsConvert, OnlyLayoutableNodesConvert) {
     engine::RefPtr<engine::Node> node(engine::Node::create());
     EXPECT_EQ(kvNodeUtils::ConvertToLayoutable(node.get()), nullptr);
     EXPECT_EQ(kvNodeUtils::ConvertToLayoutable(nullptr), nullptr);
+    engine::RefPtr<kvUILayoutableNode> layoutable(kvUILayoutableNode::create("l"));
+    kvUILayoutable* converted = kvNodeUtils::ConvertToLayoutable(layoutable.get());
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted->GetNode(), layoutable.get());
+    engine::Rect box;
+    EXPECT_TRUE(kvNodeUtils::GetLayoutedWorldBox(layoutable.get(), box));
+    EXPECT_FALSE(kvNodeUtils::GetLayoutedWorldBox(node.get(), box));
 }
 
 class kvNodeUtilsText : public ActionsFixture {};
