@@ -17,11 +17,6 @@ AffineTransform AffineTransform::rotation(float degrees) {
     return {cs, sn, -sn, cs, 0, 0};
 }
 
-AffineTransform AffineTransform::then(const AffineTransform& t) const {
-    return {t.a * a + t.c * b,       t.b * a + t.d * b,       t.a * c + t.c * d,
-            t.b * c + t.d * d,       t.a * tx + t.c * ty + t.tx, t.b * tx + t.d * ty + t.ty};
-}
-
 AffineTransform AffineTransform::inverted() const {
     float det = a * d - b * c;
     if (det == 0) return {0, 0, 0, 0, 0, 0};

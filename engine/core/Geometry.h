@@ -75,8 +75,11 @@ struct AffineTransform {
 
     constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     constexpr Vec2 applyToVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
-    // Returns this transform followed by `then` (apply this first).
-    AffineTransform then(const AffineTransform& then) const;
+    // Returns this transform followed by `t` (apply this first). Inline: it runs per node per frame.
+    constexpr AffineTransform then(const AffineTransform& t) const {
+        return {t.a * a + t.c * b, t.b * a + t.d * b,          t.a * c + t.c * d,
+                t.b * c + t.d * d, t.a * tx + t.c * ty + t.tx, t.b * tx + t.d * ty + t.ty};
+    }
     AffineTransform inverted() const;
     // Bounding box of the transformed rectangle.
     Rect applyToRect(const Rect& r) const;
