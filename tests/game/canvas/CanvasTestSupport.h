@@ -1,0 +1,106 @@
+#pragma once
+
+#include "game/canvas/PixelRenderer.h"
+
+#include "kvlib/core/kvInput.h"
+
+#include "engine/app/Director.h"
+#include "engine/app/GLView.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Surface.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace canvastest {
+
+// A headless window: records how many frames it was shown.
+class TestView : public engine::GLView {
+  public:
+    explicit TestView(engine::Size size) : engine::GLView("canvas test", size) {}
+    bool pollEvents() override { return true; }
+    void present(const engine::RenderQueue&, engine::Color4B) override { ++presented; }
+    int presented = 0;
+};
+
+// A white picture of w x h texels, for sprites whose pixels a test looks for.
+inline engine::Texture2D* WhiteTexture(int w, int h) {
+    return engine::Texture2D::create(engine::Surface(w, h, {255, 255, 255, 255}));
+}
+
+inline engine::Sprite* WhiteSprite(int w, int h) {
+    return engine::Sprite::createWithTexture(WhiteTexture(w, h));
+}
+
+// The director running a scene with the input service and a pixel renderer installed, the services
+// driven each frame the way the application drives them.
+class CanvasFixture : public ::testing::Test {
+  protected:
+    explicit CanvasFixture(engine::Size screen = {720, 1280}) : view(screen) {}
+
+    void SetUp() override {
+        director->setOpenGLView(&view);
+        scene = engine::Scene::create();
+        director->runWithScene(scene.get());
+        input = std::make_unique<kvInput>();
+        input->Install();
+        renderer = std::make_unique<PixelRenderer>(scene.get());
+        renderer->Install();
+        engine::Scheduler::getDefault()->scheduleUpdate(this, -1, false, [this](float dt) {
+            input->Update(dt);
+            renderer->Update(dt);
+            if (beforeRender) beforeRender(dt);
+            renderer->PostUpdate(dt);
+            input->PostUpdate(dt);
+        });
+    }
+
+    void TearDown() override {
+        engine::Scheduler::getDefault()->unscheduleAllForTarget(this);
+        renderer.reset();
+        input.reset();
+        director->reset();
+        director->setOpenGLView(nullptr);
+    }
+
+    void Frame(float dt = 1.0f / 60) { director->mainLoop(dt); }
+
+    // The screen point at the centre of a canvas pixel.
+    engine::Vec2 ScreenOf(float canvasX, float canvasY) const {
+        return renderer->GetCanvas()->getSprite()->convertToWorldSpace({canvasX, canvasY});
+    }
+
+    void Down(engine::Vec2 canvas, int id = 1) {
+        view.handleTouchesBegin({{id, ScreenOf(canvas.x, canvas.y)}});
+    }
+    void Move(engine::Vec2 canvas, int id = 1) {
+        view.handleTouchesMove({{id, ScreenOf(canvas.x, canvas.y)}});
+    }
+    void Up(engine::Vec2 canvas, int id = 1) { view.handleTouchesEnd({{id, ScreenOf(canvas.x, canvas.y)}}); }
+    // Down and up within one frame, then that frame and one more to settle.
+    void Tap(engine::Vec2 canvas) {
+        Down(canvas);
+        Up(canvas);
+        Frame();
+        Frame();
+    }
+
+    engine::Color4B Pixel(int x, int y) const { return renderer->GetCanvas()->getSurface().getPixel(x, y); }
+
+    engine::Director* director = engine::Director::getInstance();
+    TestView view;
+    engine::RefPtr<engine::Scene> scene;
+    std::unique_ptr<kvInput> input;
+    std::unique_ptr<PixelRenderer> renderer;
+    std::function<void(float)> beforeRender;
+};
+
+inline const engine::Color4B BACKGROUND_PIXEL{32, 41, 83, 255};
+
+} // namespace canvastest
