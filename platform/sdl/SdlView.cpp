@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -26,6 +28,16 @@ std::unique_ptr<SdlView> SdlView::open(const std::string& title, engine::Size si
                                        engine::Application* app) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         engine::log("SDL: no video: %s", SDL_GetError());
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that draw nowhere: a window nobody sees would run
+    // for ever. Only take them when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        engine::log("SDL: no display to open a window on");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     int width = std::max(1, static_cast<int>(size.width));

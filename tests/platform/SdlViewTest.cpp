@@ -72,3 +72,19 @@ TEST_F(SdlViewTest, EndClosesTheWindow) {
 
 } // namespace
 } // namespace platform
+
+namespace platform {
+namespace {
+
+// SDL would fall back to a driver that shows nothing; a window nobody sees must not run for ever.
+TEST(SdlViewWithoutDisplay, RefusesToOpenAnInvisibleWindow) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a display is there";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    std::string saved = asked ? asked : "";
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(SdlView::open("Quarn test", {100, 100}, nullptr), nullptr);
+    if (asked) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+}
+
+} // namespace
+} // namespace platform
