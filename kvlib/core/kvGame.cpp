@@ -113,6 +113,8 @@ void kvGame::_ConfigureSearchPaths(engine::Size) {
 }
 
 void kvGame::Init() {
+    kvLoc::SetNumberFormatter(&kvGame::FormatFromCPP);
+    _loc.SetLanguage(getCurrentLanguage());
     if (!_scene) {
         _scene = engine::Scene::create();
         _scene->retain();
@@ -167,7 +169,7 @@ bool kvGame::UICallback(const std::string& event, kvUIType) {
     return _currentGameMode->UICallback(event);
 }
 
-std::string kvGame::GetGameNameLocalized() { return GetGameNameLocId(); }
+std::string kvGame::GetGameNameLocalized() { return _loc.GetText(GetGameNameLocId()); }
 
 void kvGame::SetGameModeId(int id, const kvContentList* contents) {
     if (contents && _contentLoader.GetState() != kvContentLoader::IDLE)

@@ -3,6 +3,7 @@
 #include "kvlib/core/kvContentLoader.h"
 #include "kvlib/core/kvContents.h"
 #include "kvlib/core/kvUIType.h"
+#include "kvlib/text/kvLoc.h"
 
 #include "engine/app/Application.h"
 #include "engine/core/Geometry.h"
@@ -68,6 +69,7 @@ public:
     kvLoadingAnimation* GetLoadingAnimation() const { return _loadingAnimation; }
     const std::string& GetVersion() const { return _version; }
     const std::string& GetCommandLine() const { return _commandLine; }
+    kvLoc& GetLoc() { return _loc; }
 
     // Reads "-r WxH" and "-instant" from a command line.
     static void ParseCommandLine(const std::string& commandLine);
@@ -101,6 +103,7 @@ private:
     kvContentList _currentModeContents;
     kvContentList _nextModeContents;
     kvLoadingAnimation* _loadingAnimation = nullptr;
+    kvLoc _loc;
     std::string _version;
     std::string _commandLine;
 };
