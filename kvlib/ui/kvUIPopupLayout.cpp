@@ -255,16 +255,16 @@ void kvUIPopup::_LayoutScroll() {
 void kvUIPopup::_LaunchTweens(bool opening) {
     const float duration = opening ? OPEN_TIME : CLOSE_TIME;
     const kvTweenType tween = opening ? openTween : closeTween;
-    struct Part {
+    struct Piece {
         engine::Node* node;
         bool moves;
     };
-    const Part parts[] = {{_content.get(), true},
-                          {_panel.get(), true},
-                          {_borders.get(), true},
-                          {_fullScreenBgNode.get(), false}};
-    for (const Part& part : parts) {
-        engine::Node* node = part.node;
+    const Piece pieces[] = {{_content.get(), true},
+                            {_panel.get(), true},
+                            {_borders.get(), true},
+                            {_fullScreenBgNode.get(), false}};
+    for (const Piece& piece : pieces) {
+        engine::Node* node = piece.node;
         if (!node) continue;
         node->stopAllActions();
         const bool fades = opening || (node != _panel.get() && node != _fullScreenBgNode.get());
@@ -281,7 +281,7 @@ void kvUIPopup::_LaunchTweens(bool opening) {
             node->runAction(
                 engine::Sequence::create({engine::DelayTime::create(duration), engine::Hide::create()}));
         }
-        if (!part.moves) continue;
+        if (!piece.moves) continue;
         engine::ActionInterval* move = nullptr;
         if (opening) {
             bool isContent = node == _content.get();
