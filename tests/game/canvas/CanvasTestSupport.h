@@ -16,7 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/FontAtlasCache.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace canvastest {
 
@@ -99,6 +106,45 @@ class CanvasFixture : public ::testing::Test {
     std::unique_ptr<kvInput> input;
     std::unique_ptr<PixelRenderer> renderer;
     std::function<void(float)> beforeRender;
+};
+
+// The built game data (sheets, font), or "" when it was not built.
+inline std::string DataDir() {
+    const char* dir = std::getenv("QUARN_DATA_DIR");
+    if (!dir || !std::filesystem::exists(std::filesystem::path(dir) / "1_0.plist")) return "";
+    return dir;
+}
+
+// Points the texture cache at the data and loads the game's sheet.
+inline bool LoadGameData() {
+    const std::string dir = DataDir();
+    if (dir.empty()) return false;
+    engine::TextureCache::getInstance().setPathResolver([dir](const std::string& path) -> std::string {
+        if (std::filesystem::is_regular_file(path)) return path;
+        const std::string full = dir + "/" + path;
+        return std::filesystem::is_regular_file(full) ? full : std::string();
+    });
+    return engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("1_0.plist");
+}
+
+inline void UnloadGameData() {
+    engine::SpriteFrameCache::getInstance().reset();
+    engine::FontAtlasCache::getInstance().reset();
+    engine::TextureCache::getInstance().reset();
+    engine::TextureCache::getInstance().setPathResolver({});
+}
+
+// A canvas with the game's sheet and font; skipped when the data is not built.
+class GameDataFixture : public CanvasFixture {
+  protected:
+    void SetUp() override {
+        if (!LoadGameData()) GTEST_SKIP() << "game data not built (QUARN_DATA_DIR)";
+        CanvasFixture::SetUp();
+    }
+    void TearDown() override {
+        if (renderer) CanvasFixture::TearDown();
+        UnloadGameData();
+    }
 };
 
 inline const engine::Color4B BACKGROUND_PIXEL{32, 41, 83, 255};
