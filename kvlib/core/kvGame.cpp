@@ -4,11 +4,15 @@
 #include "kvlib/core/kvContent.h"
 #include "kvlib/core/kvGameMode.h"
 #include "kvlib/core/kvGraphics.h"
+#include "kvlib/core/kvInput.h"
 #include "kvlib/core/kvLoadingAnimation.h"
 #include "kvlib/core/kvManager.h"
 #include "kvlib/data/kvGenerics.h"
 #include "kvlib/data/kvGenericsImpl.h"
 #include "kvlib/save/kvSave.h"
+#include "kvlib/ui/kvButtonLayerSelector.h"
+#include "kvlib/ui/kvSwipes.h"
+#include "kvlib/ui/kvUI.h"
 
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
@@ -126,7 +130,11 @@ void kvGame::Init() {
     AddManager(new kvGenericsImpl);
     AddManager(new kvConsole);
     AddManager(new kvSave);
+    AddManager(new kvUI);
+    AddManager(new kvButtonLayerSelector);
     AddManager(new kvGraphics);
+    AddManager(new kvInput);
+    AddManager(new kvSwipes);
 
     // Re-read the length: a service may append another during its Install.
     for (size_t i = 0; i < _managers.size(); ++i) _managers[i]->Install();

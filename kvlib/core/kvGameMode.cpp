@@ -2,6 +2,8 @@
 
 #include "kvlib/core/kvManager.h"
 
+#include "kvlib/ui/kvUIPopup.h"
+
 #include "engine/core/Log.h"
 
 void kvGameMode::onEnter() {
@@ -10,7 +12,8 @@ void kvGameMode::onEnter() {
 }
 
 void kvGameMode::onExit() {
-    // Open popups belong to this mode and close with it (the popup service hooks in here).
+    // Open popups belong to this mode and close with it.
+    kvUIPopup::ForceCloseAllPopups();
     Uninstall();
     engine::Node::onExit();
 }
