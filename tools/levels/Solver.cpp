@@ -51,9 +51,8 @@ class DistanceCache {
 public:
     static constexpr int32_t BITS = 18;
 
-    DistanceCache() : _slots(size_t{1} << BITS) {}
-
     Distances& Get(uint64_t key) {
+        if (_slots.empty()) _slots.resize(size_t{1} << BITS);
         Distances& slot = _slots[(key * 0x9E3779B97F4A7C15ull) >> (64 - BITS)];
         if (slot.key != key) slot = Distances{key};
         return slot;
@@ -85,7 +84,12 @@ public:
         for (size_t k = 0; k < MUTATION_COUNT; ++k) _left[k] = budget.counts[k];
     }
 
-    int32_t StartBound() { return _Bound(_Distances(ALL)); }
+    // Without touching the cache, which one bound does not need.
+    int32_t StartBound() {
+        Distances d;
+        _Compute(d, ALL);
+        return _Bound(d);
+    }
 
     SolveResult Run() {
         SolveResult result;
@@ -107,6 +111,11 @@ public:
 private:
     Distances& _Distances(Stage stage) {
         Distances& d = _cache.Get(Key(_cur, _len));
+        _Compute(d, stage);
+        return d;
+    }
+
+    void _Compute(Distances& d, Stage stage) const {
         if (d.stage < DAMERAU && stage >= DAMERAU) {
             d.dl = static_cast<int8_t>(DamerauLevenshtein(_cur, _len, _target, _tlen));
             d.stage = DAMERAU;
@@ -119,7 +128,6 @@ private:
             d.swaps = static_cast<int8_t>(SwapDistance(_cur, _len, _target, _tlen));
             d.stage = ALL;
         }
-        return d;
     }
 
     // Fewest moves any solution from the current strand can take with the counts left, or NONE.

@@ -1,17 +1,23 @@
 #include "tools/quarn-tool/Commands.h"
 #include "tools/quarn-tool/ToolFiles.h"
 
+#include "tools/levels/LevelGenerator.h"
 #include "tools/levels/LevelsFile.h"
 #include "tools/levels/Solver.h"
 #include "tools/levels/Verifier.h"
 
+#include "game/puzzle/LevelsJson.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
-const char* const USAGE = "levels verify FILE | levels solve START TARGET ins=N del=N sub=N inv=N";
+const char* const USAGE = "levels verify FILE | levels solve START TARGET ins=N del=N sub=N inv=N | "
+                          "levels analyze FILE | levels generate IDEA LENGTH COUNT [SEED]";
 
 // One line per level with its shortest solution's length on stdout, one line per problem on
 // stderr; 1 when there is any problem.
@@ -92,6 +98,66 @@ int Solve(int argc, char** argv) {
     return 0;
 }
 
+levels::Budget BudgetOf(const LevelDef& level) {
+    levels::Budget budget;
+    for (int32_t k = 0; k < MUTATION_COUNT; ++k) budget.counts[k] = level.Allowed(static_cast<Mutation>(k));
+    return budget;
+}
+
+// The design figures of every level, one line each.
+int Analyze(const std::string& path) {
+    const std::string command = "levels analyze";
+    std::vector<uint8_t> bytes;
+    if (!ToolFiles::Read(command, path, bytes)) return 1;
+    std::string text;
+    std::vector<PackDef> packs;
+    if (!levels::LevelsFileText(path, bytes, text) || !LevelsJson::Read(text, packs))
+        return ToolFiles::Fail(command, path, "not a levels file");
+    for (size_t p = 0; p < packs.size(); ++p) {
+        for (size_t l = 0; l < packs[p].levels.size(); ++l) {
+            const LevelDef& level = packs[p].levels[l];
+            const levels::LevelMetrics metrics = levels::AnalyzeLevel(level.left, level.right, BudgetOf(level));
+            std::printf("pack %zu level %zu (%s) diff %d: %s\n", p, l, level.id.c_str(), level.diff.value,
+                        metrics.Summary().c_str());
+        }
+    }
+    return 0;
+}
+
+// Candidate levels as JSON objects, one per line, with their idea and figures.
+int Generate(int argc, char** argv) {
+    const std::string command = "levels generate";
+    const std::string usage = "levels generate IDEA LENGTH COUNT [SEED]";
+    if (argc < 4 || argc > 5) return ToolFiles::Usage(command, usage);
+    const int length = std::atoi(argv[2]), count = std::atoi(argv[3]);
+    const uint32_t seed = argc == 5 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 1;
+    if (length < 1 || length > static_cast<int>(levels::Solver::MAX_LETTERS) || count < 1)
+        return ToolFiles::Usage(command, usage);
+    const std::vector<std::string> ideas = levels::LevelGenerator::Ideas();
+    if (std::find(ideas.begin(), ideas.end(), argv[1]) == ideas.end()) {
+        std::string known;
+        for (const std::string& idea : ideas) known += " " + idea;
+        std::fprintf(stderr, "quarn-tool %s: unknown idea '%s' (ideas:%s)\n", command.c_str(), argv[1], known.c_str());
+        return ToolFiles::Usage(command, usage);
+    }
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    levels::LevelGenerator generator(seed);
+    for (const levels::Candidate& c : generator.Generate(argv[1], length, count)) {
+        Json::Value level;
+        level["left"] = DNAToString(c.left);
+        level["right"] = DNAToString(c.right);
+        for (int32_t k = 0; k < MUTATION_COUNT; ++k) level["muts"][MutationShortId(static_cast<Mutation>(k))] = c.budget.counts[k];
+        level["idea"] = c.idea;
+        level["metrics"] = c.metrics.Summary();
+        std::string solution;
+        for (const levels::Move& move : c.metrics.solution) solution += (solution.empty() ? "" : ", ") + levels::FormatMove(move);
+        level["solution"] = solution;
+        std::printf("%s\n", Json::writeString(writer, level).c_str());
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunLevelsCommand(int argc, char** argv) {
@@ -100,5 +166,10 @@ int RunLevelsCommand(int argc, char** argv) {
         return Verify(argv[2]);
     }
     if (argc >= 2 && std::strcmp(argv[1], "solve") == 0) return Solve(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "analyze") == 0) {
+        if (argc != 3) return ToolFiles::Usage("levels analyze", "levels analyze FILE");
+        return Analyze(argv[2]);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "generate") == 0) return Generate(argc - 1, argv + 1);
     return ToolFiles::Usage("levels", USAGE);
 }

@@ -1,0 +1,158 @@
+#include "tools/levels/LevelAnalysis.h"
+
+#include "tools/levels/EditDistances.h"
+#include "tools/levels/Solver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+namespace levels {
+
+namespace {
+
+// Counting stops after this many states; the count is then a lower figure.
+constexpr size_t COUNT_STATES_CAP = 20000;
+
+using StateKey = std::tuple<std::string, Budget, int32_t>;
+
+struct BudgetLess {
+    bool operator()(const StateKey& a, const StateKey& b) const {
+        return std::tie(std::get<0>(a), std::get<1>(a).counts, std::get<2>(a)) <
+               std::tie(std::get<0>(b), std::get<1>(b).counts, std::get<2>(b));
+    }
+};
+
+class Analysis {
+public:
+    Analysis(const DNA& target) : _target(target) {}
+
+    // Shortest solutions of exactly depth moves from dna.
+    uint64_t Count(const DNA& dna, const Budget& left, int32_t depth) {
+        if (depth == 0) return dna == _target ? 1 : 0;
+        const StateKey key{DNAToString(dna), left, depth};
+        auto found = _counts.find(key);
+        if (found != _counts.end()) return found->second;
+        if (_counts.size() >= COUNT_STATES_CAP) {
+            capped = true;
+            return 0;
+        }
+        uint64_t total = 0;
+        const int32_t bound = Solver::LowerBound(dna, _target, left);
+        if (bound >= 0 && bound <= depth) {
+            for (const Move& move : DistinctMoves(dna, left)) {
+                DNA child = dna;
+                ApplyMoves(child, {move});
+                Budget rest = left;
+                --rest[move.kind];
+                total += Count(child, rest, depth - 1);
+            }
+        }
+        _counts[key] = total;
+        return total;
+    }
+
+    // Chance of winning for a player who picks, uniformly, one of the moves that make the strands
+    // look more alike letter by letter (a smaller Levenshtein distance), without planning for the
+    // counts later moves need. Swaps look as good as they are only when they fix two letters.
+    double Greedy(const DNA& dna, const Budget& left) {
+        if (dna == _target) return 1;
+        const StateKey key{DNAToString(dna), left, 0};
+        auto found = _greedy.find(key);
+        if (found != _greedy.end()) return found->second;
+        const int32_t distance = Levenshtein(dna, _target);
+        double sum = 0;
+        int32_t options = 0;
+        for (const Move& move : DistinctMoves(dna, left)) {
+            DNA child = dna;
+            ApplyMoves(child, {move});
+            if (Levenshtein(child, _target) >= distance) continue;
+            Budget rest = left;
+            --rest[move.kind];
+            sum += Greedy(child, rest);
+            ++options;
+        }
+        const double wins = options ? sum / options : 0;
+        _greedy[key] = wins;
+        return wins;
+    }
+
+    bool capped = false;
+
+private:
+    DNA _target;
+    std::map<StateKey, uint64_t, BudgetLess> _counts;
+    std::map<StateKey, double, BudgetLess> _greedy;
+};
+
+} // namespace
+
+std::vector<Move> DistinctMoves(const DNA& dna, const Budget& left) {
+    std::vector<Move> moves;
+    const uint32_t n = static_cast<uint32_t>(dna.size());
+    if (left[Mutation::INS] > 0) {
+        for (uint32_t p = 0; p <= n; ++p) {
+            for (int32_t c = 0; c < ACTG_COUNT; ++c) {
+                if (p == 0 || dna[p - 1] != static_cast<ACTG>(c)) moves.push_back({Mutation::INS, p, static_cast<ACTG>(c)});
+            }
+        }
+    }
+    if (left[Mutation::DEL] > 0) {
+        for (uint32_t p = 0; p < n; ++p) {
+            if (p == 0 || dna[p - 1] != dna[p]) moves.push_back({Mutation::DEL, p, ACTG::T});
+        }
+    }
+    if (left[Mutation::SUB] > 0) {
+        for (uint32_t p = 0; p < n; ++p) {
+            for (int32_t c = 0; c < ACTG_COUNT; ++c) {
+                if (dna[p] != static_cast<ACTG>(c)) moves.push_back({Mutation::SUB, p, static_cast<ACTG>(c)});
+            }
+        }
+    }
+    if (left[Mutation::INV] > 0) {
+        for (uint32_t p = 0; p + 1 < n; ++p) {
+            if (dna[p] != dna[p + 1]) moves.push_back({Mutation::INV, p, ACTG::T});
+        }
+    }
+    return moves;
+}
+
+LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budget) {
+    LevelMetrics metrics;
+    metrics.unrestricted = DamerauLevenshtein(left, right);
+    const SolveResult result = Solver::Solve(left, right, budget);
+    if (result.status != SolveStatus::SOLVED) return metrics;
+    metrics.solvable = true;
+    metrics.solution = result.moves;
+    metrics.shortest = static_cast<int32_t>(result.moves.size());
+    metrics.slack = budget.Total() - metrics.shortest;
+    // Every route that never edits around swapped letters takes at least the alignment distance, so
+    // when the shortest solution is shorter, each shortest solution does edit around a swap.
+    metrics.needsOrder = OptimalStringAlignment(left, right) > metrics.shortest;
+
+    Analysis analysis(right);
+    metrics.solutions = analysis.Count(left, budget, metrics.shortest);
+    metrics.manySolutions = analysis.capped;
+    metrics.greedyWins = analysis.Greedy(left, budget);
+
+    // Each move to find, each move the counts force beyond the direct route, a misleading start, no
+    // room for a wasted move and few ways to win all make a level harder.
+    const double forced = metrics.shortest - metrics.unrestricted;
+    const double ways = std::log2(static_cast<double>(std::max<uint64_t>(1, metrics.solutions)));
+    metrics.score = metrics.shortest + 2.0 * forced + 3.0 * (1.0 - metrics.greedyWins) +
+                    (metrics.slack == 0 ? 1.0 : 0.0) + (metrics.needsOrder ? 1.5 : 0.0) -
+                    0.35 * ways / std::max(1, metrics.shortest);
+    return metrics;
+}
+
+std::string LevelMetrics::Summary() const {
+    if (!solvable) return "unsolvable";
+    char text[200];
+    std::snprintf(text, sizeof text, "shortest %d (free %d) slack %d solutions %llu%s greedy %.2f%s score %.1f",
+                  shortest, unrestricted, slack, static_cast<unsigned long long>(solutions),
+                  manySolutions ? "+" : "", greedyWins, needsOrder ? " order" : "", score);
+    return text;
+}
+
+} // namespace levels
