@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tools/config-server/Variants.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+// The variants file as the request threads see it: reread whenever its modification time or size
+// changes, the last good version kept while an edit is broken, and the assignment turn shared by
+// every request.
+class VariantStore {
+  public:
+    explicit VariantStore(std::string path);
+
+    // Rereads the file when it changed; false while no good version has been read yet.
+    bool Refresh();
+
+    struct Choice {
+        int32_t id = 0;
+        Variants::Params params;
+        bool assigned = false; // a new player got the next id of the turn
+    };
+    // The variant for a player who says requested (0: none yet). None when no variant is known.
+    std::optional<Choice> Choose(int32_t requested);
+
+  private:
+    void _RefreshLocked();
+
+    std::string _path;
+    std::mutex _mutex;
+    Variants _variants;
+    bool _loaded = false;
+    std::filesystem::file_time_type _mtime{};
+    std::uintmax_t _size = 0;
+    bool _seen = false;
+    size_t _turn = 0;
+};
