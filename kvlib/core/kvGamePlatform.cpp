@@ -3,11 +3,9 @@
 #include "kvlib/core/kvGame.h"
 #include "kvlib/core/kvNotifications.h"
 #include "kvlib/core/kvPlatformHost.h"
+#include "kvlib/text/kvNumberFormat.h"
 
 #include "engine/core/Log.h"
-
-#include <algorithm>
-#include <charconv>
 
 namespace {
 
@@ -36,11 +34,8 @@ void kvGame::CallToPlatform(const std::string& name, const std::vector<std::stri
 
 std::string kvGame::FormatFromCPP(float value, int decimals) {
     if (kvPlatformHost* host = kvPlatformHost::Get()) return host->FormatFromCPP(value, decimals);
-    // Without a platform: plain C-locale digits.
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                std::chars_format::fixed, std::clamp(decimals, 0, 9));
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+    // Without a platform: as the desktop platform writes numbers.
+    return kvNumberFormat::FormatForCurrentLanguage(value, decimals);
 }
 
 void kvGame::CallFromPlatform(const std::string& name, const std::vector<std::string>& args) {

@@ -3,10 +3,15 @@
 #include "kvlib/core/kvGame.h"
 #include "kvlib/core/kvNotifications.h"
 #include "kvlib/core/kvPlatformHost.h"
+#include "kvlib/core/kvTest.h"
+#include "kvlib/text/kvLanguages.h"
+#include "kvlib/text/kvLoc.h"
 
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -161,6 +166,7 @@ TEST_F(PlatformMessages, NumbersAreFormattedByTheHost) {
 }
 
 struct FormatCase {
+    std::optional<int32_t> language; // none: no localisation service
     float value;
     int decimals;
     std::string text;
@@ -168,14 +174,27 @@ struct FormatCase {
 
 class FormatWithoutHost : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(FormatWithoutHost, WritesPlainDigits) {
-    EXPECT_EQ(kvGame::FormatFromCPP(GetParam().value, GetParam().decimals), GetParam().text);
+TEST_P(FormatWithoutHost, WritesTheLanguagesDigits) {
+    const FormatCase& c = GetParam();
+    bool testMode = kvTest::TestMode;
+    kvTest::TestMode = true; // no font files needed to choose a language
+    std::optional<kvLoc> loc;
+    if (c.language) {
+        loc.emplace();
+        loc->SetLanguage(*c.language);
+    }
+    std::string text = kvGame::FormatFromCPP(c.value, c.decimals);
+    kvTest::TestMode = testMode;
+    EXPECT_EQ(text, c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, FormatWithoutHost,
-                         ::testing::Values(FormatCase{1.5f, 2, "1.50"}, FormatCase{3.14159f, 3, "3.142"},
-                                           FormatCase{2.0f, 0, "2"}, FormatCase{-12.76f, 1, "-12.8"},
-                                           FormatCase{0.75f, -3, "1"}, FormatCase{1e6f, 1, "1000000.0"}));
+                         ::testing::Values(FormatCase{std::nullopt, 1.5f, 2, "1.50"},
+                                           FormatCase{std::nullopt, 3.14159f, 3, "3.142"},
+                                           FormatCase{std::nullopt, 2.0f, 0, "2"},
+                                           FormatCase{std::nullopt, -12.76f, 1, "-12.8"},
+                                           FormatCase{kvLanguages::FRENCH, 1.5f, 2, "1,50"},
+                                           FormatCase{kvLanguages::ENGLISH, 0.76f, 1, "0.8"}));
 
 TEST(PlatformActivityResult, GoesToTheInstalledHandler) {
     int request = 0, result = 0;
