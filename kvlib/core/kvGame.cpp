@@ -1,5 +1,6 @@
 #include "kvlib/core/kvGame.h"
 
+#include "kvlib/core/kvAudio.h"
 #include "kvlib/core/kvConsole.h"
 #include "kvlib/core/kvContent.h"
 #include "kvlib/core/kvGameMode.h"
@@ -133,6 +134,7 @@ void kvGame::Init() {
     AddManager(new kvUI);
     AddManager(new kvButtonLayerSelector);
     AddManager(new kvGraphics);
+    AddManager(new kvAudio);
     AddManager(new kvInput);
     AddManager(new kvSwipes);
 
@@ -244,6 +246,12 @@ void kvGame::applicationScreenSizeChanged(int width, int height) {
         view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
 }
 
-void kvGame::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+void kvGame::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    if (kvAudio* audio = kvAudio::Get()) audio->applicationDidEnterBackground();
+}
 
-void kvGame::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
+void kvGame::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    if (kvAudio* audio = kvAudio::Get()) audio->applicationWillEnterForeground();
+}
