@@ -3,11 +3,16 @@
 #include "kvlib/core/kvAudio.h"
 #include "kvlib/core/kvConsole.h"
 #include "kvlib/core/kvContent.h"
+#include "kvlib/core/kvFirebase.h"
 #include "kvlib/core/kvGameMode.h"
 #include "kvlib/core/kvGraphics.h"
 #include "kvlib/core/kvInput.h"
 #include "kvlib/core/kvLoadingAnimation.h"
 #include "kvlib/core/kvManager.h"
+#include "kvlib/core/kvNet.h"
+#include "kvlib/core/kvNotifications.h"
+#include "kvlib/core/kvShare.h"
+#include "kvlib/analytics/kvAnalytics.h"
 #include "kvlib/data/kvGenerics.h"
 #include "kvlib/data/kvGenericsImpl.h"
 #include "kvlib/save/kvSave.h"
@@ -137,6 +142,11 @@ void kvGame::Init() {
     AddManager(new kvAudio);
     AddManager(new kvInput);
     AddManager(new kvSwipes);
+    AddManager(new kvFirebase);
+    AddManager(new kvAnalytics);
+    AddManager(new kvNet);
+    AddManager(new kvNotifications);
+    AddManager(new kvShare);
 
     // Re-read the length: a service may append another during its Install.
     for (size_t i = 0; i < _managers.size(); ++i) _managers[i]->Install();
@@ -170,6 +180,7 @@ void kvGame::Update(float dt) {
     for (size_t i = 0; i < _managers.size(); ++i) _managers[i]->Update(dt);
     if (_currentGameMode && _currentGameMode->IsInstalled()) _currentGameMode->Update(dt);
     for (size_t i = 0; i < _managers.size(); ++i) _managers[i]->PostUpdate(dt);
+    UpdateNotificationOrigin(dt);
 }
 
 kvGameMode* kvGame::CreateGameMode(int) { return nullptr; }
