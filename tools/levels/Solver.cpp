@@ -46,19 +46,31 @@ struct Distances {
 };
 
 // A direct-mapped cache of distances: a strand's slot is overwritten by the next strand that maps
-// there, so memory stays fixed however long the search runs.
+// there, so memory stays bounded however long the search runs. It starts small (most levels need a
+// few hundred strands) and grows, dropping its content, while misses outnumber its slots.
 class DistanceCache {
 public:
-    static constexpr int32_t BITS = 18;
+    static constexpr int32_t FIRST_BITS = 10;
+    static constexpr int32_t MAX_BITS = 18;
 
     Distances& Get(uint64_t key) {
-        if (_slots.empty()) _slots.resize(size_t{1} << BITS);
-        Distances& slot = _slots[(key * 0x9E3779B97F4A7C15ull) >> (64 - BITS)];
-        if (slot.key != key) slot = Distances{key};
-        return slot;
+        if (_slots.empty()) _slots.resize(size_t{1} << _bits);
+        Distances* slot = &_slots[(key * 0x9E3779B97F4A7C15ull) >> (64 - _bits)];
+        if (slot->key != key) {
+            if (++_misses > 2 * _slots.size() && _bits < MAX_BITS) {
+                _bits = std::min(MAX_BITS, _bits + 2);
+                _slots.assign(size_t{1} << _bits, Distances{});
+                _misses = 0;
+                slot = &_slots[(key * 0x9E3779B97F4A7C15ull) >> (64 - _bits)];
+            }
+            *slot = Distances{key};
+        }
+        return *slot;
     }
 
 private:
+    int32_t _bits = FIRST_BITS;
+    size_t _misses = 0;
     std::vector<Distances> _slots;
 };
 
