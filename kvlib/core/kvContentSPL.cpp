@@ -1,0 +1,16 @@
+#include "kvlib/core/kvContentSPL.h"
+
+#include "kvlib/data/kvSPLDataList.h"
+
+kvContentSPL::kvContentSPL(std::string prefix, bool keep) : kvContent(std::move(prefix), keep, 0) {}
+
+void kvContentSPL::Load() {
+    _SetElapsed(0);
+    kvSPLDataList::Load(GetName());
+    _SetState(LOADED);
+}
+
+void kvContentSPL::Unload() {
+    kvSPLDataList::Remove(kvSPLDataList::NameOf(GetName()));
+    _SetState(UNLOADED);
+}
