@@ -38,7 +38,8 @@ const std::vector<ShippedLevel>& Shipped() {
         for (const PackDef& pack : packs) {
             for (const LevelDef& level : pack.levels) {
                 ShippedLevel l{level.left, level.right, {}};
-                for (int32_t k = 0; k < MUTATION_COUNT; ++k) l.budget.counts[k] = level.Allowed(static_cast<Mutation>(k));
+                for (int32_t k = 0; k < MUTATION_COUNT; ++k)
+                    l.budget.counts[k] = level.Allowed(static_cast<Mutation>(k));
                 out.push_back(l);
             }
         }
@@ -62,7 +63,8 @@ void SolveShippedCollection(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * levels.size()));
     state.counters["levels"] = static_cast<double>(levels.size());
     state.counters["nodes_per_level"] =
-        static_cast<double>(nodes) / static_cast<double>(state.iterations() * std::max<size_t>(1, levels.size()));
+        static_cast<double>(nodes) /
+        static_cast<double>(state.iterations() * std::max<size_t>(1, levels.size()));
 }
 BENCHMARK(SolveShippedCollection)->Unit(benchmark::kMillisecond);
 
@@ -78,7 +80,8 @@ void SolveSlowestShippedLevel(benchmark::State& state) {
     for (size_t i = 0; i < levels.size(); ++i) {
         const auto start = std::chrono::steady_clock::now();
         levels::Solver::Solve(levels[i].left, levels[i].right, levels[i].budget);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (seconds > worst) {
             worst = seconds;
             slowest = i;
@@ -86,7 +89,8 @@ void SolveSlowestShippedLevel(benchmark::State& state) {
     }
     const ShippedLevel& l = levels[slowest];
     uint64_t nodes = 0;
-    for (auto _ : state) nodes = levels::Solver::Solve(l.left, l.right, l.budget).nodes;
+    for (auto _ : state)
+        nodes = levels::Solver::Solve(l.left, l.right, l.budget).nodes;
     state.SetLabel(DNAToString(l.left) + " -> " + DNAToString(l.right));
     state.counters["nodes"] = static_cast<double>(nodes);
 }
@@ -111,15 +115,24 @@ void SolveSixteenLetters(benchmark::State& state) {
     std::vector<std::pair<DNA, DNA>> problems;
     for (int32_t i = 0; i < 20; ++i) {
         DNA left(16);
-        for (ACTG& letter : left) letter = static_cast<ACTG>(random() % 4);
+        for (ACTG& letter : left)
+            letter = static_cast<ACTG>(random() % 4);
         DNA right = left;
         for (int32_t e = 0; e < edits; ++e) {
             const uint32_t n = static_cast<uint32_t>(right.size());
             switch (random() % 4) {
-            case 0: if (n < 16) Mutate(right, Mutation::INS, random() % (n + 1), static_cast<ACTG>(random() % 4)); break;
-            case 1: if (n > 1) Mutate(right, Mutation::DEL, random() % n, ACTG::T); break;
-            case 2: Mutate(right, Mutation::SUB, random() % n, static_cast<ACTG>(random() % 4)); break;
-            default: if (n > 1) Mutate(right, Mutation::INV, random() % (n - 1), ACTG::T); break;
+            case 0:
+                if (n < 16) Mutate(right, Mutation::INS, random() % (n + 1), static_cast<ACTG>(random() % 4));
+                break;
+            case 1:
+                if (n > 1) Mutate(right, Mutation::DEL, random() % n, ACTG::T);
+                break;
+            case 2:
+                Mutate(right, Mutation::SUB, random() % n, static_cast<ACTG>(random() % 4));
+                break;
+            default:
+                if (n > 1) Mutate(right, Mutation::INV, random() % (n - 1), ACTG::T);
+                break;
             }
         }
         problems.emplace_back(left, right);

@@ -2,13 +2,21 @@
 
 std::string Difficulty::LocId() const {
     switch (value) {
-    case 0: return "VERYEASY";
-    case 1: return "EASY";
-    case 2: return "MEDIUM";
-    case 3: return "HARD";
-    case 4: return "VERYHARD";
-    default: return "EXTREME";
+    case 0:
+        return "VERYEASY";
+    case 1:
+        return "EASY";
+    case 2:
+        return "MEDIUM";
+    case 3:
+        return "HARD";
+    case 4:
+        return "VERYHARD";
+    default:
+        return "EXTREME";
     }
 }
 
-std::string Difficulty::Sprite() const { return "diff_" + std::to_string(value) + ".png"; }
+std::string Difficulty::Sprite() const {
+    return "diff_" + std::to_string(value) + ".png";
+}

@@ -16,7 +16,8 @@ struct LevelDef {
 
     DNA left;
     DNA right;
-    std::map<Mutation, int32_t> muts{{Mutation::INS, 40}, {Mutation::DEL, 2}, {Mutation::SUB, 1}, {Mutation::INV, 2}};
+    std::map<Mutation, int32_t> muts{
+        {Mutation::INS, 40}, {Mutation::DEL, 2}, {Mutation::SUB, 1}, {Mutation::INV, 2}};
     Difficulty diff;
     uint32_t number = 0;
     std::string id;

@@ -59,14 +59,16 @@ bool LevelsJson::Read(const std::string& text, std::vector<PackDef>& packs) {
 }
 
 void LevelsJson::ReadPacks(const Json::Value& root, std::vector<PackDef>& packs) {
-    for (const Json::Value& pack : Array(root, "packs")) packs.push_back(ReadPack(pack));
+    for (const Json::Value& pack : Array(root, "packs"))
+        packs.push_back(ReadPack(pack));
 }
 
 PackDef LevelsJson::ReadPack(const Json::Value& json) {
     PackDef pack;
     pack.name = Text(json, "name");
     pack.levels_to_unlock = UInt(json, "levels_to_unlock");
-    for (const Json::Value& level : Array(json, "levels")) pack.levels.push_back(ReadLevel(level));
+    for (const Json::Value& level : Array(json, "levels"))
+        pack.levels.push_back(ReadLevel(level));
     return pack;
 }
 

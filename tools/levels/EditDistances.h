@@ -23,7 +23,8 @@ int32_t DamerauLevenshtein(const uint8_t* a, size_t m, const uint8_t* b, size_t 
 // The cheapest edit sequence where insertions and deletions cost 1 and substitutions and swaps the
 // given costs; needs 2 x swapCost >= 2 to be exact. (1, 1) is DamerauLevenshtein; (2, 1) bounds
 // insertions + deletions + 2 x substitutions + inversions.
-int32_t SwapEditDistance(const uint8_t* a, size_t m, const uint8_t* b, size_t n, int32_t subCost, int32_t swapCost);
+int32_t SwapEditDistance(const uint8_t* a, size_t m, const uint8_t* b, size_t n, int32_t subCost,
+                         int32_t swapCost);
 
 // The optimal-string-alignment variant: a swapped pair is never edited again (CA -> AGC is 3). Not a
 // lower bound; level analysis uses it to spot levels whose best order is not the obvious one.

@@ -25,7 +25,7 @@ struct BudgetLess {
 };
 
 class Analysis {
-public:
+  public:
     Analysis(const DNA& target) : _target(target) {}
 
     // Shortest solutions of exactly depth moves from dna.
@@ -80,7 +80,7 @@ public:
 
     bool capped = false;
 
-private:
+  private:
     DNA _target;
     std::map<StateKey, uint64_t, BudgetLess> _counts;
     std::map<StateKey, double, BudgetLess> _greedy;
@@ -94,7 +94,8 @@ std::vector<Move> DistinctMoves(const DNA& dna, const Budget& left) {
     if (left[Mutation::INS] > 0) {
         for (uint32_t p = 0; p <= n; ++p) {
             for (int32_t c = 0; c < ACTG_COUNT; ++c) {
-                if (p == 0 || dna[p - 1] != static_cast<ACTG>(c)) moves.push_back({Mutation::INS, p, static_cast<ACTG>(c)});
+                if (p == 0 || dna[p - 1] != static_cast<ACTG>(c))
+                    moves.push_back({Mutation::INS, p, static_cast<ACTG>(c)});
             }
         }
     }
@@ -149,9 +150,10 @@ LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budge
 std::string LevelMetrics::Summary() const {
     if (!solvable) return "unsolvable";
     char text[200];
-    std::snprintf(text, sizeof text, "shortest %d (free %d) slack %d solutions %llu%s greedy %.2f%s score %.1f",
-                  shortest, unrestricted, slack, static_cast<unsigned long long>(solutions),
-                  manySolutions ? "+" : "", greedyWins, needsOrder ? " order" : "", score);
+    std::snprintf(text, sizeof text,
+                  "shortest %d (free %d) slack %d solutions %llu%s greedy %.2f%s score %.1f", shortest,
+                  unrestricted, slack, static_cast<unsigned long long>(solutions), manySolutions ? "+" : "",
+                  greedyWins, needsOrder ? " order" : "", score);
     return text;
 }
 

@@ -13,15 +13,15 @@ namespace levels {
 // Figures a level designer looks at to judge a level and place it in the difficulty curve.
 struct LevelMetrics {
     bool solvable = false;
-    int32_t shortest = -1;     // fewest moves within the counts
-    int32_t unrestricted = 0;  // fewest moves with unlimited counts of every kind
-    int32_t slack = 0;         // counts left over after a shortest solution
-    uint64_t solutions = 0;    // distinct shortest solutions, as sequences of strands (capped)
+    int32_t shortest = -1;      // fewest moves within the counts
+    int32_t unrestricted = 0;   // fewest moves with unlimited counts of every kind
+    int32_t slack = 0;          // counts left over after a shortest solution
+    uint64_t solutions = 0;     // distinct shortest solutions, as sequences of strands (capped)
     bool manySolutions = false; // the count hit its cap
-    double greedyWins = 0;     // chance that always taking a move that looks closer wins
-    bool needsOrder = false;   // every shortest solution edits next to letters it swaps
+    double greedyWins = 0;      // chance that always taking a move that looks closer wins
+    bool needsOrder = false;    // every shortest solution edits next to letters it swaps
     std::vector<Move> solution;
-    double score = 0;          // the combined difficulty figure used to order levels
+    double score = 0; // the combined difficulty figure used to order levels
 
     // One line: "shortest 4 (free 3) slack 0 solutions 2 greedy 0.25 order score 7.5".
     std::string Summary() const;

@@ -15,7 +15,8 @@ constexpr int32_t TRIES = 400;
 
 int32_t Hamming(const DNA& a, const DNA& b) {
     int32_t d = 0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) d += a[i] != b[i] ? 1 : 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        d += a[i] != b[i] ? 1 : 0;
     return d;
 }
 
@@ -27,7 +28,8 @@ bool EveryCountMatters(const Candidate& c) {
         if (less.counts[k] == 0) continue;
         --less.counts[k];
         const SolveResult result = Solver::Solve(c.left, c.right, less);
-        if (result.status == SolveStatus::SOLVED && static_cast<int32_t>(result.moves.size()) <= c.metrics.shortest)
+        if (result.status == SolveStatus::SOLVED &&
+            static_cast<int32_t>(result.moves.size()) <= c.metrics.shortest)
             return false;
     }
     return true;
@@ -36,8 +38,8 @@ bool EveryCountMatters(const Candidate& c) {
 } // namespace
 
 std::vector<std::string> LevelGenerator::Ideas() {
-    return {"ins", "del", "sub", "inv", "two", "three", "swap", "movefar", "moveswaps", "shift", "order",
-            "trap", "detour", "mixed"};
+    return {"ins",     "del",       "sub",   "inv",   "two",  "three",  "swap",
+            "movefar", "moveswaps", "shift", "order", "trap", "detour", "mixed"};
 }
 
 DNA LevelGenerator::_Strand(int32_t length) {
@@ -52,13 +54,17 @@ DNA LevelGenerator::_Strand(int32_t length) {
     return dna;
 }
 
-Mutation LevelGenerator::_RandomKind() { return static_cast<Mutation>(_random() % MUTATION_COUNT); }
+Mutation LevelGenerator::_RandomKind() {
+    return static_cast<Mutation>(_random() % MUTATION_COUNT);
+}
 
 bool LevelGenerator::_RandomMove(DNA& dna, Mutation kind, Move* made) {
     const uint32_t n = static_cast<uint32_t>(dna.size());
     Move move{kind, 0, static_cast<ACTG>(_random() % ACTG_COUNT)};
     switch (kind) {
-    case Mutation::INS: move.pos = _random() % (n + 1); break;
+    case Mutation::INS:
+        move.pos = _random() % (n + 1);
+        break;
     case Mutation::DEL:
         if (n == 0) return false;
         move.pos = _random() % n;
@@ -96,8 +102,10 @@ bool LevelGenerator::_Build(const std::string& idea, int32_t length, Candidate& 
     };
 
     if (idea == "ins" || idea == "del" || idea == "sub" || idea == "inv") {
-        const Mutation kind = idea == "ins" ? Mutation::INS : idea == "del" ? Mutation::DEL
-                            : idea == "sub" ? Mutation::SUB : Mutation::INV;
+        const Mutation kind = idea == "ins"   ? Mutation::INS
+                              : idea == "del" ? Mutation::DEL
+                              : idea == "sub" ? Mutation::SUB
+                                              : Mutation::INV;
         if (!_RandomMove(c.right, kind)) return false;
         c.budget[kind] = 1;
     } else if (idea == "two" || idea == "three") {
@@ -164,7 +172,8 @@ bool LevelGenerator::_Build(const std::string& idea, int32_t length, Candidate& 
         return false;
     }
 
-    if (c.left == c.right || c.left.size() + c.budget[Mutation::INS] > 16 || c.right.size() > 16) return false;
+    if (c.left == c.right || c.left.size() + c.budget[Mutation::INS] > 16 || c.right.size() > 16)
+        return false;
     c.metrics = AnalyzeLevel(c.left, c.right, c.budget);
     if (!c.metrics.solvable) return false;
     if (idea == "swap" && (c.metrics.slack != 0 || !EveryCountMatters(c))) return false;

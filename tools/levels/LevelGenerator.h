@@ -22,7 +22,7 @@ struct Candidate {
 // Builds candidate levels around one idea each, for the designer to pick from; every candidate is
 // solved and measured. The collection itself is written by hand from them.
 class LevelGenerator {
-public:
+  public:
     explicit LevelGenerator(uint32_t seed) : _random(seed) {}
 
     // The idea names Generate understands.
@@ -32,7 +32,7 @@ public:
     // for an unknown idea.
     std::vector<Candidate> Generate(const std::string& idea, int32_t length, int32_t count);
 
-private:
+  private:
     DNA _Strand(int32_t length);
     bool _RandomMove(DNA& dna, Mutation kind, Move* made = nullptr);
     Mutation _RandomKind();

@@ -13,10 +13,16 @@ bool ApplyMoves(DNA& dna, const std::vector<Move>& moves) {
         const size_t n = dna.size();
         bool valid = false;
         switch (move.kind) {
-        case Mutation::INS: valid = move.pos <= n; break;
+        case Mutation::INS:
+            valid = move.pos <= n;
+            break;
         case Mutation::DEL:
-        case Mutation::SUB: valid = move.pos < n; break;
-        case Mutation::INV: valid = move.pos + 1 < n; break;
+        case Mutation::SUB:
+            valid = move.pos < n;
+            break;
+        case Mutation::INV:
+            valid = move.pos + 1 < n;
+            break;
         }
         const int32_t letter = static_cast<int32_t>(move.letter);
         if (!valid || letter < 0 || letter >= ACTG_COUNT) return false;
@@ -27,7 +33,8 @@ bool ApplyMoves(DNA& dna, const std::vector<Move>& moves) {
 
 Budget CountMoves(const std::vector<Move>& moves) {
     Budget used;
-    for (const Move& move : moves) ++used[move.kind];
+    for (const Move& move : moves)
+        ++used[move.kind];
     return used;
 }
 

@@ -20,7 +20,8 @@ constexpr size_t INS = 0, DEL = 1, SUB = 2, INV = 3;
 // A strand as one integer: a leading 1 bit, then two bits per letter.
 uint64_t Key(const uint8_t* s, size_t n) {
     uint64_t key = 1;
-    for (size_t i = 0; i < n; ++i) key = key << 2 | s[i];
+    for (size_t i = 0; i < n; ++i)
+        key = key << 2 | s[i];
     return key;
 }
 
@@ -49,7 +50,7 @@ struct Distances {
 // there, so memory stays bounded however long the search runs. It starts small (most levels need a
 // few hundred strands) and grows, dropping its content, while misses outnumber its slots.
 class DistanceCache {
-public:
+  public:
     static constexpr int32_t FIRST_BITS = 10;
     static constexpr int32_t MAX_BITS = 18;
 
@@ -68,7 +69,7 @@ public:
         return *slot;
     }
 
-private:
+  private:
     int32_t _bits = FIRST_BITS;
     size_t _misses = 0;
     std::vector<Distances> _slots;
@@ -80,7 +81,7 @@ struct Child {
 };
 
 class Search {
-public:
+  public:
     Search(const DNA& start, const DNA& target, const Budget& budget) {
         _len = start.size();
         for (size_t i = 0; i < _len; ++i) {
@@ -93,7 +94,8 @@ public:
             ++_tcount[_target[i]];
         }
         _targetKey = Key(_target, _tlen);
-        for (size_t k = 0; k < MUTATION_COUNT; ++k) _left[k] = budget.counts[k];
+        for (size_t k = 0; k < MUTATION_COUNT; ++k)
+            _left[k] = budget.counts[k];
     }
 
     // Without touching the cache, which one bound does not need.
@@ -120,7 +122,7 @@ public:
         return result;
     }
 
-private:
+  private:
     Distances& _Distances(Stage stage) {
         Distances& d = _cache.Get(Key(_cur, _len));
         _Compute(d, stage);
@@ -153,7 +155,8 @@ private:
     int32_t _Bound(const Distances& d) const {
         const int32_t delta = static_cast<int32_t>(_tlen) - static_cast<int32_t>(_len);
         int32_t surplus = 0;
-        for (size_t c = 0; c < ACTG_COUNT; ++c) surplus += std::max(0, _count[c] - _tcount[c]);
+        for (size_t c = 0; c < ACTG_COUNT; ++c)
+            surplus += std::max(0, _count[c] - _tcount[c]);
         const int32_t* left = _left;
         if (left[INS] == 0 && left[DEL] == 0 && left[SUB] == 0) {
             if (d.stage == ALL) return d.swaps >= 0 && d.swaps <= left[INV] ? d.swaps : NONE;
@@ -190,7 +193,8 @@ private:
     bool _Covered(const std::vector<Failure>& failures, int32_t depth) const {
         for (const Failure& failure : failures) {
             bool covers = failure.depth >= depth;
-            for (size_t k = 0; covers && k < MUTATION_COUNT; ++k) covers = failure.left[k] >= _left[k];
+            for (size_t k = 0; covers && k < MUTATION_COUNT; ++k)
+                covers = failure.left[k] >= _left[k];
             if (covers) return true;
         }
         return false;
@@ -206,7 +210,8 @@ private:
         };
         std::erase_if(failures, covered);
         Failure failure{{}, depth};
-        for (size_t k = 0; k < MUTATION_COUNT; ++k) failure.left[k] = static_cast<int8_t>(_left[k]);
+        for (size_t k = 0; k < MUTATION_COUNT; ++k)
+            failure.left[k] = static_cast<int8_t>(_left[k]);
         failures.push_back(failure);
     }
 
@@ -237,7 +242,9 @@ private:
             ++_count[letter];
             _cur[p] = letter;
             break;
-        case Mutation::INV: std::swap(_cur[p], _cur[p + 1]); break;
+        case Mutation::INV:
+            std::swap(_cur[p], _cur[p + 1]);
+            break;
         }
         --_left[static_cast<size_t>(move.kind)];
     }
@@ -261,7 +268,9 @@ private:
             ++_count[saved];
             _cur[p] = saved;
             break;
-        case Mutation::INV: std::swap(_cur[p], _cur[p + 1]); break;
+        case Mutation::INV:
+            std::swap(_cur[p], _cur[p + 1]);
+            break;
         }
         ++_left[static_cast<size_t>(move.kind)];
     }

@@ -35,7 +35,7 @@ struct SolveResult {
 //   - the insertion-deletion distance against insertions + deletions + 2 x (substitutions + inversions);
 //   - with only inversions left, the exact number of neighbour swaps.
 class Solver {
-public:
+  public:
     // Longest start or target strand, and largest count of one kind.
     static constexpr size_t MAX_LETTERS = 16;
     static constexpr int32_t MAX_COUNT = 15;

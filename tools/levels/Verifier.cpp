@@ -14,7 +14,9 @@ namespace {
 
 const char* const KIND_KEYS[MUTATION_COUNT] = {"ins", "del", "sub", "inv"};
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 // A strand text of A, C, G and T only; every other character is one problem.
 bool ReadStrand(const Json::Value& level, const char* key, DNA& out, std::vector<std::string>& problems) {
@@ -28,7 +30,8 @@ bool ReadStrand(const Json::Value& level, const char* key, DNA& out, std::vector
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c != 'A' && c != 'C' && c != 'G' && c != 'T') {
-            problems.push_back("bad letter '" + std::string(1, c) + "' at " + std::to_string(i) + " in " + Quoted(key));
+            problems.push_back("bad letter '" + std::string(1, c) + "' at " + std::to_string(i) + " in " +
+                               Quoted(key));
             valid = false;
         }
     }
@@ -45,8 +48,8 @@ bool ReadInt(const Json::Value& object, const char* key, int64_t low, int64_t hi
     }
     out = value.asInt64();
     if (out < low || out > high) {
-        problems.push_back(what + " " + std::to_string(out) + " is out of range " + std::to_string(low) + ".." +
-                           std::to_string(high));
+        problems.push_back(what + " " + std::to_string(out) + " is out of range " + std::to_string(low) +
+                           ".." + std::to_string(high));
         return false;
     }
     return true;
@@ -62,7 +65,7 @@ std::string BudgetText(const Budget& budget) {
 }
 
 class FileCheck {
-public:
+  public:
     VerifyReport Run(const Json::Value& root) {
         const Json::Value& packs = root.isObject() ? root["packs"] : Json::Value::nullSingleton();
         if (!packs.isArray() || packs.empty()) {
@@ -89,7 +92,8 @@ public:
                 if (p > 0 && threshold >= static_cast<int64_t>(levelsBefore)) {
                     _report.problems.push_back(where + " needs " + std::to_string(threshold) +
                                                " completed levels: it must open before the " +
-                                               std::to_string(levelsBefore) + " levels before it are all done");
+                                               std::to_string(levelsBefore) +
+                                               " levels before it are all done");
                 }
                 if (threshold < previousThreshold) {
                     _report.problems.push_back(where + " opens before the pack ahead of it");
@@ -103,14 +107,15 @@ public:
             }
             _previousDiff = -1;
             _previousNumber = 0;
-            for (Json::ArrayIndex l = 0; l < levels.size(); ++l) _CheckLevel(levels[l], p, l);
+            for (Json::ArrayIndex l = 0; l < levels.size(); ++l)
+                _CheckLevel(levels[l], p, l);
             levelsBefore += levels.size();
         }
         _CheckTutorialsPresent(packs);
         return _report;
     }
 
-private:
+  private:
     void _CheckName(const Json::Value& pack, const std::string& where) {
         const Json::Value& name = pack["name"];
         if (!name.isString() || name.asString().empty()) {
@@ -119,9 +124,11 @@ private:
         }
         const std::string text = name.asString();
         bool printable = true;
-        for (char c : text) printable = printable && c > ' ' && c < 127;
+        for (char c : text)
+            printable = printable && c > ' ' && c < 127;
         if (text.size() > Verifier::MAX_PACK_NAME || !printable) {
-            _report.problems.push_back(where + " name " + Quoted(text) + " does not fit the pack badge (at most " +
+            _report.problems.push_back(where + " name " + Quoted(text) +
+                                       " does not fit the pack badge (at most " +
                                        std::to_string(Verifier::MAX_PACK_NAME) + " visible character)");
         }
         if (!_packNames.insert(text).second) {
@@ -143,7 +150,8 @@ private:
         _CheckId(check, p, l);
 
         DNA left, right;
-        const bool strands = ReadStrand(level, "left", left, problems) & ReadStrand(level, "right", right, problems);
+        const bool strands =
+            ReadStrand(level, "left", left, problems) & ReadStrand(level, "right", right, problems);
 
         Budget budget;
         bool counts = true;
@@ -164,8 +172,8 @@ private:
         int64_t diff = 0, number = 0;
         if (ReadInt(level, "diff", 0, Verifier::MAX_DIFFICULTY, diff, problems, "\"diff\"")) {
             if (diff < _previousDiff) {
-                problems.push_back("difficulty " + std::to_string(diff) + " after " + std::to_string(_previousDiff) +
-                                   ": levels of a pack go from easy to hard");
+                problems.push_back("difficulty " + std::to_string(diff) + " after " +
+                                   std::to_string(_previousDiff) + ": levels of a pack go from easy to hard");
             }
             _previousDiff = diff;
         }
@@ -178,13 +186,15 @@ private:
         }
 
         if (strands && counts) {
-            const size_t tallest = std::max(left.size() + static_cast<size_t>(budget[Mutation::INS]), right.size());
+            const size_t tallest =
+                std::max(left.size() + static_cast<size_t>(budget[Mutation::INS]), right.size());
             if (tallest > LevelDef::MAX_LINES) {
                 problems.push_back("a strand can reach " + std::to_string(tallest) + " rows, more than " +
                                    std::to_string(LevelDef::MAX_LINES));
             }
             if (left == right) problems.push_back("the level is solved before the first move");
-            if (p == 0 && l < TUTORIAL_LEVELS.size()) _CheckTutorial(left, right, budget, TUTORIAL_LEVELS[l], problems);
+            if (p == 0 && l < TUTORIAL_LEVELS.size())
+                _CheckTutorial(left, right, budget, TUTORIAL_LEVELS[l], problems);
             _Solve(left, right, budget, check);
         }
         _report.levels.push_back(check);
@@ -195,7 +205,8 @@ private:
             check.problems.push_back("no \"id\"");
             return;
         }
-        if (!_ids.insert(check.id).second) check.problems.push_back("id " + Quoted(check.id) + " is used twice");
+        if (!_ids.insert(check.id).second)
+            check.problems.push_back("id " + Quoted(check.id) + " is used twice");
         const bool tutorialSlot = p == 0 && l < TUTORIAL_LEVELS.size();
         if (tutorialSlot && check.id != TUTORIAL_LEVELS[l].id) {
             check.problems.push_back("level " + std::to_string(l) + " of pack 0 must be the tutorial " +
@@ -203,13 +214,14 @@ private:
         }
         if (!tutorialSlot) {
             for (const TutorialLevel& tutorial : TUTORIAL_LEVELS) {
-                if (check.id == tutorial.id) check.problems.push_back("tutorial id outside the first four levels");
+                if (check.id == tutorial.id)
+                    check.problems.push_back("tutorial id outside the first four levels");
             }
         }
     }
 
-    void _CheckTutorial(const DNA& left, const DNA& right, const Budget& budget, const TutorialLevel& tutorial,
-                        std::vector<std::string>& problems) {
+    void _CheckTutorial(const DNA& left, const DNA& right, const Budget& budget,
+                        const TutorialLevel& tutorial, std::vector<std::string>& problems) {
         Budget expected;
         expected[tutorial.move.kind] = 1;
         if (budget != expected) {
@@ -233,7 +245,9 @@ private:
         case SolveStatus::UNSOLVABLE:
             check.problems.push_back("unsolvable within " + BudgetText(budget));
             break;
-        case SolveStatus::OUT_OF_RANGE: check.problems.push_back("too long to solve"); break;
+        case SolveStatus::OUT_OF_RANGE:
+            check.problems.push_back("too long to solve");
+            break;
         }
     }
 
@@ -266,21 +280,26 @@ bool VerifyReport::Passed() const {
 std::vector<std::string> VerifyReport::AllProblems() const {
     std::vector<std::string> all = problems;
     for (const LevelCheck& level : levels) {
-        const std::string where = "pack " + std::to_string(level.pack) + " level " + std::to_string(level.level) +
+        const std::string where = "pack " + std::to_string(level.pack) + " level " +
+                                  std::to_string(level.level) +
                                   (level.id.empty() ? "" : " (" + level.id + ")") + ": ";
-        for (const std::string& problem : level.problems) all.push_back(where + problem);
+        for (const std::string& problem : level.problems)
+            all.push_back(where + problem);
     }
     return all;
 }
 
-VerifyReport Verifier::Verify(const Json::Value& root) { return FileCheck().Run(root); }
+VerifyReport Verifier::Verify(const Json::Value& root) {
+    return FileCheck().Run(root);
+}
 
 VerifyReport Verifier::VerifyText(const std::string& text) {
     Json::Value root;
     std::string error;
     if (!LevelsJson::Parse(text, root, &error)) {
         VerifyReport report;
-        while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+        while (!error.empty() && (error.back() == '\n' || error.back() == ' '))
+            error.pop_back();
         report.problems.push_back("not valid JSON: " + error);
         return report;
     }

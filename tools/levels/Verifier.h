@@ -16,8 +16,8 @@ struct LevelCheck {
     size_t pack = 0;
     size_t level = 0;
     std::string id;
-    bool solved = false;         // a shortest solution was found
-    std::vector<Move> solution;  // that solution
+    bool solved = false;        // a shortest solution was found
+    std::vector<Move> solution; // that solution
     std::vector<std::string> problems;
 };
 
@@ -35,7 +35,7 @@ struct VerifyReport {
 // thresholds that open each pack before the previous ones are finished, the four tutorial levels
 // exactly as the tutorial drives them, and every level solvable within its counts.
 class Verifier {
-public:
+  public:
     static constexpr int32_t MAX_COUNT = 8;
     static constexpr int32_t MAX_DIFFICULTY = 5;
     // The level button shows the number in two characters.

@@ -35,10 +35,12 @@ int Verify(const std::string& path) {
             const size_t moves = level.solution.size();
             result = std::to_string(moves) + (moves == 1 ? " move" : " moves");
         }
-        std::printf("pack %zu level %zu (%s): %s\n", level.pack, level.level, level.id.c_str(), result.c_str());
+        std::printf("pack %zu level %zu (%s): %s\n", level.pack, level.level, level.id.c_str(),
+                    result.c_str());
     }
     const std::vector<std::string> problems = report.AllProblems();
-    for (const std::string& problem : problems) ToolFiles::Fail(command, path, problem);
+    for (const std::string& problem : problems)
+        ToolFiles::Fail(command, path, problem);
     std::printf("%zu levels, %zu problems\n", report.levels.size(), problems.size());
     return problems.empty() ? 0 : 1;
 }
@@ -61,7 +63,8 @@ bool ReadCount(const char* argument, levels::Budget& budget) {
 }
 
 bool ReadStrand(const std::string& text, DNA& out) {
-    if (text.size() > levels::Solver::MAX_LETTERS || text.find_first_not_of("ACGT") != std::string::npos) return false;
+    if (text.size() > levels::Solver::MAX_LETTERS || text.find_first_not_of("ACGT") != std::string::npos)
+        return false;
     out = StringToDNA(text);
     return true;
 }
@@ -77,15 +80,15 @@ int Solve(int argc, char** argv) {
     const std::string startText = std::strcmp(argv[1], "-") == 0 ? "" : argv[1];
     const std::string targetText = std::strcmp(argv[2], "-") == 0 ? "" : argv[2];
     if (!ReadStrand(startText, start) || !ReadStrand(targetText, target)) {
-        std::fprintf(stderr, "quarn-tool %s: strands are A, C, G and T, at most %zu letters\n", command.c_str(),
-                     levels::Solver::MAX_LETTERS);
+        std::fprintf(stderr, "quarn-tool %s: strands are A, C, G and T, at most %zu letters\n",
+                     command.c_str(), levels::Solver::MAX_LETTERS);
         return ToolFiles::Usage(command, usage);
     }
     levels::Budget budget;
     for (int i = 3; i < argc; ++i) {
         if (!ReadCount(argv[i], budget)) {
-            std::fprintf(stderr, "quarn-tool %s: bad count '%s' (kinds ins, del, sub, inv; 0 to %d)\n", command.c_str(),
-                         argv[i], levels::Solver::MAX_COUNT);
+            std::fprintf(stderr, "quarn-tool %s: bad count '%s' (kinds ins, del, sub, inv; 0 to %d)\n",
+                         command.c_str(), argv[i], levels::Solver::MAX_COUNT);
             return ToolFiles::Usage(command, usage);
         }
     }
@@ -94,13 +97,15 @@ int Solve(int argc, char** argv) {
         std::printf("unsolvable\n");
         return 1;
     }
-    for (const levels::Move& move : result.moves) std::printf("%s\n", levels::FormatMove(move).c_str());
+    for (const levels::Move& move : result.moves)
+        std::printf("%s\n", levels::FormatMove(move).c_str());
     return 0;
 }
 
 levels::Budget BudgetOf(const LevelDef& level) {
     levels::Budget budget;
-    for (int32_t k = 0; k < MUTATION_COUNT; ++k) budget.counts[k] = level.Allowed(static_cast<Mutation>(k));
+    for (int32_t k = 0; k < MUTATION_COUNT; ++k)
+        budget.counts[k] = level.Allowed(static_cast<Mutation>(k));
     return budget;
 }
 
@@ -116,7 +121,8 @@ int Analyze(const std::string& path) {
     for (size_t p = 0; p < packs.size(); ++p) {
         for (size_t l = 0; l < packs[p].levels.size(); ++l) {
             const LevelDef& level = packs[p].levels[l];
-            const levels::LevelMetrics metrics = levels::AnalyzeLevel(level.left, level.right, BudgetOf(level));
+            const levels::LevelMetrics metrics =
+                levels::AnalyzeLevel(level.left, level.right, BudgetOf(level));
             std::printf("pack %zu level %zu (%s) diff %d: %s\n", p, l, level.id.c_str(), level.diff.value,
                         metrics.Summary().c_str());
         }
@@ -136,8 +142,10 @@ int Generate(int argc, char** argv) {
     const std::vector<std::string> ideas = levels::LevelGenerator::Ideas();
     if (std::find(ideas.begin(), ideas.end(), argv[1]) == ideas.end()) {
         std::string known;
-        for (const std::string& idea : ideas) known += " " + idea;
-        std::fprintf(stderr, "quarn-tool %s: unknown idea '%s' (ideas:%s)\n", command.c_str(), argv[1], known.c_str());
+        for (const std::string& idea : ideas)
+            known += " " + idea;
+        std::fprintf(stderr, "quarn-tool %s: unknown idea '%s' (ideas:%s)\n", command.c_str(), argv[1],
+                     known.c_str());
         return ToolFiles::Usage(command, usage);
     }
     Json::StreamWriterBuilder writer;
@@ -147,11 +155,13 @@ int Generate(int argc, char** argv) {
         Json::Value level;
         level["left"] = DNAToString(c.left);
         level["right"] = DNAToString(c.right);
-        for (int32_t k = 0; k < MUTATION_COUNT; ++k) level["muts"][MutationShortId(static_cast<Mutation>(k))] = c.budget.counts[k];
+        for (int32_t k = 0; k < MUTATION_COUNT; ++k)
+            level["muts"][MutationShortId(static_cast<Mutation>(k))] = c.budget.counts[k];
         level["idea"] = c.idea;
         level["metrics"] = c.metrics.Summary();
         std::string solution;
-        for (const levels::Move& move : c.metrics.solution) solution += (solution.empty() ? "" : ", ") + levels::FormatMove(move);
+        for (const levels::Move& move : c.metrics.solution)
+            solution += (solution.empty() ? "" : ", ") + levels::FormatMove(move);
         level["solution"] = solution;
         std::printf("%s\n", Json::writeString(writer, level).c_str());
     }

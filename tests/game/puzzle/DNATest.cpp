@@ -12,7 +12,8 @@ TEST(StringToDNA, ReadsTheFourLettersInTheirNumericOrder) {
     engine::LogCapture log;
     const DNA dna = StringToDNA("TCAG");
     ASSERT_EQ(dna.size(), 4u);
-    for (int32_t i = 0; i < ACTG_COUNT; ++i) EXPECT_EQ(static_cast<int32_t>(dna[i]), i);
+    for (int32_t i = 0; i < ACTG_COUNT; ++i)
+        EXPECT_EQ(static_cast<int32_t>(dna[i]), i);
     EXPECT_EQ(log.text(), "");
 }
 
@@ -23,7 +24,9 @@ TEST(StringToDNA, SkipsAndLogsEveryOtherCharacter) {
         std::vector<const char*> logged;
     };
     const Case cases[] = {
-        {"tcag", "", {"invalid character! t", "invalid character! c", "invalid character! a", "invalid character! g"}},
+        {"tcag",
+         "",
+         {"invalid character! t", "invalid character! c", "invalid character! a", "invalid character! g"}},
         {"AXG", "AG", {"invalid character! X"}},
         {"A C1", "AC", {"invalid character!  ", "invalid character! 1"}},
         {"", "", {}},
@@ -32,7 +35,8 @@ TEST(StringToDNA, SkipsAndLogsEveryOtherCharacter) {
         SCOPED_TRACE(c.text);
         engine::LogCapture log;
         EXPECT_EQ(DNAToString(StringToDNA(c.text)), c.kept);
-        for (const char* line : c.logged) EXPECT_EQ(log.count(line), 1u) << line;
+        for (const char* line : c.logged)
+            EXPECT_EQ(log.count(line), 1u) << line;
         EXPECT_EQ(log.count("invalid character!"), c.logged.size());
     }
 }
@@ -87,7 +91,8 @@ TEST(Mutate, InsertionLetterLandsAtThePositionGiven) {
         Mutate(dna, Mutation::INS, p, ACTG::A);
         ASSERT_EQ(dna.size(), base.size() + 1);
         EXPECT_EQ(dna[p], ACTG::A);
-        for (uint32_t i = 0; i < base.size(); ++i) EXPECT_EQ(dna[i < p ? i : i + 1], base[i]);
+        for (uint32_t i = 0; i < base.size(); ++i)
+            EXPECT_EQ(dna[i < p ? i : i + 1], base[i]);
     }
 }
 
@@ -99,10 +104,8 @@ TEST(Mutation, IdsAndTwoRowKinds) {
         bool twoRows;
     };
     const Case cases[] = {
-        {Mutation::INS, "ins", "insertion", true},
-        {Mutation::DEL, "del", "deletion", false},
-        {Mutation::SUB, "sub", "substitution", false},
-        {Mutation::INV, "inv", "inversion", true},
+        {Mutation::INS, "ins", "insertion", true},     {Mutation::DEL, "del", "deletion", false},
+        {Mutation::SUB, "sub", "substitution", false}, {Mutation::INV, "inv", "inversion", true},
         {static_cast<Mutation>(4), "", "", false},
     };
     for (const Case& c : cases) {
@@ -120,12 +123,9 @@ TEST(LetterColors, LightAndDarkPerLetterAndBlackOutside) {
         engine::Color3B dark;
     };
     const Case cases[] = {
-        {ACTG::T, {255, 22, 76}, {191, 24, 79}},
-        {ACTG::C, {252, 239, 44}, {254, 166, 2}},
-        {ACTG::A, {0, 230, 59}, {0, 135, 82}},
-        {ACTG::G, {58, 169, 255}, {33, 85, 181}},
-        {static_cast<ACTG>(4), {0, 0, 0}, {0, 0, 0}},
-        {static_cast<ACTG>(-1), {0, 0, 0}, {0, 0, 0}},
+        {ACTG::T, {255, 22, 76}, {191, 24, 79}},      {ACTG::C, {252, 239, 44}, {254, 166, 2}},
+        {ACTG::A, {0, 230, 59}, {0, 135, 82}},        {ACTG::G, {58, 169, 255}, {33, 85, 181}},
+        {static_cast<ACTG>(4), {0, 0, 0}, {0, 0, 0}}, {static_cast<ACTG>(-1), {0, 0, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int32_t>(c.letter));

@@ -1,5 +1,5 @@
-#include "game/puzzle/Difficulty.h"
 #include "game/puzzle/LevelsJson.h"
+#include "game/puzzle/Difficulty.h"
 
 #include "engine/core/Log.h"
 
@@ -62,13 +62,7 @@ TEST(LevelsJson, AppendsWithoutClearing) {
 
 TEST(LevelsJson, TextsThatYieldNoPacks) {
     const char* const texts[] = {
-        "",
-        "{\"packs\": [",
-        "not json",
-        "[]",
-        "{}",
-        "{\"packs\": 3}",
-        "{\"packs\": {\"name\": \"1\"}}",
+        "", "{\"packs\": [", "not json", "[]", "{}", "{\"packs\": 3}", "{\"packs\": {\"name\": \"1\"}}",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -141,8 +135,8 @@ TEST(Difficulty, LabelsAndBadges) {
         const char* sprite;
     };
     const Case cases[] = {
-        {0, "VERYEASY", "diff_0.png"}, {1, "EASY", "diff_1.png"},     {2, "MEDIUM", "diff_2.png"},
-        {3, "HARD", "diff_3.png"},     {4, "VERYHARD", "diff_4.png"}, {5, "EXTREME", "diff_5.png"},
+        {0, "VERYEASY", "diff_0.png"}, {1, "EASY", "diff_1.png"},      {2, "MEDIUM", "diff_2.png"},
+        {3, "HARD", "diff_3.png"},     {4, "VERYHARD", "diff_4.png"},  {5, "EXTREME", "diff_5.png"},
         {7, "EXTREME", "diff_7.png"},  {-1, "EXTREME", "diff_-1.png"},
     };
     for (const Case& c : cases) {

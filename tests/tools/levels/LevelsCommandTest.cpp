@@ -33,12 +33,13 @@ std::string Slurp(const std::filesystem::path& path) {
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
 class LevelsCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         _dir = std::filesystem::temp_directory_path() /
@@ -61,7 +62,8 @@ protected:
             dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
             std::string program = QUARN_TOOL_PATH;
             std::vector<char*> argv{program.data()};
-            for (std::string& arg : args) argv.push_back(arg.data());
+            for (std::string& arg : args)
+                argv.push_back(arg.data());
             argv.push_back(nullptr);
             execv(program.c_str(), argv.data());
             _exit(127);
@@ -102,7 +104,8 @@ TEST_F(LevelsCommand, VerifyPrintsEveryLevelWithItsShortestLength) {
 TEST_F(LevelsCommand, VerifyReadsThePackedForm) {
     std::vector<uint8_t> bytes(GOOD, GOOD + std::strlen(GOOD));
     ASSERT_TRUE(kvGenerics::EncodeKV(bytes, KVFILE_PACKED));
-    const ToolRun run = Tool({"levels", "verify", Write("levels.json.kvz", std::string(bytes.begin(), bytes.end()))});
+    const ToolRun run =
+        Tool({"levels", "verify", Write("levels.json.kvz", std::string(bytes.begin(), bytes.end()))});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("pack 1 level 0 (order): 2 moves"), std::string::npos) << run.out;
 }
@@ -117,7 +120,8 @@ TEST_F(LevelsCommand, VerifyFailsWithOneLinePerProblem) {
     };
     const Case cases[] = {
         {"unsolvable", "\"ins\": 1, \"del\": 1, \"sub\": 0", "\"ins\": 0, \"del\": 1, \"sub\": 0",
-         "pack 0 level 4 (move_a): FAIL", "pack 0 level 4 (move_a): unsolvable within ins=0 del=1 sub=0 inv=0"},
+         "pack 0 level 4 (move_a): FAIL",
+         "pack 0 level 4 (move_a): unsolvable within ins=0 del=1 sub=0 inv=0"},
         {"bad letter", "\"right\": \"TTTA\"", "\"right\": \"TTUA\"", "pack 0 level 4 (move_a): FAIL",
          "bad letter 'U' at 2 in \"right\""},
         {"broken tutorial", "\"right\": \"ACAT\"", "\"right\": \"ACGA\"", "pack 0 level 2 (tuto_sub): FAIL",

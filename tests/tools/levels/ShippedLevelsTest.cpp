@@ -14,7 +14,7 @@ namespace {
 
 // The collection the game ships with, as its source file.
 class ShippedLevels : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         const char* source = std::getenv("QUARN_SOURCE_DIR");
         std::ifstream in(std::string(source ? source : ".") + "/assets/levels/levels.json");
@@ -43,7 +43,8 @@ VerifyReport* ShippedLevels::_report = nullptr;
 TEST_F(ShippedLevels, PassTheVerifier) {
     ASSERT_FALSE(_text->empty()) << "assets/levels/levels.json is missing";
     std::string problems;
-    for (const std::string& problem : _report->AllProblems()) problems += problem + "\n";
+    for (const std::string& problem : _report->AllProblems())
+        problems += problem + "\n";
     EXPECT_TRUE(_report->Passed()) << problems;
 }
 
@@ -51,7 +52,8 @@ TEST_F(ShippedLevels, TheGameReadsWhatTheVerifierChecked) {
     std::vector<PackDef> packs;
     ASSERT_TRUE(LevelsJson::Read(*_text, packs));
     size_t levels = 0;
-    for (const PackDef& pack : packs) levels += pack.levels.size();
+    for (const PackDef& pack : packs)
+        levels += pack.levels.size();
     EXPECT_GE(packs.size(), 6u);
     EXPECT_GE(levels, 120u);
     EXPECT_EQ(levels, _report->levels.size());
@@ -61,14 +63,16 @@ TEST_F(ShippedLevels, TheGameReadsWhatTheVerifierChecked) {
         ASSERT_TRUE(ApplyMoves(dna, check.solution)) << check.id;
         EXPECT_EQ(dna, level.right) << check.id;
         const Budget used = CountMoves(check.solution);
-        for (int32_t k = 0; k < MUTATION_COUNT; ++k) EXPECT_LE(used.counts[k], level.Allowed(static_cast<Mutation>(k))) << check.id;
+        for (int32_t k = 0; k < MUTATION_COUNT; ++k)
+            EXPECT_LE(used.counts[k], level.Allowed(static_cast<Mutation>(k))) << check.id;
     }
 }
 
 TEST_F(ShippedLevels, EveryLevelStatesItsIdea) {
     for (const Json::Value& pack : (*_root)["packs"]) {
         for (const Json::Value& level : pack["levels"]) {
-            EXPECT_TRUE(level["idea"].isString() && !level["idea"].asString().empty()) << level["id"].asString();
+            EXPECT_TRUE(level["idea"].isString() && !level["idea"].asString().empty())
+                << level["id"].asString();
         }
     }
 }
@@ -78,7 +82,8 @@ TEST_F(ShippedLevels, DifficultyGrowsFromPackToPack) {
     ASSERT_TRUE(LevelsJson::Read(*_text, packs));
     // Per pack: the mean shortest solution, the first and the last difficulty value.
     std::vector<double> meanMoves(packs.size());
-    for (const LevelCheck& check : _report->levels) meanMoves[check.pack] += static_cast<double>(check.solution.size());
+    for (const LevelCheck& check : _report->levels)
+        meanMoves[check.pack] += static_cast<double>(check.solution.size());
     for (size_t p = 0; p < packs.size(); ++p) {
         ASSERT_FALSE(packs[p].levels.empty());
         meanMoves[p] /= static_cast<double>(packs[p].levels.size());
@@ -99,7 +104,8 @@ TEST_F(ShippedLevels, TutorialsLeadIntoVeryEasyLevels) {
         const LevelDef& level = packs[0].levels[l];
         EXPECT_EQ(level.diff.value, 0) << level.id;
         Budget budget;
-        for (int32_t k = 0; k < MUTATION_COUNT; ++k) budget.counts[k] = level.Allowed(static_cast<Mutation>(k));
+        for (int32_t k = 0; k < MUTATION_COUNT; ++k)
+            budget.counts[k] = level.Allowed(static_cast<Mutation>(k));
         EXPECT_EQ(AnalyzeLevel(level.left, level.right, budget).shortest, 1) << level.id;
     }
 }

@@ -1,5 +1,5 @@
-#include "tools/levels/EditDistances.h"
 #include "tools/levels/Solver.h"
+#include "tools/levels/EditDistances.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,8 @@ int32_t ReferenceLength(const DNA& start, const DNA& target, const Budget& budge
     std::unordered_set<std::string> seen;
     auto mark = [&](const State& s) {
         std::string key = DNAToString(s.first) + ":";
-        for (int32_t used : s.second.counts) key += static_cast<char>('0' + used);
+        for (int32_t used : s.second.counts)
+            key += static_cast<char>('0' + used);
         return seen.insert(key).second;
     };
     std::queue<std::pair<State, int32_t>> queue;
@@ -65,13 +66,15 @@ int32_t ReferenceLength(const DNA& start, const DNA& target, const Budget& budge
     return -1;
 }
 
-void ExpectValidSolution(const DNA& start, const DNA& target, const Budget& budget, const SolveResult& result) {
+void ExpectValidSolution(const DNA& start, const DNA& target, const Budget& budget,
+                         const SolveResult& result) {
     ASSERT_EQ(result.status, SolveStatus::SOLVED);
     DNA dna = start;
     ASSERT_TRUE(ApplyMoves(dna, result.moves));
     EXPECT_EQ(DNAToString(dna), DNAToString(target));
     const Budget used = CountMoves(result.moves);
-    for (size_t k = 0; k < used.counts.size(); ++k) EXPECT_LE(used.counts[k], budget.counts[k]) << k;
+    for (size_t k = 0; k < used.counts.size(); ++k)
+        EXPECT_LE(used.counts[k], budget.counts[k]) << k;
 }
 
 struct Case {
@@ -83,7 +86,7 @@ struct Case {
 
 TEST(Solver, TrickyCasesAgainstKnownLengths) {
     const Case cases[] = {
-        {"CA", "AGC", Budget::Of(1, 1, 1, 1), 2},   // swap, then insert between the swapped letters
+        {"CA", "AGC", Budget::Of(1, 1, 1, 1), 2}, // swap, then insert between the swapped letters
         {"CA", "AGC", Budget::Of(1, 0, 0, 1), 2},
         {"CA", "AGC", Budget::Of(3, 3, 3, 0), 3},
         {"ATTT", "TTTA", Budget::Of(1, 1, 0, 3), 2}, // move A by deletion and insertion
@@ -96,11 +99,12 @@ TEST(Solver, TrickyCasesAgainstKnownLengths) {
         {"", "GATTACA", Budget::Of(7, 0, 0, 0), 7},
         {"", "GATTACA", Budget::Of(6, 8, 8, 8), -1},
         {"GATTACA", "", Budget::Of(0, 7, 0, 0), 7},
-        {"AAAA", "CCCC", Budget::Of(8, 8, 3, 8), 5},  // three substitutions, then one deletion and one insertion
+        {"AAAA", "CCCC", Budget::Of(8, 8, 3, 8),
+         5}, // three substitutions, then one deletion and one insertion
         {"AAAA", "CCCC", Budget::Of(0, 0, 3, 8), -1}, // inversions never change letters
         {"ACGT", "TGCA", Budget::Of(0, 0, 0, 8), 6},  // reversal by swaps
         {"ACGT", "TGCA", Budget::Of(0, 0, 4, 0), 4},
-        {"ACGT", "CGTA", Budget::Of(1, 1, 0, 0), 2},  // rotation
+        {"ACGT", "CGTA", Budget::Of(1, 1, 0, 0), 2}, // rotation
         {"ACGT", "CGTA", Budget::Of(0, 0, 4, 3), 3},
         {"ACGT", "CGTA", Budget::Of(0, 0, 2, 2), 4},
         {"ACGT", "CGTA", Budget::Of(0, 0, 1, 2), -1}, // a substitution would break the letter counts
@@ -130,14 +134,16 @@ TEST(Solver, MatchesBreadthFirstSearchOnRandomSmallLevels) {
     std::uniform_int_distribution<int32_t> letter(0, 3), length(0, 4), count(0, 2);
     auto strand = [&] {
         DNA dna(length(random));
-        for (ACTG& l : dna) l = static_cast<ACTG>(letter(random));
+        for (ACTG& l : dna)
+            l = static_cast<ACTG>(letter(random));
         return dna;
     };
     for (int32_t round = 0; round < 300; ++round) {
         const DNA start = strand(), target = strand();
         const Budget budget = Budget::Of(count(random), count(random), count(random), count(random));
-        SCOPED_TRACE(DNAToString(start) + " -> " + DNAToString(target) + " ins=" + std::to_string(budget[Mutation::INS]) +
-                     " del=" + std::to_string(budget[Mutation::DEL]) + " sub=" + std::to_string(budget[Mutation::SUB]) +
+        SCOPED_TRACE(DNAToString(start) + " -> " + DNAToString(target) + " ins=" +
+                     std::to_string(budget[Mutation::INS]) + " del=" + std::to_string(budget[Mutation::DEL]) +
+                     " sub=" + std::to_string(budget[Mutation::SUB]) +
                      " inv=" + std::to_string(budget[Mutation::INV]));
         const int32_t expected = ReferenceLength(start, target, budget);
         const SolveResult result = Solver::Solve(start, target, budget);
@@ -162,7 +168,8 @@ TEST(Solver, RefusesInputBeyondItsRange) {
     EXPECT_EQ(Solver::Solve(sixteen, sixteen, Budget::Of(-1, 0, 0, 0)).status, SolveStatus::OUT_OF_RANGE);
     EXPECT_EQ(Solver::Solve(sixteen, sixteen, Budget::Of(0, 0, Solver::MAX_COUNT + 1, 0)).status,
               SolveStatus::OUT_OF_RANGE);
-    EXPECT_EQ(Solver::Solve({static_cast<ACTG>(4)}, {}, Budget::Of(0, 1, 0, 0)).status, SolveStatus::OUT_OF_RANGE);
+    EXPECT_EQ(Solver::Solve({static_cast<ACTG>(4)}, {}, Budget::Of(0, 1, 0, 0)).status,
+              SolveStatus::OUT_OF_RANGE);
     EXPECT_EQ(Solver::LowerBound(seventeen, sixteen, Budget::Of(0, 1, 0, 0)), -1);
 }
 

@@ -7,8 +7,8 @@
 namespace levels {
 namespace {
 
-Json::Value Level(const char* id, const char* left, const char* right, int ins, int del, int sub, int inv, int diff,
-                  int number) {
+Json::Value Level(const char* id, const char* left, const char* right, int ins, int del, int sub, int inv,
+                  int diff, int number) {
     Json::Value level;
     level["id"] = id;
     level["left"] = left;
@@ -40,7 +40,9 @@ Json::Value GoodFile() {
     return root;
 }
 
-Json::Value& FirstLevel(Json::Value& root, Json::ArrayIndex level) { return root["packs"][0]["levels"][level]; }
+Json::Value& FirstLevel(Json::Value& root, Json::ArrayIndex level) {
+    return root["packs"][0]["levels"][level];
+}
 
 bool Mentions(const VerifyReport& report, const std::string& piece) {
     for (const std::string& problem : report.AllProblems()) {
@@ -51,7 +53,8 @@ bool Mentions(const VerifyReport& report, const std::string& piece) {
 
 std::string Joined(const VerifyReport& report) {
     std::string text;
-    for (const std::string& problem : report.AllProblems()) text += problem + "\n";
+    for (const std::string& problem : report.AllProblems())
+        text += problem + "\n";
     return text;
 }
 
@@ -78,25 +81,44 @@ TEST(Verifier, ReportsEachFaultWithWhereItIs) {
     const Case cases[] = {
         {"unsolvable level", [](Json::Value& r) { FirstLevel(r, 4)["muts"]["ins"] = 0; },
          "pack 0 level 4 (one): unsolvable within ins=0 del=0 sub=0 inv=1"},
-        {"unsolvable by per-kind counts", [](Json::Value& r) { r["packs"][1]["levels"][0]["muts"] = Level("", "", "", 0, 0, 0, 2, 0, 0)["muts"]; },
+        {"unsolvable by per-kind counts",
+         [](Json::Value& r) {
+             r["packs"][1]["levels"][0]["muts"] = Level("", "", "", 0, 0, 0, 2, 0, 0)["muts"];
+         },
          "pack 1 level 0 (two): unsolvable"},
-        {"bad letter", [](Json::Value& r) { FirstLevel(r, 4)["right"] = "AgC"; }, "(one): bad letter 'g' at 1 in \"right\""},
-        {"strand not a text", [](Json::Value& r) { FirstLevel(r, 4)["left"] = 3; }, "(one): \"left\" is not a text"},
-        {"already solved", [](Json::Value& r) { FirstLevel(r, 4)["right"] = "CA"; }, "(one): the level is solved before"},
-        {"too tall with insertions", [](Json::Value& r) {
+        {"bad letter", [](Json::Value& r) { FirstLevel(r, 4)["right"] = "AgC"; },
+         "(one): bad letter 'g' at 1 in \"right\""},
+        {"strand not a text", [](Json::Value& r) { FirstLevel(r, 4)["left"] = 3; },
+         "(one): \"left\" is not a text"},
+        {"already solved", [](Json::Value& r) { FirstLevel(r, 4)["right"] = "CA"; },
+         "(one): the level is solved before"},
+        {"too tall with insertions",
+         [](Json::Value& r) {
              FirstLevel(r, 4) = Level("one", "ACGTACGTACGTACG", "ACGTACGTACGTACGA", 2, 0, 0, 0, 1, 5);
-         }, "(one): a strand can reach 17 rows"},
-        {"count out of range", [](Json::Value& r) { FirstLevel(r, 4)["muts"]["sub"] = 9; }, "\"muts\".sub 9 is out of range 0..8"},
-        {"count missing", [](Json::Value& r) { FirstLevel(r, 4)["muts"].removeMember("del"); }, "\"muts\".del is missing"},
-        {"difficulty out of range", [](Json::Value& r) { FirstLevel(r, 4)["diff"] = 6; }, "\"diff\" 6 is out of range 0..5"},
-        {"difficulty going down", [](Json::Value& r) { FirstLevel(r, 3)["diff"] = 2; }, "(one): difficulty 1 after 2"},
-        {"number out of range", [](Json::Value& r) { FirstLevel(r, 4)["number"] = 100; }, "\"number\" 100 is out of range 1..99"},
-        {"number repeated", [](Json::Value& r) { FirstLevel(r, 4)["number"] = 4; }, "(one): number 4 does not follow 4"},
-        {"duplicate id", [](Json::Value& r) { r["packs"][1]["levels"][0]["id"] = "one"; }, "(one): id \"one\" is used twice"},
-        {"long pack name", [](Json::Value& r) { r["packs"][1]["name"] = "22"; }, "pack 1 name \"22\" does not fit"},
-        {"duplicate pack name", [](Json::Value& r) { r["packs"][1]["name"] = "1"; }, "pack 1 name \"1\" is used by an earlier pack"},
-        {"first pack locked", [](Json::Value& r) { r["packs"][0]["levels_to_unlock"] = 1; }, "pack 0 is locked on a fresh save"},
-        {"pack opens too late", [](Json::Value& r) { r["packs"][1]["levels_to_unlock"] = 5; }, "pack 1 needs 5 completed levels"},
+         },
+         "(one): a strand can reach 17 rows"},
+        {"count out of range", [](Json::Value& r) { FirstLevel(r, 4)["muts"]["sub"] = 9; },
+         "\"muts\".sub 9 is out of range 0..8"},
+        {"count missing", [](Json::Value& r) { FirstLevel(r, 4)["muts"].removeMember("del"); },
+         "\"muts\".del is missing"},
+        {"difficulty out of range", [](Json::Value& r) { FirstLevel(r, 4)["diff"] = 6; },
+         "\"diff\" 6 is out of range 0..5"},
+        {"difficulty going down", [](Json::Value& r) { FirstLevel(r, 3)["diff"] = 2; },
+         "(one): difficulty 1 after 2"},
+        {"number out of range", [](Json::Value& r) { FirstLevel(r, 4)["number"] = 100; },
+         "\"number\" 100 is out of range 1..99"},
+        {"number repeated", [](Json::Value& r) { FirstLevel(r, 4)["number"] = 4; },
+         "(one): number 4 does not follow 4"},
+        {"duplicate id", [](Json::Value& r) { r["packs"][1]["levels"][0]["id"] = "one"; },
+         "(one): id \"one\" is used twice"},
+        {"long pack name", [](Json::Value& r) { r["packs"][1]["name"] = "22"; },
+         "pack 1 name \"22\" does not fit"},
+        {"duplicate pack name", [](Json::Value& r) { r["packs"][1]["name"] = "1"; },
+         "pack 1 name \"1\" is used by an earlier pack"},
+        {"first pack locked", [](Json::Value& r) { r["packs"][0]["levels_to_unlock"] = 1; },
+         "pack 0 is locked on a fresh save"},
+        {"pack opens too late", [](Json::Value& r) { r["packs"][1]["levels_to_unlock"] = 5; },
+         "pack 1 needs 5 completed levels"},
         {"no packs", [](Json::Value& r) { r = Json::Value(Json::objectValue); }, "no \"packs\" array"},
         {"tutorial allows more", [](Json::Value& r) { FirstLevel(r, 0)["muts"]["del"] = 1; },
          "(tuto_ins): the tutorial must allow exactly one ins and nothing else, not ins=1 del=1 sub=0 inv=0"},
@@ -104,13 +126,21 @@ TEST(Verifier, ReportsEachFaultWithWhereItIs) {
          "(tuto_ins): the taught move \"ins 2 C\" does not turn \"ACGT\" into \"ACGCT\""},
         {"tutorial with another letter", [](Json::Value& r) { FirstLevel(r, 2)["right"] = "ACTT"; },
          "(tuto_sub): the taught move \"sub 2 A\""},
-        {"tutorial inversion too short", [](Json::Value& r) { FirstLevel(r, 3)["left"] = "ACGT"; FirstLevel(r, 3)["right"] = "ACTG"; },
+        {"tutorial inversion too short",
+         [](Json::Value& r) {
+             FirstLevel(r, 3)["left"] = "ACGT";
+             FirstLevel(r, 3)["right"] = "ACTG";
+         },
          "(tuto_inv): the taught move \"inv 3\""},
         {"tutorials out of order", [](Json::Value& r) { std::swap(FirstLevel(r, 0), FirstLevel(r, 1)); },
          "level 0 of pack 0 must be the tutorial \"tuto_ins\""},
         {"tutorial id elsewhere", [](Json::Value& r) { r["packs"][1]["levels"][0]["id"] = "tuto_del"; },
          "pack 1 level 0 (tuto_del): tutorial id outside the first four levels"},
-        {"too few tutorials", [](Json::Value& r) { r["packs"][0]["levels"].resize(2); r["packs"][1]["levels_to_unlock"] = 1; },
+        {"too few tutorials",
+         [](Json::Value& r) {
+             r["packs"][0]["levels"].resize(2);
+             r["packs"][1]["levels_to_unlock"] = 1;
+         },
          "pack 0 must open with the 4 tutorial levels"},
     };
     for (const Case& c : cases) {
