@@ -1,0 +1,340 @@
+#include "OnlineTestSupport.h"
+
+#include "kvlib/core/kvGame.h"
+#include "kvlib/online/kvCloudSave.h"
+#include "kvlib/online/kvCloudSaveContent.h"
+#include "kvlib/online/kvCloudSaveGPGInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using online_test::Bytes;
+
+namespace {
+
+// A back end whose state the test sets and whose calls it records.
+class FakeCloud : public kvCloudSaveInterface {
+  public:
+    void SaveToCloud(const Block& bytes, float playTimeSeconds) override {
+        uploads.push_back(bytes);
+        playTimes.push_back(playTimeSeconds);
+    }
+    void LoadFromCloud() override { ++loads; }
+    bool IsConnected() const override { return connected; }
+    bool IsDisconnected() const override { return disconnected; }
+    bool IsLoading() const override { return loading; }
+    bool IsSaving() const override { return saving; }
+    bool IsSupported() const override { return supported; }
+    void Connect() override { ++connects; }
+    void Disconnect() override { ++disconnects; }
+    std::string GetLocId() const override { return "fake"; }
+
+    bool connected = true;
+    bool disconnected = false;
+    bool loading = false;
+    bool saving = false;
+    bool supported = true;
+    int loads = 0;
+    int connects = 0;
+    int disconnects = 0;
+    std::vector<Block> uploads;
+    std::vector<float> playTimes;
+};
+
+class kvCloudSaveTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kvOnlineText::SetLookup([](const std::string& id) { return "[" + id + "]"; });
+        auto owned = std::make_unique<FakeCloud>();
+        fake = owned.get();
+        cloud = std::make_unique<kvCloudSave>(std::move(owned));
+    }
+    void TearDown() override {
+        cloud.reset();
+        kvGame::_googleplay_instant = false;
+        kvOnlineText::SetLookup(nullptr);
+    }
+
+    // A load whose callback writes down what it got.
+    bool Load() {
+        return cloud->LoadFromCloud([this](const std::vector<kvCloudSave::Block>& blocks, bool success) {
+            answers.push_back({blocks, success});
+        });
+    }
+    // The start-up comparison, answered with nothing: uploads flow from then on.
+    void Compare() {
+        ASSERT_TRUE(Load());
+        cloud->LoadingCompleted({}, true);
+        answers.clear();
+    }
+
+    struct Answer {
+        std::vector<kvCloudSave::Block> blocks;
+        bool success;
+    };
+    FakeCloud* fake = nullptr;
+    std::unique_ptr<kvCloudSave> cloud;
+    std::vector<Answer> answers;
+};
+
+} // namespace
+
+TEST_F(kvCloudSaveTest, WithoutAnInterfaceNothingLoadsOrSends) {
+    cloud.reset();
+    kvCloudSave bare(nullptr);
+    EXPECT_FALSE(bare.LoadFromCloud([](const auto&, bool) {}));
+    EXPECT_EQ(bare.GetLocId(), "");
+    bare.SaveToCloud(Bytes("x"), 1);
+    bare.Update(0);
+}
+
+TEST_F(kvCloudSaveTest, ALoadWhileNotReadyWaitsAndStartsOnceTheInterfaceIsReady) {
+    fake->connected = false;
+    EXPECT_TRUE(Load());
+    EXPECT_TRUE(cloud->IsLoadPending());
+    cloud->Update(0);
+    EXPECT_EQ(fake->loads, 0);
+    fake->connected = true;
+    fake->saving = true;
+    cloud->Update(0);
+    EXPECT_EQ(fake->loads, 0) << "connected but busy is not ready";
+    fake->saving = false;
+    cloud->Update(0);
+    cloud->Update(0);
+    EXPECT_EQ(fake->loads, 1) << "starts once";
+    EXPECT_FALSE(cloud->IsLoadPending());
+    cloud->LoadingCompleted({Bytes("b")}, true);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].blocks, std::vector<kvCloudSave::Block>{Bytes("b")});
+    EXPECT_TRUE(answers[0].success);
+    cloud->LoadingCompleted({}, true);
+    EXPECT_EQ(answers.size(), 1u) << "the callback is dropped after its answer";
+}
+
+TEST_F(kvCloudSaveTest, AnUnsupportedBackEndRefusesWithItsError) {
+    fake->supported = false;
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(cloud->GetLastError(), "[csnotsupported]");
+    EXPECT_EQ(fake->loads, 0);
+    cloud->SetLastError("");
+    cloud->LoadingCompleted({}, true);
+    cloud->SaveToCloud(Bytes("x"), 1);
+    EXPECT_EQ(cloud->GetLastError(), "[csnotsupported]");
+    EXPECT_TRUE(fake->uploads.empty());
+}
+
+TEST_F(kvCloudSaveTest, ALaterLoadReplacesThePendingCallback) {
+    fake->connected = false;
+    int first = 0, second = 0;
+    cloud->LoadFromCloud([&](const auto&, bool) { ++first; });
+    cloud->LoadFromCloud([&](const auto&, bool) { ++second; });
+    fake->connected = true;
+    cloud->Update(0);
+    cloud->LoadingCompleted({}, false);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+}
+
+TEST_F(kvCloudSaveTest, ASaveWhileALoadIsUnderWayIsSkippedWithoutError) {
+    Compare();
+    fake->loading = true;
+    cloud->SaveToCloud(Bytes("x"), 5);
+    EXPECT_TRUE(fake->uploads.empty());
+    EXPECT_EQ(cloud->GetLastError(), "");
+    fake->loading = false;
+    cloud->SaveToCloud(Bytes("y"), 6);
+    EXPECT_EQ(fake->uploads, std::vector<kvCloudSave::Block>{Bytes("y")});
+    EXPECT_EQ(fake->playTimes, std::vector<float>{6});
+}
+
+TEST_F(kvCloudSaveTest, AnEmptyBlockIsNeverSent) {
+    Compare();
+    cloud->SaveToCloud({}, 5);
+    EXPECT_TRUE(fake->uploads.empty());
+}
+
+TEST_F(kvCloudSaveTest, UploadsWaitForTheStartUpComparisonAndOnlyTheLatestGoesOut) {
+    cloud->SaveToCloud(Bytes("first"), 1);
+    cloud->SaveToCloud(Bytes("second"), 2);
+    cloud->Update(0);
+    EXPECT_TRUE(fake->uploads.empty());
+    EXPECT_TRUE(cloud->HasHeldUpload());
+    ASSERT_TRUE(Load());
+    cloud->LoadingCompleted({}, true);
+    EXPECT_EQ(fake->uploads, std::vector<kvCloudSave::Block>{Bytes("second")});
+    EXPECT_FALSE(cloud->HasHeldUpload());
+}
+
+TEST_F(kvCloudSaveTest, AFailedComparisonKeepsHolding) {
+    cloud->SaveToCloud(Bytes("poor"), 1);
+    ASSERT_TRUE(Load());
+    cloud->LoadingCompleted({}, false);
+    cloud->Update(0);
+    EXPECT_TRUE(fake->uploads.empty());
+    EXPECT_FALSE(cloud->IsStartupCompared());
+}
+
+TEST_F(kvCloudSaveTest, AHeldBlockDiscardedByAnAdoptionIsNotSent) {
+    cloud->SaveToCloud(Bytes("poor"), 1);
+    ASSERT_TRUE(cloud->LoadFromCloud([this](const auto&, bool) { cloud->DiscardHeldUpload(); }));
+    cloud->LoadingCompleted({Bytes("rich")}, true);
+    cloud->Update(0);
+    EXPECT_TRUE(fake->uploads.empty());
+    cloud->SaveToCloud(Bytes("after"), 3);
+    EXPECT_EQ(fake->uploads, std::vector<kvCloudSave::Block>{Bytes("after")});
+}
+
+TEST_F(kvCloudSaveTest, AHeldBlockWaitsUntilTheInterfaceIsReady) {
+    cloud->SaveToCloud(Bytes("held"), 1);
+    ASSERT_TRUE(Load());
+    fake->saving = true;
+    cloud->LoadingCompleted({}, true);
+    EXPECT_TRUE(fake->uploads.empty());
+    fake->saving = false;
+    cloud->Update(0);
+    EXPECT_EQ(fake->uploads, std::vector<kvCloudSave::Block>{Bytes("held")});
+}
+
+TEST_F(kvCloudSaveTest, AFailedSaveSetsTheErrorAndASuccessfulOneDoesNot) {
+    cloud->SavingCompleted(true);
+    EXPECT_EQ(cloud->GetLastError(), "");
+    cloud->SavingCompleted(false);
+    EXPECT_EQ(cloud->GetLastError(), "[cstoclouderror]");
+}
+
+TEST_F(kvCloudSaveTest, ConnectAndDisconnectClearTheErrorAndForward) {
+    cloud->SetLastError("e");
+    cloud->Connect();
+    EXPECT_EQ(cloud->GetLastError(), "");
+    cloud->SetLastError("e");
+    cloud->Disconnect();
+    EXPECT_EQ(cloud->GetLastError(), "");
+    EXPECT_EQ(fake->connects, 1);
+    EXPECT_EQ(fake->disconnects, 1);
+    EXPECT_EQ(cloud->GetLocId(), "fake");
+}
+
+struct WaitCase {
+    const char* name;
+    bool instant;
+    bool connected;
+    bool disconnected;
+    float elapsed;
+    bool waits;
+};
+
+class kvCloudSaveContentTest : public kvCloudSaveTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(kvCloudSaveContentTest, OnlyAnInstantAppWaitsForAPendingLoadAtMostThreeSeconds) {
+    const WaitCase& c = GetParam();
+    kvGame::_googleplay_instant = c.instant;
+    fake->connected = c.connected;
+    fake->disconnected = c.disconnected;
+    ASSERT_TRUE(Load());
+    kvCloudSaveContent content;
+    EXPECT_EQ(content.GetName(), "CloudSave");
+    EXPECT_TRUE(content.GetKeep());
+    content.Load();
+    if (c.elapsed > 0) content.LoadUpdate(c.elapsed);
+    EXPECT_EQ(!content.IsLoaded(), c.waits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, kvCloudSaveContentTest,
+                         ::testing::Values(WaitCase{"InstantPendingWaits", true, false, false, 1, true},
+                                           WaitCase{"InstantAtThreeSecondsStillWaits", true, false, false, 3, true},
+                                           WaitCase{"InstantPastThreeSecondsGoesOn", true, false, false, 3.1f, false},
+                                           WaitCase{"InstantDisconnectedGoesOn", true, false, true, 0, false},
+                                           WaitCase{"InstalledGoesOn", false, false, false, 0, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(kvCloudSaveTest, TheContentStopsWaitingWhenTheLoadIsAnswered) {
+    kvGame::_googleplay_instant = true;
+    fake->connected = false;
+    ASSERT_TRUE(Load());
+    kvCloudSaveContent content;
+    content.Load();
+    ASSERT_FALSE(content.IsLoaded());
+    fake->connected = true;
+    cloud->Update(0);
+    fake->loading = true;
+    content.LoadUpdate(0.5f);
+    EXPECT_FALSE(content.IsLoaded()) << "under way";
+    fake->loading = false;
+    cloud->LoadingCompleted({}, true);
+    content.LoadUpdate(0.5f);
+    EXPECT_TRUE(content.IsLoaded());
+}
+
+// The Play Games back end over the desktop account.
+class kvCloudSaveGPGTest : public online_test::GPGFixture {
+  protected:
+    void SetUp() override {
+        GPGFixture::SetUp();
+        cloud = std::make_unique<kvCloudSave>();
+        Start();
+    }
+    void TearDown() override {
+        cloud.reset();
+        GPGFixture::TearDown();
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            account->RunPending();
+            cloud->Update(0);
+            gpg->Update(0);
+        }
+    }
+    std::unique_ptr<kvCloudSave> cloud;
+};
+
+TEST_F(kvCloudSaveGPGTest, DescribesTheSlotByWholeHoursOfPlay) {
+    kvOnlineText::SetLookup([](const std::string& id) { return id == "cloudsave_playtime_hours" ? "%d h" : id; });
+    EXPECT_EQ(kvCloudSaveGPGInterface::Description(7199), "1 h");
+    EXPECT_EQ(kvCloudSaveGPGInterface::Description(7200), "2 h");
+    EXPECT_EQ(kvCloudSaveGPGInterface::Description(3599), "0 h");
+    EXPECT_EQ(kvCloudSaveGPGInterface::Description(-5), "0 h");
+    EXPECT_EQ(kvCloudSaveGPGInterface::Description(3.0e38f), "1000000000000000 h");
+}
+
+TEST_F(kvCloudSaveGPGTest, LoadsTheSaveSlotAndUploadsWithPlayedTime) {
+    kvOnlineText::SetLookup([](const std::string& id) { return id == "cloudsave_playtime_hours" ? "%d h" : id; });
+    account->Store().Put("save", StoredSnapshot{Bytes("cloud"), "", 0, 0, 5000});
+    std::vector<kvCloudSave::Block> got;
+    ASSERT_TRUE(cloud->LoadFromCloud([&](const auto& blocks, bool success) {
+        EXPECT_TRUE(success);
+        got = blocks;
+    }));
+    Frames(3);
+    EXPECT_EQ(got, std::vector<kvCloudSave::Block>{Bytes("cloud")});
+    cloud->SaveToCloud(Bytes("local"), 7199);
+    Frames(2);
+    StoredSnapshot slot;
+    ASSERT_TRUE(account->Store().Find("save", slot));
+    EXPECT_EQ(slot.bytes, Bytes("local"));
+    EXPECT_EQ(slot.playedTimeMs, 7199000);
+    EXPECT_EQ(slot.description, "1 h");
+}
+
+TEST_F(kvCloudSaveGPGTest, AFailedSignInBecomesTheLastError) {
+    SetSettings([](auto& settings) { settings.uiSignIn = kvGPGStatus::Failure(-3, "nope"); });
+    Frames(1);
+    cloud->Connect();
+    Frames(1);
+    EXPECT_EQ(cloud->GetLastError(), "[no_connection]\nnope");
+}
+
+TEST_F(kvCloudSaveGPGTest, AFailedLoadAnswersWithNoBlocks) {
+    SetSettings([](auto& settings) { settings.failRead = true; });
+    Frames(1);
+    bool called = false;
+    ASSERT_TRUE(cloud->LoadFromCloud([&](const auto& blocks, bool success) {
+        called = true;
+        EXPECT_FALSE(success);
+        EXPECT_TRUE(blocks.empty());
+    }));
+    Frames(2);
+    EXPECT_TRUE(called);
+}
