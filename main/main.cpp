@@ -1,7 +1,7 @@
-#include "main/demo/DemoApplication.h"
+#include "game/app/QuarnHost.h"
 #include "platform/Host.h"
 
-// The application the program runs; the game takes the demo's place here.
+// The application the program runs.
 int main(int argc, char** argv) {
-    return platform::runHost(argc, argv, demo::createDemoApplication);
+    return platform::runHost(argc, argv, createQuarnApplication);
 }

@@ -1,0 +1,241 @@
+#include "game/play/GMGame.h"
+
+#include "game/canvas/PixelRenderer.h"
+#include "game/dna/DNANode.h"
+#include "game/particles/Particles.h"
+#include "game/progress/SaveData.h"
+#include "game/puzzle/PackDef.h"
+#include "game/sounds/Sounds.h"
+#include "game/ui/UI.h"
+#include "game/ui/UIHelper.h"
+
+#include "kvlib/analytics/kvAnalytics.h"
+#include "kvlib/core/kvGame.h"
+#include "kvlib/ui/kvButtonLayerSelector.h"
+#include "kvlib/ui/kvUI.h"
+#include "kvlib/ui/kvUIPopup.h"
+
+#include "engine/core/Log.h"
+
+#include <cstdio>
+
+GMGame* GMGame::_instance = nullptr;
+
+namespace {
+constexpr Mutation ALL_MUTATIONS[] = {Mutation::INS, Mutation::DEL, Mutation::SUB, Mutation::INV};
+constexpr float WIN_MUSIC_VOLUME = 0.2f;
+constexpr float WIN_MUSIC_DIP = 2.5f;
+constexpr float LOSS_MUSIC_DIP = 3.5f;
+
+std::string Padded(int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%03d", value);
+    return text;
+}
+
+void Progression(kvAnalytics::PEType kind, int32_t pack, int32_t level) {
+    if (kvAnalytics* analytics = kvAnalytics::Get())
+        analytics->AddProgressionEvent(kind, "level", GMGame::_AnaPackName(pack), GMGame::_AnaLevelName(level), 0);
+}
+} // namespace
+
+GMGame::GMGame() {
+    if (_instance) engine::log("already existing singleton");
+    _instance = this;
+    _ui = new UI();
+    AddManager(_ui);
+    _particles = new Particles();
+    AddManager(_particles);
+}
+
+GMGame::~GMGame() {
+    for (kvManager* manager : GetManagers()) delete manager;
+    if (_instance == this) _instance = nullptr;
+}
+
+std::string GMGame::_AnaPackName(int32_t pack) { return Padded(pack); }
+std::string GMGame::_AnaLevelName(int32_t level) { return Padded(level); }
+
+void GMGame::Install() {
+    kvGameMode::Install();
+    _ui->SetUIMode(UI_MODE_MAIN_MENU);
+    OnResolutionChange();
+}
+
+void GMGame::Uninstall() {
+    stopAllActions();
+    kvGameMode::Uninstall();
+}
+
+void GMGame::OnResolutionChange() {
+    if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->OnResolutionChange();
+}
+
+bool GMGame::UICallback(const std::string& event) {
+    if (event != kvUI::BACK_EVENT) return false;
+    kvButtonLayerSelector* layers = kvButtonLayerSelector::Get();
+    if (layers && !layers->GetLayers().empty()) return true;
+    if (kvGame::_googleplay_instant) {
+        if (kvUI* ui = kvUI::Get()) ui->ShowQuitPopup();
+        return true;
+    }
+    if (!_ui->BackInGameTapped()) _ui->MenuTapped();
+    return true;
+}
+
+const LevelDef* GMGame::_Level() const {
+    if (_packIndex < 0 || static_cast<size_t>(_packIndex) >= PackDefs::Packs.size()) return nullptr;
+    const PackDef& pack = PackDefs::Packs[static_cast<size_t>(_packIndex)];
+    if (_levelIndex < 0 || static_cast<size_t>(_levelIndex) >= pack.levels.size()) return nullptr;
+    return &pack.levels[static_cast<size_t>(_levelIndex)];
+}
+
+void GMGame::Play(int32_t pack, int32_t level) {
+    _packIndex = pack;
+    _levelIndex = level;
+    LoadLevel();
+}
+
+void GMGame::LoadLevel() {
+    UnloadLevel();
+    const LevelDef* level = _Level();
+    PixelRenderer* canvas = PixelRenderer::Get();
+    if (!level || !canvas) {
+        engine::log("no level %d of pack %d", _levelIndex, _packIndex);
+        return;
+    }
+    const float width = static_cast<float>(canvas->GetWidth());
+    _playerDNA = DNANode::create(level->left, DNA_LETTERS_RIGHT);
+    _targetDNA = DNANode::create(level->right, DNA_LETTERS_LEFT);
+    if (!_playerDNA || !_targetDNA) {
+        engine::log("could not build the strands");
+        _playerDNA.reset();
+        _targetDNA.reset();
+        return;
+    }
+    _playerDNA->setName("player_dna");
+    _targetDNA->setName("target_dna");
+    canvas->addChild(_playerDNA.get(), 0);
+    canvas->addChild(_targetDNA.get(), 0);
+    _playerDNA->Animate(DNA_ANIM_TURNING, 0);
+    _targetDNA->Animate(DNA_ANIM_TURNING, 0);
+    canvas->Layout(_playerDNA.get(), -DNA_X_MARGIN - 3, STRAND_Y, DNA_X_MARGIN, STRAND_Y, 0);
+    canvas->Layout(_targetDNA.get(), width + DNA_X_MARGIN + 3, STRAND_Y, width - DNA_X_MARGIN, STRAND_Y, 0);
+    UIHelper::ShowNode(_playerDNA.get(), false);
+    UIHelper::ShowNode(_targetDNA.get(), false);
+
+    _chrono = 0;
+    _winDelay = 0;
+    _particles->Stop();
+    for (Mutation mutation : ALL_MUTATIONS) _used[mutation] = 0;
+    _ui->NewLevel();
+    _ui->SetUIMode(UI_MODE_CHOOSE_MUTATION);
+    Progression(kvAnalytics::PE_START, _packIndex, _levelIndex);
+}
+
+void GMGame::UnloadLevel() {
+    for (engine::RefPtr<DNANode>* strand : {&_playerDNA, &_targetDNA}) {
+        if (!*strand) continue;
+        UIHelper::HideNode(strand->get(), false, UIHelper::OFFSCREEN, UIHelper::BUTTON_LEAVE_TIME,
+                           UIHelper::BUTTON_LEAVE_TWEEN, true);
+        strand->reset();
+    }
+}
+
+void GMGame::NextLevel() {
+    const bool hasNext = _packIndex >= 0 && static_cast<size_t>(_packIndex) < PackDefs::Packs.size() &&
+                         static_cast<size_t>(_levelIndex + 1) < PackDefs::Packs[static_cast<size_t>(_packIndex)].levels.size();
+    if (hasNext) {
+        ++_levelIndex;
+        LoadLevel();
+        return;
+    }
+    UnloadLevel();
+    _ui->SetUIMode(UI_MODE_LEVEL_SELECTION);
+}
+
+void GMGame::RetryLevel(bool countAsFailed) {
+    if (countAsFailed) Progression(kvAnalytics::PE_FAIL, _packIndex, _levelIndex);
+    LoadLevel();
+}
+
+int32_t GMGame::GetAvailable(Mutation mutation) const {
+    const LevelDef* level = _Level();
+    return level ? level->Allowed(mutation) : 0;
+}
+
+int32_t GMGame::GetRemaining(Mutation mutation) const {
+    auto used = _used.find(mutation);
+    return GetAvailable(mutation) - (used == _used.end() ? 0 : used->second);
+}
+
+bool GMGame::IsSolved() const {
+    return _playerDNA && _targetDNA && _playerDNA->GetDNA() == _targetDNA->GetDNA();
+}
+
+void GMGame::_Win() {
+    _winDelay = 0;
+    _playerDNA->SetSpeed(WIN_SPEED);
+    _targetDNA->SetSpeed(WIN_SPEED);
+    if (SaveData* save = SaveData::Main) {
+        const bool tutorialsBefore = save->game_play_data.AreTutoLevelsCompleted();
+        save->game_play_data.SetLevelCompleted(static_cast<uint32_t>(_packIndex), static_cast<uint32_t>(_levelIndex));
+        if (!tutorialsBefore && save->game_play_data.AreTutoLevelsCompleted()) {
+            if (kvAnalytics* analytics = kvAnalytics::Get()) analytics->AddEvent(kvAnalytics::EventTutorialComplete);
+        }
+        save->SaveGame();
+    }
+    Progression(kvAnalytics::PE_COMPLETE, _packIndex, _levelIndex);
+    _ui->SetUIMode(UI_MODE_WON);
+    _musicDip = WIN_MUSIC_DIP;
+    if (Sounds* sounds = Sounds::Get()) {
+        sounds->SetMusicVolume(WIN_MUSIC_VOLUME);
+        sounds->Play(SOUND_WIN);
+    }
+    _particles->Start();
+}
+
+void GMGame::_GameOver() {
+    _winDelay = 0;
+    _playerDNA->Animate(DNA_ANIM_STOPPING, 0);
+    _targetDNA->Animate(DNA_ANIM_STOPPING, 0);
+    Progression(kvAnalytics::PE_FAIL, _packIndex, _levelIndex);
+    _ui->SetUIMode(UI_MODE_GAME_OVER);
+    _musicDip = LOSS_MUSIC_DIP;
+    if (Sounds* sounds = Sounds::Get()) {
+        sounds->SetMusicVolume(WIN_MUSIC_VOLUME);
+        sounds->Play(SOUND_GAME_OVER);
+    }
+    _ui->OpenEndPanel(false);
+}
+
+void GMGame::Update(float dt) {
+    kvGameMode::Update(dt);
+    if (_musicDip > 0) {
+        _musicDip -= dt;
+        if (_musicDip <= 0) {
+            _musicDip = 0;
+            if (Sounds* sounds = Sounds::Get()) sounds->SetMusicVolume(1);
+        }
+    }
+    const bool solved = IsSolved();
+    if (_ui->GetUIMode() == UI_MODE_CHOOSE_MUTATION && _playerDNA) {
+        int32_t remaining = 0;
+        for (Mutation mutation : ALL_MUTATIONS) remaining += GetRemaining(mutation);
+        if (solved) {
+            _Win();
+        } else if (remaining <= 0) {
+            _GameOver();
+        }
+    }
+    if (_ui->GetUIMode() == UI_MODE_WON && solved && !_ui->IsEndPanelOpen()) {
+        _winDelay += dt;
+        PixelRenderer* canvas = PixelRenderer::Get();
+        const bool newTouch = canvas && canvas->IsTouching() && canvas->GetTouch().IsNew();
+        if (_winDelay > WIN_POPUP_DELAY || newTouch) _ui->OpenEndPanel(true);
+    }
+    if (!solved && !kvUIPopup::IsAnyPopupOpened()) {
+        _chrono += dt;
+        _ui->_UpdateChronoTime(_chrono);
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "game/puzzle/Mutation.h"
+
+#include "kvlib/core/kvGameMode.h"
+
+#include "engine/core/Ref.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class DNANode;
+class Particles;
+class UI;
+
+// The game mode everything runs in: loads levels, counts the mutations used, decides wins and
+// losses and runs the chronometer.
+class GMGame : public kvGameMode {
+  public:
+    static constexpr int DNA_X_MARGIN = 20;
+    static constexpr int STRAND_Y = 52;
+    static constexpr float WIN_POPUP_DELAY = 2.0f;
+    static constexpr float WIN_SPEED = 4.0f;
+
+    static GMGame* Get() { return _instance; }
+
+    GMGame();
+    ~GMGame() override;
+
+    void Install() override;
+    void Uninstall() override;
+    void Update(float dt) override;
+    bool UICallback(const std::string& event) override;
+    void OnResolutionChange() override;
+    void OnEnterBackground() override {}
+
+    void Play(int32_t pack, int32_t level);
+    void LoadLevel();
+    void UnloadLevel();
+    void NextLevel();
+    void RetryLevel(bool countAsFailed);
+
+    int32_t GetAvailable(Mutation mutation) const;
+    int32_t GetRemaining(Mutation mutation) const;
+    void AddUsed(Mutation mutation) { ++_used[mutation]; }
+    // True when a player's strand exists and equals the target.
+    bool IsSolved() const;
+
+    UI* GetUI() const { return _ui; }
+    DNANode* GetPlayerDNA() const { return _playerDNA.get(); }
+    DNANode* GetTargetDNA() const { return _targetDNA.get(); }
+    int32_t GetPackIndex() const { return _packIndex; }
+    int32_t GetLevelIndex() const { return _levelIndex; }
+    float GetChrono() const { return _chrono; }
+    float GetWinDelay() const { return _winDelay; }
+    bool IsLevelLoaded() const { return _playerDNA.get() != nullptr; }
+
+    // Zero-padded to 3 digits: analytics names of packs and levels.
+    static std::string _AnaPackName(int32_t pack);
+    static std::string _AnaLevelName(int32_t level);
+
+  private:
+    void _Win();
+    void _GameOver();
+    const struct LevelDef* _Level() const;
+
+    static GMGame* _instance;
+
+    std::map<Mutation, int32_t> _used;
+    UI* _ui = nullptr;
+    Particles* _particles = nullptr;
+    engine::RefPtr<DNANode> _playerDNA;
+    engine::RefPtr<DNANode> _targetDNA;
+    int32_t _levelIndex = 0;
+    int32_t _packIndex = 0;
+    float _chrono = 0;
+    float _winDelay = 0;
+    float _musicDip = 0;
+};

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "game/puzzle/ACTG.h"
+#include "game/puzzle/Mutation.h"
+
+#include "kvlib/core/kvManager.h"
+
+#include "engine/core/Color.h"
+#include "engine/core/Ref.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+} // namespace engine
+class DNANode;
+class kvUILayoutable;
+class kvUILayoutableLabel;
+class kvUILayoutableMenu;
+class kvUILayoutableMenuItemSprite;
+class kvUILayoutableNode;
+
+enum UIMode : int32_t {
+    UI_MODE_MAIN_MENU = 0,
+    UI_MODE_LEVEL_SELECTION = 1,
+    UI_MODE_CHOOSE_MUTATION = 2,
+    UI_MODE_CHOOSE_POSITION = 3,
+    UI_MODE_CHOOSE_LETTER = 4,
+    UI_MODE_WON = 5,
+    UI_MODE_GAME_OVER = 6,
+};
+
+inline bool InGame(UIMode mode) { return mode >= UI_MODE_CHOOSE_MUTATION && mode <= UI_MODE_CHOOSE_LETTER; }
+
+// The game's one screen inside the pixel canvas: built once, then groups of elements move on and
+// off as the mode changes. Also the input side of a move: mutation, position, letter.
+class UI : public kvManager {
+  public:
+    static constexpr const char* MENU_HELIX = "TTAGGCATACGCCAGCTCTTGACAGCTCTTGA";
+    static constexpr engine::Color3B GREY{194, 195, 199};
+    static constexpr float BACKINGAME_LEAVE_TIME = 0.1f;
+
+    static UI* Get() { return _instance; }
+
+    UI();
+    ~UI() override;
+    UI(const UI&) = delete;
+    UI& operator=(const UI&) = delete;
+
+    void Install() override;
+    void Uninstall() override {}
+    void Update(float dt) override;
+
+    void SetUIMode(UIMode mode);
+    UIMode GetUIMode() const { return _mode; }
+    void NewLevel();
+    bool BackInGameTapped();
+    void MenuTapped();
+    void PlayTapped();
+
+    // The end-of-level panel: win (next, back to menu) or game over (retry, back to menu).
+    void OpenEndPanel(bool won);
+    void CloseEndPanel();
+    bool IsEndPanelOpen() const { return _endPanel.get() != nullptr; }
+
+    void _MutationTapped(Mutation mutation);
+    void _ValidLineTapped();
+    void _ACTGTapped(ACTG letter);
+    void _UpTapped();
+    void _DownTapped();
+    void _CancelTapped();
+    void _UpdateChronoTime(float seconds);
+    // "%d:%02d" of whole minutes and seconds: an hour reads 60:00.
+    static std::string FormatChrono(float seconds);
+    // Maximum cursor position for a mutation on a strand of that length.
+    static int32_t MaxPosition(Mutation mutation, int32_t length);
+    // The letters a substitution or insertion offers at a position, in the order T, C, A, G.
+    static std::vector<ACTG> OfferedLetters(Mutation mutation, const DNA& strand, int32_t position);
+
+    Mutation GetMutation() const { return _mutation; }
+    int32_t GetPosition() const { return _position; }
+    int32_t GetMaxPosition() const { return _maxPosition; }
+    const std::vector<ACTG>& GetLetters() const { return _letters; }
+    kvUILayoutableMenu* GetChooseMutationMenu() const { return _chooseMutationMenu; }
+    kvUILayoutableMenu* GetLetterMenu() const { return _letterMenu; }
+    kvUILayoutableMenu* GetPlayMenu() const { return _playMenu; }
+
+  private:
+    kvUILayoutableMenuItemSprite* _CreateSquareButton(kvUILayoutableMenu* menu, const std::string& icon,
+                                                     std::function<void()> action);
+    kvUILayoutableMenuItemSprite* _CreateRoundButton(kvUILayoutableMenu* menu, const std::string& icon,
+                                                    std::function<void()> action);
+    kvUILayoutableMenuItemSprite* _CreateRectangleButton(kvUILayoutableMenu* menu, const std::string& text,
+                                                        std::function<void()> action);
+    void _CreateMutationButton(kvUILayoutableMenu* menu, Mutation mutation);
+    void _CreateACTGButton(kvUILayoutableMenu* menu, ACTG letter);
+    void _Mutate(ACTG letter);
+    void _RefreshDNASel();
+    kvUILayoutableLabel* _Label(const std::string& text);
+
+    static UI* _instance;
+
+    UIMode _mode = UI_MODE_MAIN_MENU;
+    Mutation _mutation = Mutation::INS;
+    std::vector<ACTG> _letters;
+    int32_t _position = 0;
+    int32_t _maxPosition = 0;
+
+    kvUILayoutableMenu* _chooseMutationMenu = nullptr;
+    kvUILayoutableMenu* _positionMenu = nullptr;
+    kvUILayoutableMenu* _letterMenu = nullptr;
+    kvUILayoutableMenu* _cancelMenu = nullptr;
+    kvUILayoutableMenu* _topLeftMenu = nullptr;
+    kvUILayoutableMenu* _playMenu = nullptr;
+    kvUILayoutableMenu* _mainButtons = nullptr;
+    kvUILayoutableMenuItemSprite* _topLeftBack = nullptr;
+    kvUILayoutableMenuItemSprite* _topLeftMenuButton = nullptr;
+    DNANode* _menuHelix = nullptr;
+    kvUILayoutableNode* _chrono = nullptr;
+    kvUILayoutableLabel* _chronoLabel = nullptr;
+    kvUILayoutableLabel* _instruction = nullptr;
+    std::vector<kvUILayoutable*> _mainMenuGroup;
+    std::vector<kvUILayoutable*> _inGameGroup;
+    engine::RefPtr<kvUILayoutableNode> _endPanel;
+};
