@@ -1,7 +1,12 @@
 #include "game/app/QuarnHost.h"
+#include "main/demo/DemoApplication.h"
 #include "platform/Host.h"
 
-// The application the program runs.
+#include <cstring>
+
+// The game, or with --demo the engine demo scene.
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--demo") == 0) return platform::runHost(argc, argv, demo::createDemoApplication);
     return platform::runHost(argc, argv, createQuarnApplication);
 }

@@ -66,6 +66,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             if (!takeNonEmpty(options.language)) return fail("--lang needs a language code, e.g. fr");
         } else if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--demo") {
+            options.demo = true;
         } else if (arg == "--frames") {
             std::string value;
             if (!takeValue(value) || !parseFrameCount(value, options.frames))
@@ -105,6 +107,7 @@ std::string usageText(const std::string& programName) {
            "  -r WxH              window size in pixels, e.g. -r 720x1280\n"
            "  -instant            run as the instant edition\n"
            "  --headless          no window: fixed frame time of 1/60 s\n"
+           "  --demo              run the engine demo scene instead of the game\n"
            "  --frames N          run N frames, then quit\n"
            "  --screenshot FILE   write the last frame as PNG when quitting\n"
            "  --script FILE       run a script of input and captures (implies --headless)\n"

@@ -16,6 +16,7 @@ struct HostOptions {
     std::string resolution; // the text given to -r, passed on to the application as it stands
     bool instant = false;
     bool headless = false;
+    bool demo = false; // the engine demo instead of the game
     int frames = -1; // -1: not given
     std::string screenshot;
     std::string script;

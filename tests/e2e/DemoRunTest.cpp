@@ -111,7 +111,7 @@ class DemoRunTest : public ::testing::Test {
   protected:
     // Common options: no game data (the generated pictures), a throw-away save directory.
     std::vector<std::string> base(std::vector<std::string> more) const {
-        std::vector<std::string> args{"--data", dir.file("no-data"), "--save-dir", dir.file("save")};
+        std::vector<std::string> args{"--demo", "--data", dir.file("no-data"), "--save-dir", dir.file("save")};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
@@ -339,7 +339,7 @@ TEST_F(DemoRunTest, UsesTheGameDataWhenItExists) {
     std::string shot = dir.file("canvas.png");
     writeFile(dir.file("script.txt"), "frames 120\nshot " + shot + "\n");
     ProcessResult r =
-        runQuarn({"--data", data, "--save-dir", dir.file("save"), "--script", dir.file("script.txt")});
+        runQuarn({"--demo", "--data", data, "--save-dir", dir.file("save"), "--script", dir.file("script.txt")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("using the game's sheet"), std::string::npos) << r.err;
     Frames frames = Frames::fromData(data);
