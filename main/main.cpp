@@ -1,4 +1,4 @@
-#include "game/app/QuarnHost.h"
+#include "main/GameHost.h"
 #include "main/demo/DemoApplication.h"
 #include "platform/Host.h"
 
@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--demo") == 0) return platform::runHost(argc, argv, demo::createDemoApplication);
-    return platform::runHost(argc, argv, createQuarnApplication);
+    return platform::runHost(argc, argv, createGameApplication);
 }

@@ -86,6 +86,11 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return it->second.get();
 }
 
+SpriteFrame* SpriteFrameCache::findSpriteFrame(const std::string& name) const {
+    auto it = _frames.find(name);
+    return it == _frames.end() ? nullptr : it->second.get();
+}
+
 std::vector<std::string> SpriteFrameCache::getSpriteFrameNames() const {
     std::vector<std::string> names;
     for (const auto& [name, frame] : _frames)

@@ -31,6 +31,8 @@ class SpriteFrameCache {
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     // Null, and a log line, when missing.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    // The same without the log line, for callers that probe for frames that may not exist.
+    SpriteFrame* findSpriteFrame(const std::string& name) const;
     bool hasSpriteFrame(const std::string& name) const { return _frames.count(name) != 0; }
     // Frame names in name order, for tools and tests.
     std::vector<std::string> getSpriteFrameNames() const;

@@ -34,7 +34,8 @@ void kvContentAnimation::Load() {
     _SetElapsed(0);
     _SetState(LOADED);
     engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
-    auto lookUp = [&](int index) { return frames.getSpriteFrameByName(_FrameName(index)); };
+    // Probing past the last frame is how the end is found, so look up without logging.
+    auto lookUp = [&](int index) { return frames.findSpriteFrame(_FrameName(index)); };
 
     std::vector<engine::SpriteFrame*> found;
     int index = 0, step = 1;
