@@ -121,6 +121,8 @@ void LevelSelectNode::_CreateMainNode(engine::Node* parent) {
     addChild(_pages);
     _levels = kvUILayoutableNode::create("levels");
     _pages->addChild(_levels);
+    // Opens scrolled to the top of the list; the scroll keeps it within its limits from there.
+    _levels->setPositionY(H - 20);
 
     // Headings follow the difficulty across the whole screen, not per pack.
     bool havePrevious = false;
@@ -154,6 +156,8 @@ void LevelSelectNode::_CreateMainNode(engine::Node* parent) {
         for (uint32_t j = 0; j < pack.levels.size(); ++j) {
             const LevelDef& level = pack.levels[j];
             if (!havePrevious || !(level.diff == previous)) {
+                // A heading never shares a row with the buttons before it.
+                if (c != 0) y -= CELL;
                 if (kvLabel* header = GreyLabel(_Text(level.diff.LocId()))) {
                     packNode->addChild(header);
                     CenterX(header, o + 117);

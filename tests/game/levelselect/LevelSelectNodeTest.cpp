@@ -3,6 +3,7 @@
 #include "kvlib/text/kvLabel.h"
 #include "kvlib/ui/kvUILayoutableMenuItemSprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -69,9 +70,10 @@ TEST_F(LevelSelectTest, RowsOfFiveUnderDifficultyHeadings) {
     EXPECT_FLOAT_EQ(at[6].y, secondRow);
     EXPECT_FLOAT_EQ(at[5].x, at[0].x);
     EXPECT_FLOAT_EQ(at[6].x, at[1].x);
-    // The new difficulty starts a new row one row below its heading.
+    // The unfinished second row ends: the heading goes below it, its buttons a row further down.
+    const float headingRow = secondRow - LevelSelectNode::CELL;
     for (int j = 7; j < 10; ++j)
-        EXPECT_FLOAT_EQ(at[j].y, secondRow - LevelSelectNode::CELL);
+        EXPECT_FLOAT_EQ(at[j].y, headingRow - LevelSelectNode::CELL);
     EXPECT_FLOAT_EQ(at[7].x, at[0].x);
 
     std::vector<kvLabel*> headings;
@@ -81,10 +83,30 @@ TEST_F(LevelSelectTest, RowsOfFiveUnderDifficultyHeadings) {
     EXPECT_EQ(headings[0]->GetTaggedString(), loc->GetText(Difficulty(0).LocId()));
     EXPECT_EQ(headings[1]->GetTaggedString(), loc->GetText(Difficulty(2).LocId()));
     EXPECT_FLOAT_EQ(headings[0]->getPositionY(), LevelSelectNode::FIRST_ROW_Y - 1);
-    EXPECT_FLOAT_EQ(headings[1]->getPositionY(), secondRow - 1);
+    EXPECT_FLOAT_EQ(headings[1]->getPositionY(), headingRow - 1);
+    // Clear of the buttons above it.
+    EXPECT_LE(headings[1]->getPositionY() + headings[1]->getContentSize().height, at[5].y);
     // Centred on the page's middle.
     const float width = std::floor(headings[1]->getContentSize().width);
     EXPECT_FLOAT_EQ(headings[1]->getPositionX(), o + 117 - std::floor(width / 2));
+}
+
+TEST_F(LevelSelectTest, AHeadingAfterAFullRowTakesTheNextRow) {
+    PackDefs::Packs = {MakePack("a", {0, 0, 0, 0, 0, 1})};
+    ASSERT_NE(Build(), nullptr);
+    const float firstRow = LevelSelectNode::FIRST_ROW_Y - LevelSelectNode::CELL;
+    EXPECT_FLOAT_EQ(screen->GetButton(0, 5)->getPositionY(), firstRow - 2 * LevelSelectNode::CELL);
+}
+
+TEST_F(LevelSelectTest, ListOpensAtItsTopWithinTheScrollLimits) {
+    PackDefs::Packs = {MakePack("a", {0, 0, 0, 1, 1})};
+    ASSERT_NE(Build(), nullptr);
+    const float H = static_cast<float>(renderer->GetHeight());
+    EXPECT_FLOAT_EQ(screen->GetLevelsNode()->getPositionY(), H - 20);
+    EXPECT_FLOAT_EQ(screen->GetLevelScroll()._GetMaxY(), H - 20);
+    // The lowest button bounds the other end.
+    const float lowest = screen->GetButton(0, 4)->getPositionY();
+    EXPECT_FLOAT_EQ(screen->GetLevelScroll()._GetMinY(), std::min(10 - lowest, H - 20));
 }
 
 TEST_F(LevelSelectTest, HeadingsFollowTheDifficultyAcrossPacks) {
@@ -253,7 +275,7 @@ TEST_F(LevelSelectTest, TapOnAnOpenLevelStartsIt) {
 }
 
 TEST_F(LevelSelectTest, TapOnALockedPacksLevelDoesNothing) {
-    PackDefs::Packs = {MakePack("a", {0, 0}), MakePack("b", {0, 0}, 2)};
+    PackDefs::Packs = {MakePack("a", {0, 0}), MakePack("b", {1, 1}, 2)};
     ASSERT_NE(Build(Recording()), nullptr);
     // The locked pack's page in view.
     screen->GetPackPager().Init(engine::Rect(0, 0, 1, 1), screen->GetPagesNode(), 2, 0,
