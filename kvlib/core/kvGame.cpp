@@ -9,6 +9,7 @@
 #include "kvlib/core/kvInput.h"
 #include "kvlib/core/kvLoadingAnimation.h"
 #include "kvlib/core/kvManager.h"
+#include "kvlib/core/kvMoreGames.h"
 #include "kvlib/core/kvNet.h"
 #include "kvlib/core/kvNotifications.h"
 #include "kvlib/core/kvShare.h"
@@ -145,6 +146,7 @@ void kvGame::Init() {
     AddManager(new kvFirebase);
     AddManager(new kvAnalytics);
     AddManager(new kvNet);
+    AddManager(new kvMoreGames);
     AddManager(new kvNotifications);
     AddManager(new kvShare);
 
