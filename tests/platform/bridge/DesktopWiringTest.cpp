@@ -28,19 +28,7 @@ class WiredGame : public kvGame {
     std::string GetAndroidPackage() override { return "com.example.wired"; }
     std::string GetGameShortName() override { return "wrd"; }
     std::string GetGameNameLocId() override { return "name"; }
-    void Init() override {
-        // In the order the framework's list gives them.
-        AddManager(new kvFirebase);
-        AddManager(new kvAnalytics);
-        AddManager(new kvNet);
-        AddManager(new kvNotifications);
-        AddManager(new kvShare);
-        kvGame::Init();
-    }
-    void Update(float dt) override {
-        kvGame::Update(dt);
-        UpdateNotificationOrigin(dt);
-    }
+    // The framework's own Init installs the platform services and runs the notification countdown.
 };
 
 class DesktopWiring : public ::testing::Test {
