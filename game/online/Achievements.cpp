@@ -13,7 +13,8 @@
 #include <vector>
 
 void Achievements::Install() {
-    if (kvAchievements* service = kvAchievements::Get()) service->SetOnPlatformDataLoaded([this] { Loaded(); });
+    if (kvAchievements* service = kvAchievements::Get())
+        service->SetOnPlatformDataLoaded([this] { Loaded(); });
 }
 
 int _GetSizeFromParam(kvAchievement& achievement) {

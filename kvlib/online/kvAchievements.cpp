@@ -7,7 +7,9 @@
 
 namespace {
 
-kvGPGServices* Services() { return kvGPG::Get() ? kvGPG::Get()->GetServices() : nullptr; }
+kvGPGServices* Services() {
+    return kvGPG::Get() ? kvGPG::Get()->GetServices() : nullptr;
+}
 
 } // namespace
 
@@ -33,9 +35,13 @@ bool kvAchievements::IsConnected() const {
     return kvGPG::Get() && kvGPG::Get()->GetState() == kvGPGConnectionState::CONNECTED;
 }
 
-void kvAchievements::kvGPGConnected(bool, const std::string&) { _LoadPlatformDataIfReady(); }
+void kvAchievements::kvGPGConnected(bool, const std::string&) {
+    _LoadPlatformDataIfReady();
+}
 
-void kvAchievements::Connected() { _LoadPlatformDataIfReady(); }
+void kvAchievements::Connected() {
+    _LoadPlatformDataIfReady();
+}
 
 void kvAchievements::_LoadPlatformDataIfReady() {
     kvGPGServices* services = Services();

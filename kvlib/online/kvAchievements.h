@@ -30,7 +30,9 @@ class kvAchievements : public kvManager, public kvGPGCbk {
 
     void SetData(kvAchievementsData* data);
     kvAchievementsData* GetData() const { return _data; }
-    void SetOnPlatformDataLoaded(std::function<void()> handler) { _onPlatformDataLoaded = std::move(handler); }
+    void SetOnPlatformDataLoaded(std::function<void()> handler) {
+        _onPlatformDataLoaded = std::move(handler);
+    }
 
     void kvGPGConnected(bool success, const std::string& error) override;
     void Connected();

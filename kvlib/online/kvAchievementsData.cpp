@@ -9,7 +9,8 @@
 
 #include <memory>
 
-kvAchievementsData::kvAchievementsData(std::string path) : kvContent("achievements.json.kvz", true, 0), _path(std::move(path)) {}
+kvAchievementsData::kvAchievementsData(std::string path)
+    : kvContent("achievements.json.kvz", true, 0), _path(std::move(path)) {}
 
 void kvAchievementsData::Load() {
     kvContent::Load();

@@ -37,7 +37,9 @@ void kvCloudSave::Disconnect() {
     if (_interface) _interface->Disconnect();
 }
 
-std::string kvCloudSave::GetLocId() const { return _interface ? _interface->GetLocId() : std::string(); }
+std::string kvCloudSave::GetLocId() const {
+    return _interface ? _interface->GetLocId() : std::string();
+}
 
 void kvCloudSave::SaveToCloud(const Block& bytes, float playTimeSeconds) {
     // A save that was not written hands over nothing: no reason to touch the cloud copy.
@@ -110,5 +112,6 @@ void kvCloudSave::SavingCompleted(bool success) {
 
 void kvCloudSave::_ReportError(const std::string& info) {
     if (kvAnalytics* analytics = kvAnalytics::Get())
-        analytics->AddEvent(kvAnalytics::EventUI, kvAnalytics::ParamAction, "cloud_save", kvAnalytics::ParamInfo, info);
+        analytics->AddEvent(kvAnalytics::EventUI, kvAnalytics::ParamAction, "cloud_save",
+                            kvAnalytics::ParamInfo, info);
 }

@@ -8,9 +8,13 @@
 #include <cmath>
 #include <limits>
 
-kvCloudSaveGPGInterface::kvCloudSaveGPGInterface() { kvGPG::AddCallbacks(this); }
+kvCloudSaveGPGInterface::kvCloudSaveGPGInterface() {
+    kvGPG::AddCallbacks(this);
+}
 
-kvCloudSaveGPGInterface::~kvCloudSaveGPGInterface() { kvGPG::RemoveCallbacks(this); }
+kvCloudSaveGPGInterface::~kvCloudSaveGPGInterface() {
+    kvGPG::RemoveCallbacks(this);
+}
 
 std::string kvCloudSaveGPGInterface::Description(float playTimeSeconds) {
     double hours = std::trunc(static_cast<double>(playTimeSeconds) / 60 / 60);
@@ -35,9 +39,13 @@ bool kvCloudSaveGPGInterface::IsDisconnected() const {
     return kvGPG::Get() && kvGPG::Get()->GetState() == kvGPGConnectionState::DISCONNECTED;
 }
 
-bool kvCloudSaveGPGInterface::IsLoading() const { return kvGPG::Get() && kvGPG::Get()->IsLoading(); }
+bool kvCloudSaveGPGInterface::IsLoading() const {
+    return kvGPG::Get() && kvGPG::Get()->IsLoading();
+}
 
-bool kvCloudSaveGPGInterface::IsSaving() const { return kvGPG::Get() && kvGPG::Get()->IsSaving(); }
+bool kvCloudSaveGPGInterface::IsSaving() const {
+    return kvGPG::Get() && kvGPG::Get()->IsSaving();
+}
 
 void kvCloudSaveGPGInterface::Connect() {
     if (kvGPG* gpg = kvGPG::Get()) gpg->Connect();
@@ -59,4 +67,6 @@ void kvCloudSaveGPGInterface::kvGPGConnected(bool success, const std::string& er
         service->SetLastError(error.empty() ? kvOnlineText::Get("no_connection") : error);
 }
 
-void kvCloudSaveGPGInterface::kvGPGGameSaved(bool success) { SavingCompleted(success); }
+void kvCloudSaveGPGInterface::kvGPGGameSaved(bool success) {
+    SavingCompleted(success);
+}

@@ -12,11 +12,16 @@ std::vector<kvGPGCbk*> kvGPG::_callbacks;
 
 const char* kvGPG::_ConnStateToStr(int32_t state) {
     switch (static_cast<kvGPGConnectionState>(state)) {
-    case kvGPGConnectionState::UNKNOWN: return "UNKNOWN";
-    case kvGPGConnectionState::CONNECTED: return "CONNECTED";
-    case kvGPGConnectionState::DISCONNECTED: return "DISCONNECTED";
-    case kvGPGConnectionState::CONNECTING: return "CONNECTING";
-    case kvGPGConnectionState::DISCONNECTING: return "DISCONNECTING";
+    case kvGPGConnectionState::UNKNOWN:
+        return "UNKNOWN";
+    case kvGPGConnectionState::CONNECTED:
+        return "CONNECTED";
+    case kvGPGConnectionState::DISCONNECTED:
+        return "DISCONNECTED";
+    case kvGPGConnectionState::CONNECTING:
+        return "CONNECTING";
+    case kvGPGConnectionState::DISCONNECTING:
+        return "DISCONNECTING";
     }
     return "*invalid*";
 }
@@ -26,7 +31,9 @@ void kvGPG::AddCallbacks(kvGPGCbk* listener) {
     _callbacks.insert(_callbacks.begin(), listener);
 }
 
-void kvGPG::RemoveCallbacks(kvGPGCbk* listener) { std::erase(_callbacks, listener); }
+void kvGPG::RemoveCallbacks(kvGPGCbk* listener) {
+    std::erase(_callbacks, listener);
+}
 
 kvGPG::kvGPG() {
     if (_instance) engine::log("already existing singleton");
@@ -40,14 +47,15 @@ kvGPG::~kvGPG() {
 }
 
 void kvGPG::Install() {
-    _services = kvGPGServices::Builder()
-                    .SetDefaultOnLog(3)
-                    .SetOnAuthActionStarted([this](kvGPGAuthOperation operation) { _OnAuthStarted(operation); })
-                    .SetOnAuthActionFinished([this](kvGPGAuthOperation operation, kvGPGStatus status) {
-                        _OnAuthFinished(operation, status);
-                    })
-                    .EnableSnapshots()
-                    .Create();
+    _services =
+        kvGPGServices::Builder()
+            .SetDefaultOnLog(3)
+            .SetOnAuthActionStarted([this](kvGPGAuthOperation operation) { _OnAuthStarted(operation); })
+            .SetOnAuthActionFinished([this](kvGPGAuthOperation operation, kvGPGStatus status) {
+                _OnAuthFinished(operation, status);
+            })
+            .EnableSnapshots()
+            .Create();
 }
 
 void kvGPG::_OnAuthStarted(kvGPGAuthOperation operation) {
@@ -85,7 +93,9 @@ void kvGPG::_DeliverAuth(const AuthEvent& event) {
         listener->kvGPGConnected(event.success, error);
 }
 
-std::vector<kvGPGCbk*> kvGPG::_Listeners() { return _callbacks; }
+std::vector<kvGPGCbk*> kvGPG::_Listeners() {
+    return _callbacks;
+}
 
 void kvGPG::Connect() {
     _signInRequested.store(true);
@@ -102,8 +112,9 @@ void kvGPG::LoadGame(const std::string& name) {
         _OnLoadOpened(kvGPGNoServices::Failure(), {});
         return;
     }
-    _services->Open(name.empty() ? DEFAULT_SNAPSHOT : name, kvGPGConflictPolicy::LONGEST_PLAYTIME,
-                    [this](kvGPGStatus status, kvGPGSnapshotMetadata metadata) { _OnLoadOpened(status, metadata); });
+    _services->Open(
+        name.empty() ? DEFAULT_SNAPSHOT : name, kvGPGConflictPolicy::LONGEST_PLAYTIME,
+        [this](kvGPGStatus status, kvGPGSnapshotMetadata metadata) { _OnLoadOpened(status, metadata); });
 }
 
 void kvGPG::_OnLoadOpened(const kvGPGStatus& status, const kvGPGSnapshotMetadata& metadata) {
@@ -143,7 +154,8 @@ void kvGPG::SaveGame(const std::vector<uint8_t>& bytes, const std::string& descr
 void kvGPG::_OnSaveOpened(const kvGPGStatus& status, const kvGPGSnapshotMetadata& metadata,
                           const std::vector<uint8_t>& bytes, const kvGPGSnapshotMetadataChange& change) {
     bool success = false;
-    if (IsSuccess(status) && _services) success = IsSuccess(_services->CommitBlocking(metadata, change, bytes));
+    if (IsSuccess(status) && _services)
+        success = IsSuccess(_services->CommitBlocking(metadata, change, bytes));
     std::lock_guard<std::mutex> lock(_mutex);
     _saveSuccess = success;
     _saveFinished = true;

@@ -12,7 +12,9 @@ kvGPGServices::Factory& CurrentFactory() {
 
 } // namespace
 
-bool IsSuccess(const kvGPGStatus& status) { return status.code > 0; }
+bool IsSuccess(const kvGPGStatus& status) {
+    return status.code > 0;
+}
 
 std::string DebugString(const kvGPGStatus& status) {
     if (!status.debug.empty()) return status.debug;
@@ -25,12 +27,14 @@ kvGPGSnapshotMetadataChange::Builder& kvGPGSnapshotMetadataChange::Builder::SetP
     return *this;
 }
 
-kvGPGSnapshotMetadataChange::Builder& kvGPGSnapshotMetadataChange::Builder::SetPlayedTime(int64_t milliseconds) {
+kvGPGSnapshotMetadataChange::Builder&
+kvGPGSnapshotMetadataChange::Builder::SetPlayedTime(int64_t milliseconds) {
     _change.playedTimeMs = milliseconds;
     return *this;
 }
 
-kvGPGSnapshotMetadataChange::Builder& kvGPGSnapshotMetadataChange::Builder::SetDescription(const std::string& text) {
+kvGPGSnapshotMetadataChange::Builder&
+kvGPGSnapshotMetadataChange::Builder::SetDescription(const std::string& text) {
     _change.description = text;
     return *this;
 }
@@ -81,9 +85,13 @@ void kvGPGNoServices::_FailAuth(kvGPGAuthOperation operation) {
     if (_config.onAuthFinished) _config.onAuthFinished(operation, Failure());
 }
 
-void kvGPGNoServices::StartAuthorizationUI() { _FailAuth(kvGPGAuthOperation::SIGN_IN); }
+void kvGPGNoServices::StartAuthorizationUI() {
+    _FailAuth(kvGPGAuthOperation::SIGN_IN);
+}
 
-void kvGPGNoServices::SignOut() { _FailAuth(kvGPGAuthOperation::SIGN_OUT); }
+void kvGPGNoServices::SignOut() {
+    _FailAuth(kvGPGAuthOperation::SIGN_OUT);
+}
 
 void kvGPGNoServices::Open(const std::string&, kvGPGConflictPolicy, OpenCallback callback) {
     if (callback) callback(Failure(), {});

@@ -14,8 +14,14 @@
 
 // Result of an operation.
 struct kvGPGStatus {
-    enum Code : int32_t { VALID = 1, ERROR_INTERNAL = -2, ERROR_NOT_AUTHORIZED = -3, ERROR_TIMEOUT = -5,
-                          ERROR_CANCELED = -6, ERROR_NO_SERVICES = -7 };
+    enum Code : int32_t {
+        VALID = 1,
+        ERROR_INTERNAL = -2,
+        ERROR_NOT_AUTHORIZED = -3,
+        ERROR_TIMEOUT = -5,
+        ERROR_CANCELED = -6,
+        ERROR_NO_SERVICES = -7
+    };
     int32_t code = ERROR_INTERNAL;
     std::string debug;
 
@@ -156,10 +162,11 @@ class kvGPGNoServices : public kvGPGServices {
     void Open(const std::string& name, kvGPGConflictPolicy policy, OpenCallback callback) override;
     kvGPGStatus ReadBlocking(int64_t timeoutMs, const kvGPGSnapshotMetadata& metadata,
                              std::vector<uint8_t>& bytes) override;
-    kvGPGStatus CommitBlocking(const kvGPGSnapshotMetadata& metadata, const kvGPGSnapshotMetadataChange& change,
+    kvGPGStatus CommitBlocking(const kvGPGSnapshotMetadata& metadata,
+                               const kvGPGSnapshotMetadataChange& change,
                                const std::vector<uint8_t>& bytes) override;
-    void ShowSelectUIOperation(bool allowCreate, bool allowDelete, int32_t maxSnapshots, const std::string& title,
-                               UICallback callback) override;
+    void ShowSelectUIOperation(bool allowCreate, bool allowDelete, int32_t maxSnapshots,
+                               const std::string& title, UICallback callback) override;
     void UnlockAchievement(const std::string&) override {}
     void SetAchievementStepsAtLeast(const std::string&, uint32_t) override {}
     void FetchAllAchievements(FetchAllCallback callback) override;

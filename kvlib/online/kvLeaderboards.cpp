@@ -6,7 +6,9 @@
 
 namespace {
 
-kvGPGServices* Services() { return kvGPG::Get() ? kvGPG::Get()->GetServices() : nullptr; }
+kvGPGServices* Services() {
+    return kvGPG::Get() ? kvGPG::Get()->GetServices() : nullptr;
+}
 
 } // namespace
 

@@ -15,4 +15,6 @@ std::string kvOnlineText::Get(const std::string& id) {
     return id;
 }
 
-void kvOnlineText::SetLookup(Lookup lookup) { CurrentLookup() = std::move(lookup); }
+void kvOnlineText::SetLookup(Lookup lookup) {
+    CurrentLookup() = std::move(lookup);
+}

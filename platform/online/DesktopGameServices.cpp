@@ -7,7 +7,9 @@
 
 namespace {
 
-int64_t NowMs() { return engine::Clock::utcSeconds() * 1000; }
+int64_t NowMs() {
+    return engine::Clock::utcSeconds() * 1000;
+}
 
 kvGPGSnapshotMetadata MetadataOf(const std::string& name, const StoredSnapshot& slot) {
     kvGPGSnapshotMetadata metadata;
@@ -27,7 +29,9 @@ DesktopGameServices::DesktopGameServices(std::shared_ptr<DesktopPlayGames> accou
     if (_account->GetSettings().silentSignIn) _Auth(kvGPGAuthOperation::SIGN_IN, true);
 }
 
-DesktopGameServices::~DesktopGameServices() { _account->CloseSession(_session); }
+DesktopGameServices::~DesktopGameServices() {
+    _account->CloseSession(_session);
+}
 
 kvGPGStatus DesktopGameServices::NotSignedIn() {
     return kvGPGStatus::Failure(kvGPGStatus::ERROR_NOT_AUTHORIZED, "not signed in");
@@ -55,7 +59,9 @@ void DesktopGameServices::StartAuthorizationUI() {
     _Auth(kvGPGAuthOperation::SIGN_IN, false);
 }
 
-void DesktopGameServices::SignOut() { _Auth(kvGPGAuthOperation::SIGN_OUT, false); }
+void DesktopGameServices::SignOut() {
+    _Auth(kvGPGAuthOperation::SIGN_OUT, false);
+}
 
 void DesktopGameServices::Open(const std::string& name, kvGPGConflictPolicy, OpenCallback callback) {
     _account->Post(_session, [this, name, callback = std::move(callback)] {
@@ -130,7 +136,8 @@ void DesktopGameServices::_Screen(const std::string& name, UICallback callback) 
     });
 }
 
-void DesktopGameServices::ShowSelectUIOperation(bool, bool, int32_t, const std::string&, UICallback callback) {
+void DesktopGameServices::ShowSelectUIOperation(bool, bool, int32_t, const std::string&,
+                                                UICallback callback) {
     _Screen("saved games", std::move(callback));
 }
 
@@ -149,17 +156,23 @@ void DesktopGameServices::FetchAllAchievements(FetchAllCallback callback) {
     _account->Post(_session, [this, callback = std::move(callback)] {
         DesktopPlayGames::Settings settings = _account->GetSettings();
         kvGPGStatus status = _account->IsSignedIn() ? settings.fetchStatus : NotSignedIn();
-        if (callback) callback(status, IsSuccess(status) ? settings.achievements : std::vector<kvGPGAchievementInfo>{});
+        if (callback)
+            callback(status, IsSuccess(status) ? settings.achievements : std::vector<kvGPGAchievementInfo>{});
     });
 }
 
-void DesktopGameServices::ShowAllAchievementsUI(UICallback callback) { _Screen("achievements", std::move(callback)); }
-
-void DesktopGameServices::SubmitScore(const std::string& leaderboardId, uint64_t score) {
-    _account->Record([&](DesktopPlayGames::Records& records) { records.scores.emplace_back(leaderboardId, score); });
+void DesktopGameServices::ShowAllAchievementsUI(UICallback callback) {
+    _Screen("achievements", std::move(callback));
 }
 
-void DesktopGameServices::ShowAllLeaderboardsUI(UICallback callback) { _Screen("leaderboards", std::move(callback)); }
+void DesktopGameServices::SubmitScore(const std::string& leaderboardId, uint64_t score) {
+    _account->Record(
+        [&](DesktopPlayGames::Records& records) { records.scores.emplace_back(leaderboardId, score); });
+}
+
+void DesktopGameServices::ShowAllLeaderboardsUI(UICallback callback) {
+    _Screen("leaderboards", std::move(callback));
+}
 
 void DesktopGameServices::ShowLeaderboardUI(const std::string& leaderboardId, UICallback callback) {
     _Screen("leaderboard " + leaderboardId, std::move(callback));

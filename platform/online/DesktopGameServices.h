@@ -20,10 +20,11 @@ class DesktopGameServices : public kvGPGServices {
     void Open(const std::string& name, kvGPGConflictPolicy policy, OpenCallback callback) override;
     kvGPGStatus ReadBlocking(int64_t timeoutMs, const kvGPGSnapshotMetadata& metadata,
                              std::vector<uint8_t>& bytes) override;
-    kvGPGStatus CommitBlocking(const kvGPGSnapshotMetadata& metadata, const kvGPGSnapshotMetadataChange& change,
+    kvGPGStatus CommitBlocking(const kvGPGSnapshotMetadata& metadata,
+                               const kvGPGSnapshotMetadataChange& change,
                                const std::vector<uint8_t>& bytes) override;
-    void ShowSelectUIOperation(bool allowCreate, bool allowDelete, int32_t maxSnapshots, const std::string& title,
-                               UICallback callback) override;
+    void ShowSelectUIOperation(bool allowCreate, bool allowDelete, int32_t maxSnapshots,
+                               const std::string& title, UICallback callback) override;
     void UnlockAchievement(const std::string& id) override;
     void SetAchievementStepsAtLeast(const std::string& id, uint32_t steps) override;
     void FetchAllAchievements(FetchAllCallback callback) override;

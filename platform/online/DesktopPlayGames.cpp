@@ -32,7 +32,9 @@ void DesktopPlayGames::InstallFactory(const std::shared_ptr<DesktopPlayGames>& a
     });
 }
 
-void DesktopPlayGames::ClearFactory() { kvGPGServices::SetFactory(nullptr); }
+void DesktopPlayGames::ClearFactory() {
+    kvGPGServices::SetFactory(nullptr);
+}
 
 std::shared_ptr<DesktopPlayGames> DesktopPlayGames::InstallFromEnvironment() {
     const char* name = std::getenv("QUARN_GPG_ACCOUNT");
@@ -43,7 +45,8 @@ std::shared_ptr<DesktopPlayGames> DesktopPlayGames::InstallFromEnvironment() {
     const char* signIn = std::getenv("QUARN_GPG_SIGNIN");
     std::string how = signIn ? signIn : "silent";
     std::string directory = engine::FileUtils::getInstance()->getWritablePath() + "cloud/";
-    auto account = std::make_shared<DesktopPlayGames>(std::make_unique<FileSnapshotStore>(directory), Mode::THREAD);
+    auto account =
+        std::make_shared<DesktopPlayGames>(std::make_unique<FileSnapshotStore>(directory), Mode::THREAD);
     account->SetPlayerName(name);
     account->Update([&](Settings& settings) {
         kvGPGStatus required = kvGPGStatus::Failure(kvGPGStatus::ERROR_NOT_AUTHORIZED, "sign-in required");

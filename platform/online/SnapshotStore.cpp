@@ -11,7 +11,8 @@
 bool SnapshotStore::IsValidName(const std::string& name) {
     if (name.empty() || name.size() > 100) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     });
 }
 
@@ -35,7 +36,9 @@ FileSnapshotStore::FileSnapshotStore(std::string directory) : _directory(std::mo
     engine::FileUtils::getInstance()->createDirectory(_directory);
 }
 
-std::string FileSnapshotStore::PathOf(const std::string& name) const { return _directory + name + EXTENSION; }
+std::string FileSnapshotStore::PathOf(const std::string& name) const {
+    return _directory + name + EXTENSION;
+}
 
 std::vector<uint8_t> FileSnapshotStore::Encode(const StoredSnapshot& snapshot) {
     Json::Value header(Json::objectValue);

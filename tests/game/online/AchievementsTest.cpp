@@ -15,8 +15,9 @@ TEST(AchievementSizeParam, ReadsTheFirstNumberAndLogsABadShape) {
         int expected;
         bool logged;
     } cases[] = {
-        {"3x4", 3, false}, {"12x1", 12, false}, {"7", 7, true},           {"1x2x3", 1, true},
-        {std::nullopt, 0, true}, {"x5", 0, false}, {"99999999999x1", 0, false}, {"-2x1", -2, false},
+        {"3x4", 3, false},           {"12x1", 12, false},     {"7", 7, true},
+        {"1x2x3", 1, true},          {std::nullopt, 0, true}, {"x5", 0, false},
+        {"99999999999x1", 0, false}, {"-2x1", -2, false},
     };
     for (const Case& c : cases) {
         kvAchievement achievement;

@@ -17,12 +17,17 @@ namespace online_test {
 // Writes down every listener call, in order, as text.
 class RecordingListener : public kvGPGCbk {
   public:
-    void kvGPGGameLoaded(bool success) override { events.push_back(std::string("loaded ") + (success ? "1" : "0")); }
+    void kvGPGGameLoaded(bool success) override {
+        events.push_back(std::string("loaded ") + (success ? "1" : "0"));
+    }
     void kvGPGConnected(bool success, const std::string& error) override {
-        events.push_back(std::string("connected ") + (success ? "1" : "0") + (error.empty() ? "" : " " + error));
+        events.push_back(std::string("connected ") + (success ? "1" : "0") +
+                         (error.empty() ? "" : " " + error));
     }
     void kvGPGDisconnected() override { events.push_back("disconnected"); }
-    void kvGPGGameSaved(bool success) override { events.push_back(std::string("saved ") + (success ? "1" : "0")); }
+    void kvGPGGameSaved(bool success) override {
+        events.push_back(std::string("saved ") + (success ? "1" : "0"));
+    }
 
     std::vector<std::string> events;
 };
@@ -57,13 +62,17 @@ class GPGFixture : public ::testing::Test {
         account->RunPending();
         gpg->Update(1.0f / 60);
     }
-    void SetSettings(const std::function<void(DesktopPlayGames::Settings&)>& change) { account->Update(change); }
+    void SetSettings(const std::function<void(DesktopPlayGames::Settings&)>& change) {
+        account->Update(change);
+    }
 
     std::shared_ptr<DesktopPlayGames> account;
     std::unique_ptr<kvGPG> gpg;
     RecordingListener listener;
 };
 
-inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+inline std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 } // namespace online_test

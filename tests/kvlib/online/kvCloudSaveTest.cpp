@@ -242,13 +242,14 @@ TEST_P(kvCloudSaveContentTest, OnlyAnInstantAppWaitsForAPendingLoadAtMostThreeSe
     EXPECT_EQ(!content.IsLoaded(), c.waits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, kvCloudSaveContentTest,
-                         ::testing::Values(WaitCase{"InstantPendingWaits", true, false, false, 1, true},
-                                           WaitCase{"InstantAtThreeSecondsStillWaits", true, false, false, 3, true},
-                                           WaitCase{"InstantPastThreeSecondsGoesOn", true, false, false, 3.1f, false},
-                                           WaitCase{"InstantDisconnectedGoesOn", true, false, true, 0, false},
-                                           WaitCase{"InstalledGoesOn", false, false, false, 0, false}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, kvCloudSaveContentTest,
+    ::testing::Values(WaitCase{"InstantPendingWaits", true, false, false, 1, true},
+                      WaitCase{"InstantAtThreeSecondsStillWaits", true, false, false, 3, true},
+                      WaitCase{"InstantPastThreeSecondsGoesOn", true, false, false, 3.1f, false},
+                      WaitCase{"InstantDisconnectedGoesOn", true, false, true, 0, false},
+                      WaitCase{"InstalledGoesOn", false, false, false, 0, false}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(kvCloudSaveTest, TheContentStopsWaitingWhenTheLoadIsAnswered) {
     kvGame::_googleplay_instant = true;
@@ -291,7 +292,8 @@ class kvCloudSaveGPGTest : public online_test::GPGFixture {
 };
 
 TEST_F(kvCloudSaveGPGTest, DescribesTheSlotByWholeHoursOfPlay) {
-    kvOnlineText::SetLookup([](const std::string& id) { return id == "cloudsave_playtime_hours" ? "%d h" : id; });
+    kvOnlineText::SetLookup(
+        [](const std::string& id) { return id == "cloudsave_playtime_hours" ? "%d h" : id; });
     EXPECT_EQ(kvCloudSaveGPGInterface::Description(7199), "1 h");
     EXPECT_EQ(kvCloudSaveGPGInterface::Description(7200), "2 h");
     EXPECT_EQ(kvCloudSaveGPGInterface::Description(3599), "0 h");
@@ -300,7 +302,8 @@ TEST_F(kvCloudSaveGPGTest, DescribesTheSlotByWholeHoursOfPlay) {
 }
 
 TEST_F(kvCloudSaveGPGTest, LoadsTheSaveSlotAndUploadsWithPlayedTime) {
-    kvOnlineText::SetLookup([](const std::string& id) { return id == "cloudsave_playtime_hours" ? "%d h" : id; });
+    kvOnlineText::SetLookup(
+        [](const std::string& id) { return id == "cloudsave_playtime_hours" ? "%d h" : id; });
     account->Store().Put("save", StoredSnapshot{Bytes("cloud"), "", 0, 0, 5000});
     std::vector<kvCloudSave::Block> got;
     ASSERT_TRUE(cloud->LoadFromCloud([&](const auto& blocks, bool success) {

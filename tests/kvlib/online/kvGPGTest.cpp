@@ -196,8 +196,9 @@ TEST_P(kvGPGFailureTest, AFailedStepReportsFalseAndKeepsThePreviousBytes) {
     gpg->SaveGame(Bytes("mine"), "", 0, 1, "");
     gpg->LoadGame("");
     Frame();
-    EXPECT_EQ(listener.events, (std::vector<std::string>{std::string("saved ") + (c.saveFails ? "0" : "1"),
-                                                         std::string("loaded ") + (c.loadFails ? "0" : "1")}));
+    EXPECT_EQ(listener.events,
+              (std::vector<std::string>{std::string("saved ") + (c.saveFails ? "0" : "1"),
+                                        std::string("loaded ") + (c.loadFails ? "0" : "1")}));
     if (c.loadFails) {
         EXPECT_EQ(gpg->GetLoadedBytes(), Bytes("old"));
     }

@@ -1,6 +1,6 @@
+#include "platform/online/SnapshotStore.h"
 #include "platform/online/DesktopGameServices.h"
 #include "platform/online/DesktopPlayGames.h"
-#include "platform/online/SnapshotStore.h"
 
 #include "engine/io/FileUtils.h"
 
@@ -98,7 +98,8 @@ TEST_F(FileSnapshotStoreTest, AFileThatIsNotASlotIsNotFound) {
 }
 
 TEST_F(FileSnapshotStoreTest, TheEnvironmentChoosesTheAccountOrTheFailingDefault) {
-    engine::FileUtils::getInstance()->setWritablePath(std::filesystem::path(directory).parent_path().string());
+    engine::FileUtils::getInstance()->setWritablePath(
+        std::filesystem::path(directory).parent_path().string());
     EXPECT_EQ(DesktopPlayGames::InstallFromEnvironment(), nullptr);
     EXPECT_NE(dynamic_cast<kvGPGNoServices*>(kvGPGServices::Builder().Create().get()), nullptr);
 
