@@ -341,3 +341,25 @@ TEST_F(kvCloudSaveGPGTest, AFailedLoadAnswersWithNoBlocks) {
     Frames(2);
     EXPECT_TRUE(called);
 }
+
+TEST_F(kvCloudSaveGPGTest, AnInstantAppWaitsForTheCloudAtMostThreeSeconds) {
+    kvGame::_googleplay_instant = true;
+    ASSERT_TRUE(cloud->LoadFromCloud([](const auto&, bool) {}));
+    kvCloudSaveContent silent;
+    silent.Load();
+    for (int second = 0; second < 3; ++second) {
+        silent.LoadUpdate(1.0f);
+        EXPECT_FALSE(silent.IsLoaded()) << "the account has not answered after " << second + 1 << " s";
+    }
+    silent.LoadUpdate(0.5f);
+    EXPECT_TRUE(silent.IsLoaded());
+
+    ASSERT_TRUE(cloud->LoadFromCloud([](const auto&, bool) {}));
+    kvCloudSaveContent answered;
+    answered.Load();
+    EXPECT_FALSE(answered.IsLoaded());
+    Frames(3);
+    answered.LoadUpdate(0.1f);
+    EXPECT_TRUE(answered.IsLoaded()) << "the cloud copy arrived";
+    kvGame::_googleplay_instant = false;
+}
