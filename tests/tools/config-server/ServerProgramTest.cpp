@@ -1,6 +1,7 @@
 // Runs the built program on a loopback port and talks HTTP to it.
 #include "tests/kvlib/data/TempDirectory.h"
 #include "tests/tools/config-server/ConfigServerTestSupport.h"
+#include "tests/tools/config-server/ServerProcess.h"
 
 #include <httplib.h>
 
@@ -19,59 +20,6 @@
 #include <thread>
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The server as a child process on a free loopback port. It stops by itself after a minute even
-// if the test dies first.
-class ServerProcess {
-  public:
-    explicit ServerProcess(const TempDirectory& dir, const std::string& variants) {
-        _out = dir.File("server.out");
-        _err = dir.File("server.err");
-        _pid = fork();
-        if (_pid == 0) {
-            int out = open(_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open(_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
-            execl(QUARN_CONFIG_SERVER_PATH, QUARN_CONFIG_SERVER_PATH, "--port", "0", "--variants",
-                  variants.c_str(), "--max-seconds", "60", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int port = 0;
-            if (std::sscanf(Slurp(_out).c_str(), "listening on 127.0.0.1:%d", &port) == 1) {
-                _port = port;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~ServerProcess() {
-        if (_pid > 0) {
-            kill(_pid, SIGTERM);
-            waitpid(_pid, nullptr, 0);
-        }
-    }
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    int Port() const { return _port; }
-    std::string Log() const { return Slurp(_err); }
-
-  private:
-    pid_t _pid = -1;
-    int _port = 0;
-    std::string _out;
-    std::string _err;
-};
 
 TEST(ConfigServerProgram, ServesPackedVariantsOverLoopback) {
     TempDirectory dir;
@@ -107,11 +55,10 @@ TEST(ConfigServerProgram, ServesPackedVariantsOverLoopback) {
     auto after = client.Get("/kelvaro/qrn/config?_ID_ADS=2");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->status, 200);
-    std::string log = server.Log();
     for (const char* line : {"/kelvaro/qrn/config?_ID_ADS=0 -> 200 variant 1 (assigned)",
                              "/kelvaro/qrn/config -> 200 variant 2 (assigned)", "_ID_ADS=two -> 400",
                              "/index.html -> 404", "_ID_ADS=2 -> 200 variant 2\n"}) {
-        EXPECT_NE(log.find(line), std::string::npos) << line << " not in\n" << log;
+        EXPECT_TRUE(server.LogHas(line)) << line << " not in\n" << server.Log();
     }
 }
 
