@@ -13,7 +13,7 @@ class kvCloudSaveInterface {
     virtual ~kvCloudSaveInterface() = default;
     virtual void Install() {}
     virtual void Uninstall() {}
-    virtual void Update(float dt) {}
+    virtual void Update(float /*dt*/) {}
     virtual void SaveToCloud(const Block& bytes, float playTimeSeconds) = 0;
     virtual void LoadFromCloud() = 0;
     virtual bool IsConnected() const = 0;

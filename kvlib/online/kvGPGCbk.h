@@ -7,8 +7,8 @@
 class kvGPGCbk {
   public:
     virtual ~kvGPGCbk() = default;
-    virtual void kvGPGGameLoaded(bool success) {}
+    virtual void kvGPGGameLoaded(bool /*success*/) {}
     virtual void kvGPGConnected(bool success, const std::string& error) = 0;
     virtual void kvGPGDisconnected() {}
-    virtual void kvGPGGameSaved(bool success) {}
+    virtual void kvGPGGameSaved(bool /*success*/) {}
 };
