@@ -1,5 +1,6 @@
 #include "OnlineTestSupport.h"
 
+#include "kvlib/analytics/kvAnalytics.h"
 #include "kvlib/core/kvGame.h"
 #include "kvlib/online/kvCloudSave.h"
 #include "kvlib/online/kvCloudSaveContent.h"
@@ -362,4 +363,38 @@ TEST_F(kvCloudSaveGPGTest, AnInstantAppWaitsForTheCloudAtMostThreeSeconds) {
     answered.LoadUpdate(0.1f);
     EXPECT_TRUE(answered.IsLoaded()) << "the cloud copy arrived";
     kvGame::_googleplay_instant = false;
+}
+
+namespace {
+
+// Keeps the design events that analytics sends.
+class DesignEvents : public kvGameAnalyticsSDK {
+  public:
+    void AttachPlatform() override {}
+    void SetEnabledInfoLog(bool) override {}
+    void SetEnabledVerboseLog(bool) override {}
+    void ConfigureAvailableCustomDimensions(int, const std::vector<std::string>&) override {}
+    void ConfigureBuild(const std::string&) override {}
+    void Initialize(const std::string&, const std::string&) override {}
+    void SetCustomDimension(int, const std::string&) override {}
+    void AddDesignEvent(const std::string& eventId) override { events.push_back(eventId); }
+    void AddProgressionEvent(ProgressionStatus, const std::string&, const std::string&, const std::string&,
+                             int) override {}
+    std::vector<std::string> events;
+};
+
+} // namespace
+
+TEST_F(kvCloudSaveTest, FailedLoadsAndSavesAreReportedToAnalytics) {
+    DesignEvents sdk;
+    kvAnalytics::SetSDKs(nullptr, &sdk);
+    {
+        kvAnalytics analytics;
+        cloud->LoadingCompleted({}, true);
+        cloud->SavingCompleted(true);
+        cloud->LoadingCompleted({}, false);
+        cloud->SavingCompleted(false);
+    }
+    kvAnalytics::SetSDKs(nullptr, nullptr);
+    EXPECT_EQ(sdk.events, (std::vector<std::string>{"ui:cloud_save:load_error", "ui:cloud_save:save_error"}));
 }
