@@ -1,5 +1,7 @@
 #include "game/canvas/PixelRenderer.h"
 
+#include "game/ui/UI.h"
+
 #include "kvlib/core/kvGame.h"
 #include "kvlib/core/kvGraphics.h"
 #include "kvlib/core/kvInput.h"
@@ -10,6 +12,7 @@
 #include "kvlib/ui/kvUILayoutable.h"
 #include "kvlib/ui/kvUILayoutableMenu.h"
 #include "kvlib/ui/kvUILayoutableMenuItemSprite.h"
+#include "kvlib/ui/kvUIPopup.h"
 
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
@@ -32,6 +35,7 @@ PixelRenderer::PixelRenderer(engine::Node* root) : _root(root) {
 PixelRenderer::~PixelRenderer() {
     // The swipe service may outlive us; it must not read our touch afterwards.
     if (kvSwipes* swipes = kvSwipes::Get()) swipes->SetGestureSource(nullptr);
+    if (kvUIPopup::GetHost() == this) kvUIPopup::SetHost(nullptr);
     _items.clear();
     _saved.clear();
     if (_canvas) _canvas->removeFromParent();
@@ -52,7 +56,14 @@ void PixelRenderer::Install() {
     _main->setPosition(MAIN_OFFSET, MAIN_OFFSET);
     if (kvSwipes* swipes = kvSwipes::Get())
         swipes->SetGestureSource([this]() -> const kvGesture* { return _touching ? &_touch : nullptr; });
+    kvUIPopup::SetHost(this);
     _SetupScreen();
+}
+
+engine::MenuItem* PixelRenderer::CreateAnswerButton(kvUILayoutableMenu* menu, const std::string& label,
+                                                    std::function<void()> action) {
+    UI* ui = UI::Get();
+    return ui ? ui->CreateAnswerButton(menu, label, std::move(action)) : nullptr;
 }
 
 void PixelRenderer::Uninstall() {}

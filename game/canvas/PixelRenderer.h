@@ -4,6 +4,7 @@
 
 #include "kvlib/core/kvGesture.h"
 #include "kvlib/core/kvManager.h"
+#include "kvlib/ui/kvUIPopupHost.h"
 
 #include "engine/core/Color.h"
 #include "engine/core/Geometry.h"
@@ -29,7 +30,7 @@ struct PixelNodeSave {
 // which the engine never draws: each frame this service snaps them to whole canvas pixels, draws
 // them into an off-screen canvas shown at the largest whole scale that fits the screen, and routes
 // the first finger to the buttons in the tree (the engine's own menus take no touches).
-class PixelRenderer : public kvManager {
+class PixelRenderer : public kvManager, public kvUIPopupHost {
   public:
     static constexpr int32_t CANVAS_WIDTH = 128;
     static constexpr int32_t CANVAS_HEIGHT = 192;
@@ -79,8 +80,16 @@ class PixelRenderer : public kvManager {
     void SetTexParameters();
 
     // A button action sets this to let the routing go on to the next button under the finger.
-    void SetPassThrough(bool passThrough) { _passThrough = passThrough; }
+    void SetPassThrough(bool passThrough) override { _passThrough = passThrough; }
     bool GetPassThrough() const { return _passThrough; }
+
+    // The popups' grid is the canvas; their answers are the interface's rectangle buttons.
+    int GetGridWidth() const override { return _width; }
+    int GetGridHeight() const override { return _height; }
+    void AddPopupNode(engine::Node* node, int zOrder) override { addChild(node, zOrder); }
+    engine::Vec2 ScreenToGrid(engine::Vec2 screenPoint) const override { return World2Pix(screenPoint); }
+    engine::MenuItem* CreateAnswerButton(kvUILayoutableMenu* menu, const std::string& label,
+                                         std::function<void()> action) override;
 
     int32_t GetWidth() const { return _width; }
     int32_t GetHeight() const { return _height; }

@@ -13,7 +13,11 @@
 #include "kvlib/core/kvGame.h"
 #include "kvlib/ui/kvButtonLayerSelector.h"
 #include "kvlib/ui/kvUI.h"
+#include "kvlib/ui/kvUILayoutableLabel.h"
+#include "kvlib/ui/kvUILayoutableMenu.h"
+#include "kvlib/ui/kvUILayoutableNode.h"
 #include "kvlib/ui/kvUIPopup.h"
+#include "kvlib/text/kvLoc.h"
 
 #include "engine/core/Log.h"
 
@@ -127,7 +131,9 @@ void GMGame::LoadLevel() {
     _chrono = 0;
     _winDelay = 0;
     _particles->Stop();
-    for (Mutation mutation : ALL_MUTATIONS) _used[mutation] = 0;
+    for (auto& entry : _used) entry.second = 0;
+    for (Mutation mutation : ALL_MUTATIONS) _used.try_emplace(mutation, 0);
+    _tutorial.Setup(*level);
     _ui->NewLevel();
     _ui->SetUIMode(UI_MODE_CHOOSE_MUTATION);
     Progression(kvAnalytics::PE_START, _packIndex, _levelIndex);
@@ -206,7 +212,57 @@ void GMGame::_GameOver() {
         sounds->SetMusicVolume(WIN_MUSIC_VOLUME);
         sounds->Play(SOUND_GAME_OVER);
     }
-    _ui->OpenEndPanel(false);
+    _OpenGameOverPopup();
+}
+
+void GMGame::_OpenEndPopup(engine::Node* content) {
+    kvUIPopup* popup = kvUIPopup::Create("eol");
+    popup->additionalNode = content;
+    popup->position = POPUP_TOP_OFFSET;
+    popup->positionOffset = {0, 0.41f};
+    popup->fullScreenBg = false;
+    popup->onClose = [this] { _endPopup = nullptr; };
+    _endPopup = popup->Open();
+}
+
+namespace {
+kvUILayoutableNode* EndNode() {
+    kvUILayoutableNode* node = kvUILayoutableNode::create("eol_add_node");
+    return node;
+}
+
+void AddCentredLabel(engine::Node* parent, const std::string& id) {
+    kvLoc* loc = kvLoc::Get();
+    kvUILayoutableLabel* label = kvUILayoutableLabel::create(loc ? loc->GetText(id) : id);
+    if (!label) return;
+    label->setName("title");
+    label->setAnchorPoint({0, 0});
+    label->setColor(engine::Color3B::WHITE);
+    if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(label);
+    parent->addChild(label);
+}
+} // namespace
+
+void GMGame::_OpenWinPopup() {
+    kvUILayoutableNode* node = EndNode();
+    if (!node) return;
+    AddCentredLabel(node, "congratulations");
+    if (kvUILayoutableNode* chrono = _ui->CreateChronoNode(_chrono)) {
+        chrono->setPositionX(static_cast<float>(PixelRenderer::CANVAS_WIDTH / 2));
+        node->addChild(chrono);
+    }
+    _ui->CreateMenu(node, UI::MENU_WIN);
+    node->AlignVertically(3, kvUIPosition::TOP, kvUIPosition::MIDDLE);
+    _OpenEndPopup(node);
+}
+
+void GMGame::_OpenGameOverPopup() {
+    kvUILayoutableNode* node = EndNode();
+    if (!node) return;
+    AddCentredLabel(node, "nomoremuts");
+    _ui->CreateMenu(node, UI::MENU_GAME_OVER);
+    node->AlignVertically(3, kvUIPosition::TOP, kvUIPosition::MIDDLE);
+    _OpenEndPopup(node);
 }
 
 void GMGame::Update(float dt) {
@@ -228,14 +284,21 @@ void GMGame::Update(float dt) {
             _GameOver();
         }
     }
-    if (_ui->GetUIMode() == UI_MODE_WON && solved && !_ui->IsEndPanelOpen()) {
+    if (_ui->GetUIMode() == UI_MODE_WON && solved && !_endPopup) {
         _winDelay += dt;
         PixelRenderer* canvas = PixelRenderer::Get();
         const bool newTouch = canvas && canvas->IsTouching() && canvas->GetTouch().IsNew();
-        if (_winDelay > WIN_POPUP_DELAY || newTouch) _ui->OpenEndPanel(true);
+        // The interstitial before this popup waits for the ad pacing service.
+        if (_winDelay > WIN_POPUP_DELAY || newTouch) _OpenWinPopup();
     }
     if (!solved && !kvUIPopup::IsAnyPopupOpened()) {
         _chrono += dt;
         _ui->_UpdateChronoTime(_chrono);
+    }
+    const UIMode mode = _ui->GetUIMode();
+    if (_endPopup && mode != UI_MODE_WON && mode != UI_MODE_GAME_OVER) {
+        kvUIPopup* popup = _endPopup;
+        _endPopup = nullptr;
+        popup->Close();
     }
 }

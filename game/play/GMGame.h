@@ -1,10 +1,15 @@
 #pragma once
 
 #include "game/puzzle/Mutation.h"
+#include "game/tutorial/Tutorial.h"
 
 #include "kvlib/core/kvGameMode.h"
 
 #include "engine/core/Ref.h"
+
+namespace engine {
+class Node;
+} // namespace engine
 
 #include <cstdint>
 #include <map>
@@ -13,6 +18,7 @@
 class DNANode;
 class Particles;
 class UI;
+class kvUIPopup;
 
 // The game mode everything runs in: loads levels, counts the mutations used, decides wins and
 // losses and runs the chronometer.
@@ -48,6 +54,8 @@ class GMGame : public kvGameMode {
     bool IsSolved() const;
 
     UI* GetUI() const { return _ui; }
+    const Tutorial& GetTutorial() const { return _tutorial; }
+    kvUIPopup* GetEndPopup() const { return _endPopup; }
     DNANode* GetPlayerDNA() const { return _playerDNA.get(); }
     DNANode* GetTargetDNA() const { return _targetDNA.get(); }
     int32_t GetPackIndex() const { return _packIndex; }
@@ -63,11 +71,16 @@ class GMGame : public kvGameMode {
   private:
     void _Win();
     void _GameOver();
+    void _OpenWinPopup();
+    void _OpenGameOverPopup();
+    void _OpenEndPopup(engine::Node* content);
     const struct LevelDef* _Level() const;
 
     static GMGame* _instance;
 
     std::map<Mutation, int32_t> _used;
+    Tutorial _tutorial;
+    kvUIPopup* _endPopup = nullptr;
     UI* _ui = nullptr;
     Particles* _particles = nullptr;
     engine::RefPtr<DNANode> _playerDNA;

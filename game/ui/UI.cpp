@@ -2,12 +2,17 @@
 
 #include "game/canvas/PixelRenderer.h"
 #include "game/dna/DNANode.h"
+#include "game/levelselect/LevelSelectNode.h"
 #include "game/play/GMGame.h"
 #include "game/progress/SaveData.h"
 #include "game/sounds/Sounds.h"
 #include "game/ui/UIHelper.h"
 
+#include "kvlib/analytics/kvAnalytics.h"
+#include "kvlib/data/kvGenerics.h"
 #include "kvlib/text/kvLoc.h"
+#include "kvlib/ui/actions/kvNodeUtils.h"
+#include "kvlib/ui/kvButtonLayerSelector.h"
 #include "kvlib/ui/kvUI.h"
 #include "kvlib/ui/kvUILayoutableLabel.h"
 #include "kvlib/ui/kvUILayoutableMenu.h"
@@ -17,7 +22,11 @@
 #include "kvlib/ui/kvUIPopup.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/ActionComposite.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
 
 #include <cmath>
 #include <cstdio>
@@ -52,6 +61,17 @@ void AddIcon(engine::Node* item, const std::string& frame, engine::Vec2 position
     icon->setPosition(position);
     item->addChild(icon, 1);
 }
+// A hidden sprite on the normal image that _BlinkButton flashes.
+void AddBlink(kvUILayoutableMenuItemSprite* item, const std::string& frame) {
+    engine::Node* normal = item ? item->getNormalImage() : nullptr;
+    if (!normal) return;
+    engine::Sprite* blink = engine::Sprite::createWithSpriteFrameName(frame);
+    if (!blink) return;
+    blink->setName("blink");
+    blink->setAnchorPoint({0, 0});
+    blink->setVisible(false);
+    normal->addChild(blink, 1);
+}
 } // namespace
 
 UI::UI() {
@@ -82,20 +102,42 @@ kvUILayoutableMenuItemSprite* UI::_CreateSquareButton(kvUILayoutableMenu* menu, 
 kvUILayoutableMenuItemSprite* UI::_CreateRoundButton(kvUILayoutableMenu* menu, const std::string& icon,
                                                      std::function<void()> action) {
     kvUILayoutableMenuItemSprite* item = kvUI::Get()->CreateButton(menu, "btn_small", std::move(action));
+    if (item) item->touchMargin = 4;
+    AddBlink(item, "btn_small_blink.png");
     AddIcon(item, icon, {1, 1});
     return item;
 }
 
-kvUILayoutableMenuItemSprite* UI::_CreateRectangleButton(kvUILayoutableMenu* menu, const std::string& text,
-                                                         std::function<void()> action) {
-    kvUILayoutableMenuItemSprite* item = kvUI::Get()->CreateButton(menu, "btn", std::move(action));
-    if (item) {
-        if (kvUILayoutableLabel* label = _Label(text)) {
-            label->setName("label");
-            label->setPosition(7, 5);
-            item->addChild(label, 1);
-        }
+kvUILayoutableMenuItemSprite* UI::_CreateRectangleButton(kvUILayoutableMenu* menu, const std::string& icon,
+                                                         const std::string& text, std::function<void()> action,
+                                                         bool sound) {
+    const engine::Rect insets{3, 3, 8, 8};
+    const engine::Size size = icon.empty() ? engine::Size{45, 13} : engine::Size{90, 13};
+    engine::Scale9Sprite* normal = engine::Scale9Sprite::createWithSpriteFrameName("square_btn.png", insets);
+    engine::Scale9Sprite* pressed = engine::Scale9Sprite::createWithSpriteFrameName("square_btn_down.png", insets);
+    if (!normal || !pressed) {
+        engine::log("no rectangle button frames");
+        return nullptr;
     }
+    normal->setContentSize(size);
+    pressed->setContentSize(size);
+    auto* item = kvUILayoutableMenuItemSprite::create(normal, pressed, [action = std::move(action), sound](engine::MenuItem*) {
+        if (action) action();
+        if (sound) Play(SOUND_BTN_ADVANCE);
+    });
+    if (!item) return nullptr;
+    engine::Node* inner = engine::Node::create();
+    inner->setName("inner");
+    item->addChild(inner, 1);
+    if (!icon.empty()) AddIcon(inner, icon, {3, 2});
+    if (kvUILayoutableLabel* label = _Label(text)) {
+        label->setName("label");
+        const float x = icon.empty() ? std::floor((size.width - label->getContentSize().width) / 2) : 13.0f;
+        label->setPosition(x, 3);
+        inner->addChild(label);
+    }
+    item->SetMode(kvMenuItemSprite::MODE_MOVE, {1 / size.width, -1 / size.height}, inner);
+    if (menu) menu->addChild(item);
     return item;
 }
 
@@ -109,6 +151,28 @@ void UI::Install() {
     }
     engine::Node* main = canvas->GetMain();
     const float W = Width(), H = Height();
+
+    _lsHeader = kvUILayoutableNode::create("ls_header");
+    if (_lsHeader) {
+        canvas->addChild(_lsHeader, 0);
+        if (engine::Sprite* header = engine::Sprite::createWithSpriteFrameName("ls_header.png")) {
+            header->setAnchorPoint({0, 0});
+            header->setPosition(0, H - header->getContentSize().height);
+            _lsHeader->addChild(header);
+        }
+        canvas->Layout(_lsHeader, 0, 10, 0, 0, 0);
+        LevelSelectNode::Hooks hooks;
+        hooks.play = [](uint32_t pack, uint32_t level) {
+            if (GMGame* game = GMGame::Get()) game->Play(static_cast<int32_t>(pack), static_cast<int32_t>(level));
+        };
+        _levelSelect = LevelSelectNode::create(_lsHeader, std::move(hooks));
+        if (_levelSelect) {
+            if (!_levelSelect->getParent()) canvas->addChild(_levelSelect, 0);
+            canvas->Layout(_levelSelect, W, 10, 27, 10, kvUILayout::POS_KEEP_Y);
+            _levelSelectionGroup.push_back(_levelSelect);
+        }
+        _levelSelectionGroup.insert(_levelSelectionGroup.begin(), _lsHeader);
+    }
 
     _menuHelix = DNANode::create(StringToDNA(MENU_HELIX), DNA_LETTERS_HIDDEN);
     if (_menuHelix) {
@@ -124,8 +188,18 @@ void UI::Install() {
         canvas->Layout(title, 150, H - 40, 48, H - 40, 0);
     }
     _mainButtons = ui->CreateMenu(main, "menu_btn");
-    _CreateSquareButton(_mainButtons, "stats.png", [] { Play(SOUND_BTN_ADVANCE); });
-    _CreateSquareButton(_mainButtons, "settings.png", [] { Play(SOUND_BTN_ADVANCE); });
+    if (auto* stats = _CreateSquareButton(_mainButtons, "stats.png", [] {
+            _Event("stats");
+            Play(SOUND_BTN_ADVANCE);
+            _ShowStats();
+        }))
+        stats->setName("stats");
+    if (auto* settings = _CreateSquareButton(_mainButtons, "settings.png", [this] {
+            _Event("settings");
+            Play(SOUND_BTN_ADVANCE);
+            _ShowPopup(false);
+        }))
+        settings->setName("settings");
     _mainButtons->AlignHorizontally(1);
     canvas->Layout(_mainButtons, W - 21, -20, W - 21, 1, 0);
 
@@ -157,6 +231,17 @@ void UI::Install() {
     _topLeftMenu = ui->CreateMenu(main, "menu");
     _topLeftMenuButton = _CreateSquareButton(_topLeftMenu, "menu.png", [this] { MenuTapped(); });
     _topLeftBack = _CreateSquareButton(_topLeftMenu, "back.png", [this] { MenuTapped(); });
+    if (_topLeftMenuButton) _topLeftMenuButton->setName("menu");
+    if (_topLeftBack) _topLeftBack->setName("back");
+
+    kvUILayoutableMenu* helpMenu = ui->CreateMenu(main, "help");
+    if (auto* help = _CreateSquareButton(helpMenu, "help.png", [] {
+            _Event("help_ingame");
+            Play(SOUND_BTN_ADVANCE);
+            _ShowHowToPlay();
+        }))
+        help->setName("help");
+    canvas->Layout(helpMenu, 13, H, 13, H - 13, 0);
     canvas->Layout(_topLeftMenu, -10, H - 13, 0, H - 13, 0);
 
     _letterMenu = ui->CreateMenu(main, "sel actg");
@@ -174,6 +259,7 @@ void UI::Install() {
         if (kvUILayoutableMenuItemSprite* item = _CreateRoundButton(_positionMenu, spec.icon, spec.action)) {
             item->setName(spec.name);
             item->setPosition(0, spec.y);
+            if (std::string(spec.name) == "valid") _validButton = item;
         }
     }
     _positionMenu->setPosition(58, 0);
@@ -188,7 +274,7 @@ void UI::Install() {
         _chrono->addChild(_chronoLabel);
     }
     canvas->Layout(_chrono, W - 41, H, W - 41, H - 10, 0);
-    _inGameGroup = {_chrono};
+    _inGameGroup = {_chrono, helpMenu};
 
     _instruction = _Label(Text("select_mut"));
     if (_instruction) {
@@ -196,11 +282,19 @@ void UI::Install() {
         canvas->addChild(_instruction, 0);
         const float x = std::floor((W - _instruction->getContentSize().width) / 2);
         canvas->Layout(_instruction, x, H, x, H - 20, 0);
-        _inGameGroup.push_back(_instruction);
+        UIHelper::HideNode(_instruction, true);
+    }
+    _tutoLabel = kvUILayoutableLabel::create("tuto", engine::TextHAlignment::CENTER, W - 4);
+    if (_tutoLabel) {
+        _tutoLabel->setColor(GREY);
+        _tutoLabel->setName("tuto");
+        canvas->addChild(_tutoLabel, 0);
+        _tutoLabel->setVisible(false);
     }
 
     for (kvUILayoutable* element : _mainMenuGroup) UIHelper::HideNode(element, true);
     for (kvUILayoutable* element : _inGameGroup) UIHelper::HideNode(element, true);
+    for (kvUILayoutable* element : _levelSelectionGroup) UIHelper::HideNode(element, true);
     for (kvUILayoutableMenu* menu : {_cancelMenu, _topLeftMenu}) UIHelper::HideNode(menu, true);
     for (kvUILayoutableMenu* menu : {_chooseMutationMenu, _letterMenu, _positionMenu}) menu->setVisible(false);
 }
@@ -223,17 +317,36 @@ void UI::SetUIMode(UIMode mode) {
     if (_topLeftBack) _topLeftBack->setVisible(mode < UI_MODE_CHOOSE_MUTATION);
     if (_topLeftMenuButton) _topLeftMenuButton->setVisible(mode >= UI_MODE_CHOOSE_MUTATION);
 
+    if (_levelSelect) {
+        if (mode == UI_MODE_LEVEL_SELECTION) {
+            _levelSelect->RefreshMainNode();
+        } else {
+            _levelSelect->StopSwipe();
+        }
+    }
+    UIHelper::ShowHide(_levelSelectionGroup, mode == UI_MODE_LEVEL_SELECTION);
+    const Tutorial* tutorial = game ? &game->GetTutorial() : nullptr;
+    const bool tutoRunning = tutorial && tutorial->IsRunning();
     if (mode == UI_MODE_CHOOSE_MUTATION) {
-        for (Mutation mutation : ALL_MUTATIONS) _CreateMutationButton(_chooseMutationMenu, mutation);
+        for (Mutation mutation : ALL_MUTATIONS) {
+            if (tutorial && !tutorial->ShowMutationButton(mutation)) continue;
+            _CreateMutationButton(_chooseMutationMenu, mutation);
+        }
+        if (tutoRunning)
+            for (engine::Node* button : _chooseMutationMenu->getChildren()) _BlinkButton(button, true);
         _chooseMutationMenu->AlignVertically(1, kvUIPosition::TOP, kvUIPosition::BOTTOM);
-        _chooseMutationMenu->setPosition(8, H - 32);
+        _chooseMutationMenu->setPosition(8, tutoRunning ? H - 100 : H - 32);
     }
     _chooseMutationMenu->setVisible(mode == UI_MODE_CHOOSE_MUTATION);
     _letterMenu->setVisible(mode == UI_MODE_CHOOSE_LETTER);
     _positionMenu->setVisible(mode == UI_MODE_CHOOSE_POSITION);
 
     if (mode == UI_MODE_CHOOSE_LETTER) {
-        for (ACTG letter : _letters) _CreateACTGButton(_letterMenu, letter);
+        for (ACTG letter : _letters) {
+            _CreateACTGButton(_letterMenu, letter);
+            if (tutoRunning && letter == tutorial->GetACTGToUse() && !_letterMenu->getChildren().empty())
+                _BlinkButton(_letterMenu->getChildren().back(), true);
+        }
         _letterMenu->AlignHorizontally(8);
         _letterMenu->setPosition(static_cast<float>(_letters.size()) + 55, H - 72);
     } else if (mode == UI_MODE_CHOOSE_POSITION) {
@@ -251,7 +364,7 @@ void UI::SetUIMode(UIMode mode) {
         UIHelper::HideNodes(_mainMenuGroup, false);
     }
     UIHelper::ShowHide(_inGameGroup, InGame(mode));
-    if (mode != UI_MODE_WON && mode != UI_MODE_GAME_OVER) CloseEndPanel();
+    _SetTutoText();
     _topLeftMenu->setVisible(true);
 }
 
@@ -259,6 +372,11 @@ void UI::NewLevel() { _UpdateChronoTime(0); }
 
 void UI::PlayTapped() {
     Play(SOUND_BTN_ADVANCE);
+    SaveData* save = SaveData::Main;
+    if (save && save->game_play_data.IsLevelCompleted(0, 0)) {
+        SetUIMode(UI_MODE_LEVEL_SELECTION);
+        return;
+    }
     if (GMGame* game = GMGame::Get()) game->Play(0, 0);
 }
 
@@ -275,15 +393,18 @@ void UI::MenuTapped() {
         if (kvUI* ui = kvUI::Get()) ui->ShowQuitPopup();
         return;
     }
-    // Without the pause popup yet, leaving a level goes straight back to the menu.
-    if (GMGame* game = GMGame::Get()) game->UnloadLevel();
-    SetUIMode(UI_MODE_MAIN_MENU);
+    if (InGame(_mode)) {
+        _ShowPopup(true);
+    } else if (_mode == UI_MODE_LEVEL_SELECTION) {
+        SetUIMode(UI_MODE_MAIN_MENU);
+    }
 }
 
 void UI::_CreateMutationButton(kvUILayoutableMenu* menu, Mutation mutation) {
     kvUILayoutableMenuItemSprite* item =
         kvUI::Get()->CreateButton(menu, "btn", [this, mutation] { _MutationTapped(mutation); });
     if (!item) return;
+    AddBlink(item, "btn_blink.png");
     item->setName("mut_" + MutationShortId(mutation));
     engine::Node* inner = engine::Node::create();
     inner->setName("inner");
@@ -380,6 +501,12 @@ void UI::_ValidLineTapped() {
 
 void UI::_ACTGTapped(ACTG letter) {
     if (_mode != UI_MODE_CHOOSE_LETTER) return;
+    GMGame* game = GMGame::Get();
+    if (game && game->GetTutorial().IsRunning() && letter != game->GetTutorial().GetACTGToUse()) {
+        _ShowTooltip(Text("tuto_wrong_actg"));
+        Play(SOUND_UI_ERROR);
+        return;
+    }
     Play(SOUND_BTN_ADVANCE);
     _Mutate(letter);
     SetUIMode(UI_MODE_CHOOSE_MUTATION);
@@ -409,6 +536,15 @@ void UI::_CancelTapped() { BackInGameTapped(); }
 void UI::_RefreshDNASel() {
     GMGame* game = GMGame::Get();
     if (game && game->GetPlayerDNA()) game->GetPlayerDNA()->SetSelection(static_cast<uint32_t>(_position), _mutation);
+    const bool tutoRunning = game && game->GetTutorial().IsRunning();
+    const bool valid = !game || game->GetTutorial().ShowValidButton(_position);
+    if (_validButton) {
+        _validButton->setVisible(valid);
+        _BlinkButton(_validButton, tutoRunning);
+    }
+    for (const char* name : {"up", "down"})
+        if (_positionMenu) _BlinkButton(_positionMenu->getChildByName(name), !valid);
+    _SetTutoText();
 }
 
 void UI::Update(float) {
@@ -447,47 +583,257 @@ void UI::_UpdateChronoTime(float seconds) {
     if (_chronoLabel) _chronoLabel->setString(FormatChrono(seconds));
 }
 
-void UI::OpenEndPanel(bool won) {
-    CloseEndPanel();
-    PixelRenderer* canvas = PixelRenderer::Get();
-    if (!canvas) return;
-    _endPanel = kvUILayoutableNode::create("eol_add_node");
-    canvas->addChild(_endPanel.get(), 20);
-    const float W = Width();
-    float y = Height() - 80;
-    if (kvUILayoutableLabel* title = _Label(Text(won ? "congratulations" : "nomoremuts"))) {
-        title->setName("title");
-        title->setColor(engine::Color3B::WHITE);
-        title->setPosition(std::floor((W - title->getContentSize().width) / 2), y);
-        _endPanel->addChild(title);
-    }
-    kvUILayoutableMenu* menu = kvUI::Get()->CreateMenu(_endPanel.get(), "ui_menu");
-    kvUILayoutableMenuItemSprite* first = nullptr;
-    if (won) {
-        first = _CreateRectangleButton(menu, Text("next"), [] {
-            Play(SOUND_BTN_ADVANCE);
-            if (GMGame* game = GMGame::Get()) game->NextLevel();
+
+// ---- menus and popups ----
+
+kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
+    kvUILayoutableMenu* menu = kvUI::Get()->CreateMenu(parent, "ui_menu");
+    if (!menu) return nullptr;
+    if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get()) menu->SetLayer(layers->GetCurrentLayer() + 1);
+    auto row = [menu](const char* name, const char* icon, const std::string& text, std::function<void()> action) {
+        kvUILayoutableMenuItemSprite* item = _CreateRectangleButton(menu, icon, text, std::move(action), true);
+        if (item) item->setName(name);
+        return item;
+    };
+    auto closePopup = [this] {
+        if (_openPopup) _openPopup->Close();
+    };
+    auto next = [] {
+        if (GMGame* game = GMGame::Get()) game->NextLevel();
+    };
+    auto howToPlay = [] {
+        _ShowHowToPlay();
+        _Event("help_menu");
+    };
+    auto back = [this] { _BackToMenu(); };
+    switch (type) {
+    case MENU_WIN:
+        row("next", "play.png", Text("next"), next);
+        row("backtomenu", "menu.png", Text("backtomenu"), back);
+        break;
+    case MENU_PAUSE:
+        row("resume", "play.png", Text("resume"), closePopup);
+        row("retry", "retry.png", Text("retry"), [this] {
+            if (_openPopup) _openPopup->Close();
+            if (GMGame* game = GMGame::Get()) game->RetryLevel(true);
         });
-        if (first) first->setName("next");
-    } else {
-        first = _CreateRectangleButton(menu, Text("retry"), [] {
-            Play(SOUND_BTN_ADVANCE);
+        row("howtoplay", "help.png", Text("howtoplay"), howToPlay);
+        _musicButton = row("music", "music.png", Text("music"), [this] { _ToggleMusic(); });
+        _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
+        _animationsButton = row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
+        row("backtomenu", "menu.png", Text("backtomenu"), back);
+        break;
+    case MENU_SETTINGS:
+        row("howtoplay", "help.png", Text("howtoplay"), howToPlay);
+        _musicButton = row("music", "music.png", Text("music"), [this] { _ToggleMusic(); });
+        _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
+        _animationsButton = row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
+        // Keeps its place in the column so the settings and pause popups line up.
+        if (auto* placeholder = row("placeholder", "menu.png", "", nullptr)) placeholder->setVisible(false);
+        row("resume", "settings.png", Text("resume"), closePopup);
+        break;
+    case MENU_GAME_OVER:
+        row("retry", "retry.png", Text("retry"), [] {
             if (GMGame* game = GMGame::Get()) game->RetryLevel(false);
         });
-        if (first) first->setName("retry");
+        row("backtomenu", "menu.png", Text("backtomenu"), back);
+        break;
     }
-    kvUILayoutableMenuItemSprite* back = _CreateRectangleButton(menu, Text("backtomenu"), [this] {
-        Play(SOUND_BTN_ADVANCE);
-        if (GMGame* game = GMGame::Get()) game->UnloadLevel();
-        SetUIMode(UI_MODE_LEVEL_SELECTION);
-    });
-    if (back) back->setName("backtomenu");
-    menu->AlignVertically(3, kvUIPosition::TOP, kvUIPosition::BOTTOM);
-    menu->setPosition(8, y - 40);
+    menu->AlignVertically(2, kvUIPosition::TOP, kvUIPosition::MIDDLE);
+    menu->setPositionX(17);
+    return menu;
 }
 
-void UI::CloseEndPanel() {
-    if (!_endPanel) return;
-    _endPanel->removeFromParent();
-    _endPanel.reset();
+engine::MenuItem* UI::CreateAnswerButton(kvUILayoutableMenu* menu, const std::string& label,
+                                         std::function<void()> action) {
+    return _CreateRectangleButton(menu, "", label, std::move(action), false);
+}
+
+kvUILayoutableNode* UI::CreateChronoNode(float seconds) {
+    kvUILayoutableNode* node = kvUILayoutableNode::create("chrono");
+    if (!node) return nullptr;
+    node->setContentSize({0, 9});
+    AddIcon(node, "chrono.png", {-11, 0});
+    if (kvUILayoutableLabel* label = _Label(FormatChrono(seconds))) {
+        label->setName("text");
+        node->addChild(label);
+    }
+    return node;
+}
+
+void UI::_ShowPopup(bool inGame) {
+    if (_openPopup) return;
+    engine::Node* node = kvNodeUtils::Node("igm_node");
+    engine::Node* spacer = kvNodeUtils::Node("spacer");
+    spacer->setContentSize({0, 10});
+    spacer->setPositionY(4);
+    node->addChild(spacer);
+    CreateMenu(node, inGame ? MENU_PAUSE : MENU_SETTINGS);
+    _RefreshMusicSoundAnimBtns();
+    kvUIPopup* popup = kvUIPopup::Create("igm");
+    popup->additionalNode = node;
+    popup->tapOutsideCloses = true;
+    popup->backCloses = true;
+    popup->fullScreenBg = inGame;
+    popup->onClose = [this] {
+        _openPopup = nullptr;
+        _soundButton = _musicButton = _animationsButton = nullptr;
+    };
+    _openPopup = popup->Open();
+    if (!_openPopup) _soundButton = _musicButton = _animationsButton = nullptr;
+}
+
+void UI::_RefreshMusicSoundAnimBtns() {
+    SaveData* save = SaveData::Main;
+    if (!save) return;
+    auto setIcon = [](engine::Node* button, const std::string& frame) {
+        engine::Node* inner = button ? button->getChildByName("inner") : nullptr;
+        auto* icon = inner ? dynamic_cast<engine::Sprite*>(inner->getChildByName("icon")) : nullptr;
+        if (icon) icon->setSpriteFrame(frame);
+    };
+    if (_soundButton) setIcon(_soundButton, save->Sound ? "sound.png" : "sound_off.png");
+    if (_musicButton) setIcon(_musicButton, save->Music ? "music.png" : "music_off.png");
+    if (_animationsButton) {
+        engine::Node* inner = _animationsButton->getChildByName("inner");
+        auto* label = inner ? dynamic_cast<kvUILayoutableLabel*>(inner->getChildByName("label")) : nullptr;
+        static const char* const VALUES[] = {"ON", "UIONLY", "OFF"};
+        const int32_t value = save->Animations >= 0 && save->Animations <= 2 ? save->Animations : 0;
+        if (label) label->setString(Text("ANIMATIONS") + ": " + Text(VALUES[value]));
+    }
+}
+
+void UI::_ToggleMusic() {
+    SaveData* save = SaveData::Main;
+    if (!save) return;
+    save->Music = !save->Music;
+    save->SaveGame();
+    if (Sounds* sounds = Sounds::Get()) sounds->RefreshMusic();
+    _RefreshMusicSoundAnimBtns();
+    _Event(save->Music ? "music_on" : "music_off");
+}
+
+void UI::_ToggleSound() {
+    SaveData* save = SaveData::Main;
+    if (!save) return;
+    save->ToggleSound();
+    save->SaveGame();
+    _RefreshMusicSoundAnimBtns();
+    _Event(save->Sound ? "sound_on" : "sound_off");
+}
+
+void UI::_ToggleAnimations() {
+    SaveData* save = SaveData::Main;
+    if (!save) return;
+    save->ToggleAnimations();
+    save->SaveGame();
+    _RefreshMusicSoundAnimBtns();
+    _Event(std::to_string(save->Animations));
+}
+
+void UI::_BackToMenu() {
+    if (_openPopup) _openPopup->Close();
+    SetUIMode(UI_MODE_LEVEL_SELECTION);
+    _Event("back_to_menu");
+    if (GMGame* game = GMGame::Get()) game->UnloadLevel();
+}
+
+std::string UI::HowToPlayText() {
+    std::string text = Text("help_text") + " " + Text("help_text2");
+    for (const char* id : {"help_mut_ins", "help_mut_del", "help_mut_sub", "help_mut_inv"}) text += "\n  " + Text(id);
+    return text;
+}
+
+void UI::_ShowHowToPlay() {
+    kvUIPopup* popup = kvUIPopup::Create("howtoplay");
+    popup->text = HowToPlayText();
+    popup->textAlignment = 0;
+    popup->fullScreenBg = false;
+    popup->tapOutsideCloses = true;
+    popup->hidesPopupsBelow = true;
+    popup->backCloses = true;
+    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
+    popup->Open();
+}
+
+void UI::SplitPlayTime(float playTime, int& hours, int& minutes) {
+    const float m = playTime / 60;
+    hours = static_cast<int>(m / 60);
+    minutes = static_cast<int>(m - static_cast<float>(hours) * 60);
+}
+
+std::string UI::StatsText(float playTime) {
+    int hours = 0, minutes = 0;
+    SplitPlayTime(playTime, hours, minutes);
+    std::string time = kvGenerics::Replace(Text("hoursmins"), "<hours>", std::to_string(hours));
+    time = kvGenerics::Replace(time, "<minutes>", std::to_string(minutes));
+    return Text("playtime") + ":\n" + time + "\n";
+}
+
+void UI::_ShowStats() {
+    kvUIPopup* popup = kvUIPopup::Create("stats");
+    popup->text = StatsText(SaveData::Main ? SaveData::Main->PlayTime : 0);
+    popup->fullScreenBg = false;
+    popup->tapOutsideCloses = true;
+    popup->backCloses = true;
+    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
+    popup->Open();
+}
+
+void UI::_Event(const std::string& action) {
+    if (kvAnalytics* analytics = kvAnalytics::Get())
+        analytics->AddEvent(kvAnalytics::EventUI, kvAnalytics::ParamAction, action);
+}
+
+engine::Node* UI::_ShowTooltip(const std::string& text) {
+    PixelRenderer* canvas = PixelRenderer::Get();
+    engine::Sprite* tooltip = engine::Sprite::createWithSpriteFrameName("tooltip.png");
+    if (!canvas || !tooltip) return nullptr;
+    tooltip->setName("tooltip");
+    canvas->addChild(tooltip, 30);
+    const engine::Size size = tooltip->getContentSize();
+    tooltip->setPosition(std::floor((Width() - size.width) / 2), std::floor(Height() / 2 - 5));
+    if (!text.empty()) {
+        if (kvUILayoutableLabel* label = _Label(text)) {
+            label->setPosition(std::floor((size.width - label->getContentSize().width) / 2), 1);
+            tooltip->addChild(label);
+        }
+    }
+    tooltip->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(TOOLTIP_TIME), engine::RemoveSelf::create()}));
+    return tooltip;
+}
+
+void UI::_BlinkButton(engine::Node* button, bool blink) {
+    if (!button) return;
+    engine::Node* normal = nullptr;
+    if (auto* item = dynamic_cast<kvMenuItemSprite*>(button)) normal = item->getNormalImage();
+    engine::Node* sprite = normal ? normal->getChildByName("blink") : nullptr;
+    if (!sprite) return;
+    sprite->stopAllActions();
+    sprite->setVisible(blink);
+    if (blink) sprite->runAction(kvNodeUtils::CreateBlinkAction(BACK_IN, 0, 0, 0.6f, 0.2f, 0, 255, -1));
+}
+
+void UI::_SetTutoText() {
+    if (!_tutoLabel) return;
+    GMGame* game = GMGame::Get();
+    int32_t y = 0;
+    std::string text;
+    if (game && game->IsLevelLoaded())
+        text = game->GetTutorial().GetInstructions(_mode, game->GetTutorial().ShowValidButton(_position), y);
+    _tutoLabel->setString(text.empty() ? "tuto" : text);
+    PixelRenderer* canvas = PixelRenderer::Get();
+    if (canvas) canvas->CenterX(_tutoLabel);
+    _tutoLabel->setPositionY(static_cast<float>(y) - std::floor(_tutoLabel->getContentSize().height / 2));
+    const bool shown = !text.empty() && (_mode == UI_MODE_CHOOSE_MUTATION || _mode == UI_MODE_CHOOSE_POSITION);
+    _tutoLabel->setVisible(shown);
+    if (_instruction) {
+        // One label carries the ordinary instruction of the current step.
+        static const char* const POSITION_TEXTS[] = {"select_loc", "select_line", "select_line", "select_lines"};
+        const char* id = _mode == UI_MODE_CHOOSE_LETTER ? "select_actg" : "select_mut";
+        if (_mode == UI_MODE_CHOOSE_POSITION) id = POSITION_TEXTS[static_cast<int32_t>(_mutation) & 3];
+        _instruction->setString(Text(id));
+        if (canvas) canvas->CenterX(_instruction);
+        UIHelper::ShowHide(_instruction, InGame(_mode) && !shown);
+    }
 }

@@ -23,6 +23,11 @@ class kvUILayoutableLabel;
 class kvUILayoutableMenu;
 class kvUILayoutableMenuItemSprite;
 class kvUILayoutableNode;
+class kvUIPopup;
+class LevelSelectNode;
+namespace engine {
+class MenuItem;
+} // namespace engine
 
 enum UIMode : int32_t {
     UI_MODE_MAIN_MENU = 0,
@@ -43,6 +48,9 @@ class UI : public kvManager {
     static constexpr const char* MENU_HELIX = "TTAGGCATACGCCAGCTCTTGACAGCTCTTGA";
     static constexpr engine::Color3B GREY{194, 195, 199};
     static constexpr float BACKINGAME_LEAVE_TIME = 0.1f;
+    static constexpr float TOOLTIP_TIME = 2.0f;
+
+    enum MenuType : int32_t { MENU_WIN = 0, MENU_PAUSE = 1, MENU_SETTINGS = 2, MENU_GAME_OVER = 3 };
 
     static UI* Get() { return _instance; }
 
@@ -62,10 +70,27 @@ class UI : public kvManager {
     void MenuTapped();
     void PlayTapped();
 
-    // The end-of-level panel: win (next, back to menu) or game over (retry, back to menu).
-    void OpenEndPanel(bool won);
-    void CloseEndPanel();
-    bool IsEndPanelOpen() const { return _endPanel.get() != nullptr; }
+    // The button column of the win, pause, settings and game-over popups, on the button layer the
+    // popup about to open takes.
+    kvUILayoutableMenu* CreateMenu(engine::Node* parent, MenuType type);
+    // A popup answer: a rectangle button without icon or sound.
+    engine::MenuItem* CreateAnswerButton(kvUILayoutableMenu* menu, const std::string& label,
+                                         std::function<void()> action);
+    // "chrono": the clock icon and the time.
+    kvUILayoutableNode* CreateChronoNode(float seconds);
+    // The pause popup in game, the settings popup from the main menu.
+    void _ShowPopup(bool inGame);
+    void _RefreshMusicSoundAnimBtns();
+    static void _ShowHowToPlay();
+    static void _ShowStats();
+    static std::string HowToPlayText();
+    static std::string StatsText(float playTime);
+    // Hours and whole minutes of a play time in seconds.
+    static void SplitPlayTime(float playTime, int& hours, int& minutes);
+    static void _Event(const std::string& action);
+    engine::Node* _ShowTooltip(const std::string& text);
+    kvUIPopup* GetOpenPopup() const { return _openPopup; }
+    LevelSelectNode* GetLevelSelect() const { return _levelSelect; }
 
     void _MutationTapped(Mutation mutation);
     void _ValidLineTapped();
@@ -94,13 +119,23 @@ class UI : public kvManager {
                                                      std::function<void()> action);
     kvUILayoutableMenuItemSprite* _CreateRoundButton(kvUILayoutableMenu* menu, const std::string& icon,
                                                     std::function<void()> action);
-    kvUILayoutableMenuItemSprite* _CreateRectangleButton(kvUILayoutableMenu* menu, const std::string& text,
-                                                        std::function<void()> action);
+  public:
+    static kvUILayoutableMenuItemSprite* _CreateRectangleButton(kvUILayoutableMenu* menu, const std::string& icon,
+                                                               const std::string& text, std::function<void()> action,
+                                                               bool sound);
+
+  private:
+    void _BackToMenu();
+    void _ToggleMusic();
+    void _ToggleSound();
+    void _ToggleAnimations();
+    void _SetTutoText();
+    void _BlinkButton(engine::Node* button, bool blink);
     void _CreateMutationButton(kvUILayoutableMenu* menu, Mutation mutation);
     void _CreateACTGButton(kvUILayoutableMenu* menu, ACTG letter);
     void _Mutate(ACTG letter);
     void _RefreshDNASel();
-    kvUILayoutableLabel* _Label(const std::string& text);
+    static kvUILayoutableLabel* _Label(const std::string& text);
 
     static UI* _instance;
 
@@ -125,5 +160,13 @@ class UI : public kvManager {
     kvUILayoutableLabel* _instruction = nullptr;
     std::vector<kvUILayoutable*> _mainMenuGroup;
     std::vector<kvUILayoutable*> _inGameGroup;
-    engine::RefPtr<kvUILayoutableNode> _endPanel;
+    kvUILayoutableLabel* _tutoLabel = nullptr;
+    kvUILayoutableMenuItemSprite* _validButton = nullptr;
+    kvUILayoutableMenuItemSprite* _soundButton = nullptr;
+    kvUILayoutableMenuItemSprite* _musicButton = nullptr;
+    kvUILayoutableMenuItemSprite* _animationsButton = nullptr;
+    kvUIPopup* _openPopup = nullptr;
+    kvUILayoutableNode* _lsHeader = nullptr;
+    LevelSelectNode* _levelSelect = nullptr;
+    std::vector<kvUILayoutable*> _levelSelectionGroup;
 };
