@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class kvUIPopup;
+class kvUILayoutableNode;
+
+// The language choice: a popup with a button per supported language, the current one marked.
+// A new choice is saved at once and the game asks to restart, as texts load only at start.
+class LanguageSelection {
+  public:
+    static constexpr int LANDSCAPE_COLUMNS = 3;
+    static constexpr int PORTRAIT_COLUMNS = 2;
+    static constexpr float BUTTON_WIDTH_FACTOR = 3.5f;
+    static constexpr float COLUMN_SPACING_FACTOR = 1.4f;
+    static constexpr float ROW_SPACING_FACTOR = 0.2f;
+
+    // Built, not yet open.
+    static kvUIPopup* Popup();
+    static void _FillAdditionalNode(kvUILayoutableNode* node, int layer);
+    static void _LanguageSelected(int32_t language);
+    // The application's routing hands it the events that begin with "language_".
+    static bool UICallback(const std::string& event);
+};
