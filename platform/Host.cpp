@@ -162,6 +162,7 @@ int Host::run(const ApplicationFactory& factory) {
     } else {
         status = _runWindow();
     }
+    _putAway();
     if (!_options.screenshot.empty() && !_writeScreenshot()) return 1;
     return status;
 }
@@ -212,6 +213,15 @@ int Host::_runHeadless() {
     for (int i = 0; i < _options.frames; ++i)
         if (!frame()) break;
     return 0;
+}
+
+// Quitting is the last trip to the background a phone would make: the application saves what
+// it keeps for then (progress, settings, play time) before it is torn down.
+void Host::_putAway() {
+    State& s = *_state;
+    if (!s.app.application) return;
+    if (s.window && s.window->isInBackground()) return;
+    s.app.application->applicationDidEnterBackground();
 }
 
 bool Host::_writeScreenshot() {

@@ -51,6 +51,7 @@ class Host {
     void _setUpLanguage();
     int _runWindow();
     int _runHeadless();
+    void _putAway();
     bool _writeScreenshot();
     void _tearDown();
 

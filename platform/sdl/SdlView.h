@@ -33,6 +33,8 @@ class SdlView : public engine::GLView {
     bool capture(const engine::RenderQueue& queue, engine::Color4B clearColor, engine::Surface& out);
 
     bool isMinimised() const;
+    // The application was told it went to the background (minimised or hidden) and not yet back.
+    bool isInBackground() const { return _events.isInBackground(); }
     bool usesCanvasPath() const { return _presenter && _presenter->lastFrameWasCanvas(); }
     SDL_Window* getWindow() const { return _window; }
 

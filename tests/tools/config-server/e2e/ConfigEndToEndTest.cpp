@@ -59,7 +59,8 @@ TEST(ConfigEndToEnd, DownloadMergeSaveAndNextRunThenOffline) {
     kvGenerics::SetGameInfo("qrn", "and", "com.example.quarn");
     TempDirectory dir;
     std::string variants = dir.File("variants.json");
-    WriteText(variants, R"({"variants": {"1": {"INTERSTITIAL_ADS_PER_DAY": 3, "GAME_TIME_BETWEEN_ADS_SECONDS": 30},
+    WriteText(variants,
+              R"({"variants": {"1": {"INTERSTITIAL_ADS_PER_DAY": 3, "GAME_TIME_BETWEEN_ADS_SECONDS": 30},
                                          "2": {"INTERSTITIAL_ADS_PER_DAY": 6, "GAME_TIME_BETWEEN_ADS_SECONDS": 45,
                                                "UNKNOWN_TO_THE_GAME": 1}},
                             "assign": [2, 1]})");
@@ -73,7 +74,8 @@ TEST(ConfigEndToEnd, DownloadMergeSaveAndNextRunThenOffline) {
         GameRun run(base);
         SaveData save;
         run.config.Start(save.config);
-        ASSERT_TRUE(run.FramesUntil([&] { return run.config.GetDownloader().IsDownloaded(); })) << server.Log();
+        ASSERT_TRUE(run.FramesUntil([&] { return run.config.GetDownloader().IsDownloaded(); }))
+            << server.Log();
         EXPECT_EQ(save.config.params, (ConfigData::Params{{"_ID_ADS", 2},
                                                           {"INTERSTITIAL_ADS_PER_DAY", 6},
                                                           {"GAME_TIME_BETWEEN_ADS_SECONDS", 45}}));
@@ -88,14 +90,16 @@ TEST(ConfigEndToEnd, DownloadMergeSaveAndNextRunThenOffline) {
 
     // Second run from the saved record: asks for its own variant, which the operator changed.
     WriteText(variants, R"({"variants": {"2": {"INTERSTITIAL_ADS_PER_DAY": 8}}, "assign": [2]})");
-    std::filesystem::last_write_time(variants, std::filesystem::last_write_time(variants) + std::chrono::seconds(2));
+    std::filesystem::last_write_time(variants,
+                                     std::filesystem::last_write_time(variants) + std::chrono::seconds(2));
     {
         GameRun run(base);
         SaveData save;
         save.Unserialize(savedFile);
         ASSERT_EQ(save.config.params.at("_ID_ADS"), 2);
         run.config.Start(save.config);
-        EXPECT_EQ(run.ga.calls, std::vector<std::string>{"Dimension 1=ads_config02"}) << "saved variant reported at start";
+        EXPECT_EQ(run.ga.calls, std::vector<std::string>{"Dimension 1=ads_config02"})
+            << "saved variant reported at start";
         ASSERT_TRUE(run.FramesUntil([&] { return run.config.GetDownloader().IsDownloaded(); }));
         EXPECT_EQ(save.config.params.at("INTERSTITIAL_ADS_PER_DAY"), 8);
         // Merged over the saved values: what the answer lacks stays.
@@ -113,10 +117,12 @@ TEST(ConfigEndToEnd, DownloadMergeSaveAndNextRunThenOffline) {
         engine::LogCapture log;
         run.config.Start(save.config);
         // One-second frames: the first attempt at once, the next after ten seconds of failure.
+        // Frames spent waiting for the refused connection do not count: the retry timer only
+        // runs between requests, and how long the refusal takes is up to the machine.
         float gameTime = 0;
         ASSERT_TRUE(run.FramesUntil(
             [&] {
-                gameTime += 1;
+                if (!run.config.GetDownloader().IsDownloading()) gameTime += 1;
                 return log.count("download failed") >= 3;
             },
             1));
