@@ -17,6 +17,7 @@
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
 #include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/MenuItem.h"
@@ -110,7 +111,12 @@ void PixelRenderer::SetTexParameters() {
     const engine::Texture2D::TexParams pixels; // nearest both ways, clamped both ways
     if (_canvas && _canvas->getTexture()) _canvas->getTexture()->setTexParameters(pixels);
     auto& cache = engine::TextureCache::getInstance();
+    // Only textures already loaded are set: asking the cache about one that is not is no missing file.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const bool notify = files->isNotifyMissingFile();
+    files->setNotifyMissingFile(false);
     auto apply = [&](const std::string& name) {
+        if (name.empty()) return;
         if (engine::Texture2D* texture = cache.getTextureForKey(name)) texture->setTexParameters(pixels);
     };
     apply("kelvaro.png");
@@ -122,6 +128,7 @@ void PixelRenderer::SetTexParameters() {
         if (dot != std::string::npos) page.replace(dot, 4, "_0.png");
         apply(page);
     }
+    files->setNotifyMissingFile(notify);
 }
 
 void PixelRenderer::addChild(engine::Node* node, int zOrder) {
