@@ -1,5 +1,7 @@
 #include "kvlib/core/kvGame.h"
 
+#include "kvlib/ads/kvAds.h"
+#include "kvlib/analytics/kvAnalytics.h"
 #include "kvlib/core/kvAudio.h"
 #include "kvlib/core/kvConsole.h"
 #include "kvlib/core/kvContent.h"
@@ -13,9 +15,11 @@
 #include "kvlib/core/kvNet.h"
 #include "kvlib/core/kvNotifications.h"
 #include "kvlib/core/kvShare.h"
-#include "kvlib/analytics/kvAnalytics.h"
 #include "kvlib/data/kvGenerics.h"
 #include "kvlib/data/kvGenericsImpl.h"
+#include "kvlib/online/kvCloudSave.h"
+#include "kvlib/online/kvGPG.h"
+#include "kvlib/online/kvLeaderboards.h"
 #include "kvlib/save/kvSave.h"
 #include "kvlib/ui/kvButtonLayerSelector.h"
 #include "kvlib/ui/kvSwipes.h"
@@ -74,7 +78,8 @@ void kvGame::ParseCommandLine(const std::string& commandLine) {
         // "-r WxH" as typed on a desktop shell reads like "-rWxH".
         if (start < commandLine.size() && commandLine[start] == ' ') {
             size_t token = commandLine.find_first_not_of(' ', start);
-            if (token != std::string::npos && commandLine[token] >= '0' && commandLine[token] <= '9') start = token;
+            if (token != std::string::npos && commandLine[token] >= '0' && commandLine[token] <= '9')
+                start = token;
         }
         size_t stop = commandLine.find(' ', start);
         std::string_view text(commandLine);
@@ -133,7 +138,7 @@ void kvGame::Init() {
     kvGenerics::SetGameInfo(GetGameShortName(), GetPlatformShortName(), GetAndroidPackage());
     kvGenerics::SetURLOpener([this](const std::string& url) { return openURL(url); });
 
-    // The framework's services, in their fixed order; others join as they are written.
+    // The framework's services, in their fixed order. The developer tools are not part of it.
     AddManager(new kvGenericsImpl);
     AddManager(new kvConsole);
     AddManager(new kvSave);
@@ -141,17 +146,22 @@ void kvGame::Init() {
     AddManager(new kvButtonLayerSelector);
     AddManager(new kvGraphics);
     AddManager(new kvAudio);
+    AddManager(new kvCloudSave);
+    AddManager(new kvGPG);
     AddManager(new kvInput);
     AddManager(new kvSwipes);
     AddManager(new kvFirebase);
     AddManager(new kvAnalytics);
+    AddManager(new kvAds);
     AddManager(new kvNet);
     AddManager(new kvMoreGames);
     AddManager(new kvNotifications);
     AddManager(new kvShare);
+    AddManager(new kvLeaderboards);
 
     // Re-read the length: a service may append another during its Install.
-    for (size_t i = 0; i < _managers.size(); ++i) _managers[i]->Install();
+    for (size_t i = 0; i < _managers.size(); ++i)
+        _managers[i]->Install();
 
     if (!kvGenerics::LoadFile("version", _version, KVFILE_PLAIN)) engine::log("could not load version");
 }
@@ -179,20 +189,26 @@ void kvGame::Term() {
 
 void kvGame::Update(float dt) {
     _UpdateGameMode(dt);
-    for (size_t i = 0; i < _managers.size(); ++i) _managers[i]->Update(dt);
+    for (size_t i = 0; i < _managers.size(); ++i)
+        _managers[i]->Update(dt);
     if (_currentGameMode && _currentGameMode->IsInstalled()) _currentGameMode->Update(dt);
-    for (size_t i = 0; i < _managers.size(); ++i) _managers[i]->PostUpdate(dt);
+    for (size_t i = 0; i < _managers.size(); ++i)
+        _managers[i]->PostUpdate(dt);
     UpdateNotificationOrigin(dt);
 }
 
-kvGameMode* kvGame::CreateGameMode(int) { return nullptr; }
+kvGameMode* kvGame::CreateGameMode(int) {
+    return nullptr;
+}
 
 bool kvGame::UICallback(const std::string& event, kvUIType) {
     if (!_currentGameMode || event.empty()) return false;
     return _currentGameMode->UICallback(event);
 }
 
-std::string kvGame::GetGameNameLocalized() { return _loc.GetText(GetGameNameLocId()); }
+std::string kvGame::GetGameNameLocalized() {
+    return _loc.GetText(GetGameNameLocId());
+}
 
 void kvGame::SetGameModeId(int id, const kvContentList* contents) {
     if (contents && _contentLoader.GetState() != kvContentLoader::IDLE)
