@@ -12,6 +12,8 @@
 #include "kvlib/core/kvContentSpriteFrame.h"
 #include "kvlib/core/kvContentTexture2D.h"
 #include "kvlib/core/kvContents.h"
+#include "kvlib/online/kvAchievementsData.h"
+#include "kvlib/online/kvCloudSaveContent.h"
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
@@ -32,10 +34,13 @@ class GameSoundContent : public kvContentSound {
 } // namespace
 
 GameContents::~GameContents() {
-    for (kvContent* content : _owned) delete content;
+    for (kvContent* content : _owned)
+        delete content;
 }
 
-std::string GameContents::SheetPrefix() { return kvGame::_googleplay_instant ? "instant" : "1"; }
+std::string GameContents::SheetPrefix() {
+    return kvGame::_googleplay_instant ? "instant" : "1";
+}
 
 void GameContents::_Add(kvContents& registry, kvContent* content, bool owned) {
     registry.Add(content);
@@ -52,6 +57,7 @@ void GameContents::Prepare(Quarn& application, kvContents& registry) {
         _Add(registry, new GameSoundContent(sounds.GetSoundNameById(id), true));
 
     _Add(registry, &application.GetLoc(), false);
+    _Add(registry, new kvAchievementsData());
 
     // The sheets are numbered from 0 with no gap; the first missing number ends the list.
     const std::string prefix = SheetPrefix();
@@ -67,6 +73,9 @@ void GameContents::Prepare(Quarn& application, kvContents& registry) {
 
     for (const char* name : {"ins", "del", "sub", "inv"})
         _Add(registry, new kvContentAnimation(name, ANIMATION_RATE, true, false, true));
+
+    // An instant app waits here a little for the cloud copy asked for with the save.
+    _Add(registry, new kvCloudSaveContent());
 
     _Add(registry, new kvContentFunc("PlayMusic", true, 0, [] {
              if (Sounds* playing = Sounds::Get()) playing->RefreshMusic();

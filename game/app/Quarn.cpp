@@ -1,10 +1,18 @@
 #include "game/app/Quarn.h"
 
+#include "game/ads/Ads.h"
 #include "game/app/LoadingAnimation.h"
+#include "game/app/QuarnIds.h"
 #include "game/canvas/PixelRenderer.h"
+#include "game/config/Config.h"
+#include "game/online/Achievements.h"
+#include "game/online/CloudSaveLink.h"
 #include "game/play/GMGame.h"
 #include "game/progress/SaveData.h"
+#include "game/progress/SaveServices.h"
 
+#include "kvlib/ads/kvAds.h"
+#include "kvlib/analytics/kvAnalytics.h"
 #include "kvlib/core/kvAudio.h"
 #include "kvlib/core/kvGameMode.h"
 #include "kvlib/ui/kvUIPopup.h"
@@ -23,20 +31,41 @@ std::string ColorTag(int red, int green, int blue) {
 }
 } // namespace
 
-Quarn::Quarn(const char* commandLine) : kvGame(commandLine) {}
+Quarn::Quarn(const char* commandLine)
+    : kvGame(commandLine), _config(new Config()), _ads(new Ads()), _achievements(new Achievements()) {}
 
-Quarn::~Quarn() { _Shutdown(); }
+Quarn::~Quarn() {
+    _Shutdown();
+}
 
 void Quarn::_Shutdown() {
+    if (!_servicesAdded) {
+        // Never launched: the services are still ours.
+        delete _achievements;
+        delete _ads;
+        delete _config;
+        _achievements = nullptr;
+        _ads = nullptr;
+        _config = nullptr;
+        return;
+    }
     if (!_inited) return;
     _inited = false;
-    // The scene's nodes call services in their destructors, so they go first.
+    // The scene's nodes (the game mode, open popups, the canvas) call services when they go, so
+    // they go first, while every service still exists.
     if (engine::Scene* scene = GetScene()) {
         scene->removeChildByTag(GAME_MODE_TAG, true);
-        if (_loadingAnimation && _loadingAnimation->GetRoot()) _loadingAnimation->GetRoot()->removeFromParent();
+        if (_loadingAnimation && _loadingAnimation->GetRoot())
+            _loadingAnimation->GetRoot()->removeFromParent();
+        scene->removeAllChildren(true);
     }
     _loadingAnimation.reset();
+    SaveServices::SetUserProperty = nullptr;
+    CloudSaveLink::Disconnect();
     Term();
+    _config = nullptr;
+    _ads = nullptr;
+    _achievements = nullptr;
     if (SaveData::Main == _saveData.get()) SaveData::Main = nullptr;
     _saveData.reset();
 }
@@ -46,16 +75,49 @@ void Quarn::Init() {
     _loadingAnimation = std::make_unique<LoadingAnimation>();
     SetLoadingAnimation(_loadingAnimation.get());
     SetGameModeId(_startGameMode, &GetContents().GetList());
-    // Before the framework's services: installed and updated first.
-    AddManager(new PixelRenderer());
+    _AddServices();
+    Config::Init();
+    kvAnalytics::AddUserProperty(ANA_INSTANT_PROPERTY);
+    _SetIdentifiers();
     kvGame::Init();
     _inited = true;
     if (kvAudio* audio = kvAudio::Get()) audio->KeepOtherMusicsPlaying();
     _saveData = std::make_unique<SaveData>();
     SaveData::SetMain(_saveData.get());
     _AddLocReplacements();
+    if (kvAds* ads = kvAds::Get()) {
+        ads->SetEventFunction(
+            [](kvAdsEvent event, kvAdType type) { Ads::AdsCallback(type, event, kvAds::Get()); });
+    }
+    _ConnectSaveServices();
     engine::Director::getInstance()->setClearColor({CLEAR_RED, CLEAR_GREEN, CLEAR_BLUE, 1});
     kvUIPopup::DEFAULT_FULLSCREEN_BG_COLOR = engine::Color4B{0, 0, 0, POPUP_BG_ALPHA};
+}
+
+void Quarn::_AddServices() {
+    // Before the framework's services: installed and updated first, in this order.
+    AddManager(_config);
+    AddManager(_ads);
+    AddManager(_achievements);
+    AddManager(new PixelRenderer());
+    _servicesAdded = true;
+}
+
+void Quarn::_SetIdentifiers() {
+    kvAds::AdMobId = QuarnIds::ADMOB_APP_ID;
+    kvAds::RewardedId = QuarnIds::ADMOB_REWARDED_ID;
+    kvAds::InterstitialId = QuarnIds::ADMOB_INTERSTITIAL_ID;
+    kvAnalytics::GAMEANALYTICS_GAME_KEY = QuarnIds::GAMEANALYTICS_GAME_KEY;
+    kvAnalytics::GAMEANALYTICS_SECRET_KEY = QuarnIds::GAMEANALYTICS_SECRET_KEY;
+}
+
+// The save record reaches the services through hooks; the configuration and the ad pacing connect
+// theirs when they install.
+void Quarn::_ConnectSaveServices() {
+    SaveServices::SetUserProperty = [](const std::string& name, int32_t value) {
+        if (kvAnalytics* analytics = kvAnalytics::Get()) analytics->SetUserProperty(name, value);
+    };
+    CloudSaveLink::Connect();
 }
 
 void Quarn::_AddLocReplacements() {
@@ -80,6 +142,7 @@ void Quarn::_AddLocReplacements() {
 void Quarn::Update(float dt) {
     if (_saveData) _saveData->PlayTime += dt;
     kvGame::Update(dt);
+    _cloudAchUI.Update(dt);
 }
 
 SoundType Quarn::ClickSoundFor(kvUIType type) {
@@ -104,6 +167,9 @@ void Quarn::PlaySound(kvUIType type) {
 bool Quarn::UICallback(const std::string& event, kvUIType type) {
     const bool handled = kvGame::UICallback(event, type);
     PlaySound(type);
+    // These menus are not part of the game mode: they answer their own events whatever it said.
+    if (event.rfind("caui", 0) == 0) return _cloudAchUI.UICallback(event);
+    if (event.rfind("language_", 0) == 0) return _languageSelection.UICallback(event);
     return handled;
 }
 

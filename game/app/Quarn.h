@@ -1,6 +1,8 @@
 #pragma once
 
 #include "game/app/GameContents.h"
+#include "game/language/LanguageSelection.h"
+#include "game/online/CloudAchUI.h"
 #include "game/sounds/Sounds.h"
 
 #include "kvlib/core/kvGame.h"
@@ -8,11 +10,16 @@
 #include <memory>
 #include <string>
 
+class Achievements;
+class Ads;
+class Config;
 class LoadingAnimation;
 class SaveData;
 
 // The game's application: declares what loads at start, shows the logo while it loads, creates
-// level play, plays the click sounds of the UI events and saves when sent to the background.
+// level play, adds its own services (remote configuration, ad pacing, achievements, the pixel
+// canvas), routes the UI events of its account and language menus, plays the click sounds and
+// saves when sent to the background.
 class Quarn : public kvGame {
   public:
     static constexpr const char* ANA_INSTANT_PROPERTY = "instant";
@@ -48,15 +55,30 @@ class Quarn : public kvGame {
     Sounds& GetSounds() { return _sounds; }
     LoadingAnimation* GetLoadingAnim() const { return _loadingAnimation.get(); }
     int GetStartGameMode() const { return _startGameMode; }
+    // Null once the services are torn down.
+    Config* GetConfig() const { return _config; }
+    Ads* GetAds() const { return _ads; }
+    Achievements* GetAchievements() const { return _achievements; }
+    CloudAchUI& GetCloudAchUI() { return _cloudAchUI; }
 
   private:
+    void _AddServices();
+    void _SetIdentifiers();
+    void _ConnectSaveServices();
     void _AddLocReplacements();
     void _Shutdown();
 
     std::unique_ptr<SaveData> _saveData;
     std::unique_ptr<LoadingAnimation> _loadingAnimation;
     Sounds _sounds;
+    // Made with the application; from Init on kvGame owns them as services and Term deletes them.
+    Config* _config;
+    Ads* _ads;
     GameContents _gameContents;
+    CloudAchUI _cloudAchUI;
+    LanguageSelection _languageSelection;
+    Achievements* _achievements;
     int _startGameMode = GAME_MODE_PLAY;
+    bool _servicesAdded = false;
     bool _inited = false;
 };
