@@ -50,11 +50,24 @@ GMGame::GMGame() {
     AddManager(_ui);
     _particles = new Particles();
     AddManager(_particles);
+    // The strand views turn or stand still by the animation setting and what level play shows.
+    DNANode::SetPlayContextSource([] {
+        DNANode::PlayContext context;
+        GMGame* game = GMGame::Get();
+        if (!game) return context;
+        context.levelPlay = true;
+        context.mainMenu = game->GetUI() && game->GetUI()->GetUIMode() == UI_MODE_MAIN_MENU;
+        context.playerStrand = game->GetPlayerDNA();
+        return context;
+    });
 }
 
 GMGame::~GMGame() {
     for (kvManager* manager : GetManagers()) delete manager;
-    if (_instance == this) _instance = nullptr;
+    if (_instance == this) {
+        _instance = nullptr;
+        DNANode::SetPlayContextSource(nullptr);
+    }
 }
 
 std::string GMGame::_AnaPackName(int32_t pack) { return Padded(pack); }
