@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/core/Color.h"
+#include "engine/scene/Node.h"
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class MenuItem;
+class Sprite;
+} // namespace engine
+class kvUILayoutableMenu;
+
+// The interstitial the desktop shows: a full-screen panel over the game in the pixel canvas that
+// promotes one of the studio's other games. While it is open it holds the topmost button layer,
+// so only its close button takes taps. The scene graph owns it; it lives until it is closed.
+class HouseAdPanel : public engine::Node {
+  public:
+    using Function = std::function<void()>;
+
+    // Above every popup.
+    static constexpr int Z_ORDER = 1000;
+    static constexpr int ICON_SCALE = 4;
+    static constexpr int CLOSE_MARGIN = 3;
+    static constexpr engine::Color3B BACKGROUND{14, 17, 36};
+    static constexpr const char* NAME = "house_ad";
+    // The game's cross glyph (the "<iconnok>" icon) on the close button.
+    static constexpr const char* CLOSE_GLYPH = "\xE2\x83\x8C";
+
+    // Opens over the game, replacing a panel still open. An id missing from the other-games list
+    // promotes a random entry of it. closeTapped runs when the player taps the close button: the
+    // ad network decides when the ad is over. Muted when asked or when the game's sound is off;
+    // otherwise it opens with a sound. Null without a canvas.
+    static HouseAdPanel* Open(const std::string& game, bool muted, Function closeTapped);
+    // Takes the open panel off the screen, if any.
+    static void CloseOpen();
+    static HouseAdPanel* GetOpen() { return _open; }
+    // The ad network's presenter in one call: opens with open set, closes otherwise.
+    static void Present(const std::string& game, bool muted, bool open, Function closeTapped);
+
+    ~HouseAdPanel() override;
+
+    const std::string& GetGame() const { return _game; }
+    bool IsMuted() const { return _muted; }
+    int GetLayer() const { return _layer; }
+    engine::MenuItem* GetCloseButton() const { return _closeButton; }
+    // The audio id of the opening sound; -1 when none played.
+    int GetSoundId() const { return _soundId; }
+
+  private:
+    HouseAdPanel() = default;
+    void _Build(Function closeTapped);
+    void _AddBackground();
+    void _AddGame();
+    void _AddCloseButton(Function closeTapped);
+    void _AddSoundIcon();
+    void _ReleaseLayer();
+
+    static HouseAdPanel* _open;
+
+    std::string _game;
+    bool _muted = false;
+    int _layer = 0;
+    bool _layerHeld = false;
+    int _soundId = -1;
+    kvUILayoutableMenu* _menu = nullptr;
+    engine::MenuItem* _closeButton = nullptr;
+};
