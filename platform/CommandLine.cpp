@@ -21,6 +21,7 @@ std::string HostOptions::applicationCommandLine() const {
     std::string line;
     if (hasResolution) line = "-r" + resolution;
     if (instant) line += line.empty() ? "-instant" : " -instant";
+    if (!configURL.empty()) line += (line.empty() ? "--config-url " : " --config-url ") + configURL;
     return line;
 }
 
@@ -76,6 +77,13 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             if (!takeNonEmpty(options.screenshot)) return fail("--screenshot needs a file name");
         } else if (arg == "--script") {
             if (!takeNonEmpty(options.script)) return fail("--script needs a file name");
+        } else if (arg == "--config-url") {
+            if (!takeNonEmpty(options.configURL)) return fail("--config-url needs a URL");
+            // The application finds its own options anywhere in its command line.
+            if (options.configURL.find_first_of(" \t") != std::string::npos ||
+                options.configURL.find("-r") != std::string::npos ||
+                options.configURL.find("-instant") != std::string::npos)
+                return fail("--config-url cannot hold spaces, \"-r\" or \"-instant\"; use QUARN_CONFIG_URL");
         } else if (arg == "-instant") {
             options.instant = true;
         } else if (arg == "-r") {
@@ -111,6 +119,8 @@ std::string usageText(const std::string& programName) {
            "  --frames N          run N frames, then quit\n"
            "  --screenshot FILE   write the last frame as PNG when quitting\n"
            "  --script FILE       run a script of input and captures (implies --headless)\n"
+           "  --config-url URL    base URL of the remote configuration server (default:\n"
+           "                      $QUARN_CONFIG_URL when set, else the game's built-in one)\n"
            "\n"
            "Exit status: 0 done, 1 failure at run time, 2 bad command line or script.\n";
 }

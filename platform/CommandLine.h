@@ -17,12 +17,14 @@ struct HostOptions {
     bool instant = false;
     bool headless = false;
     bool demo = false; // the engine demo instead of the game
-    int frames = -1; // -1: not given
+    int frames = -1;   // -1: not given
     std::string screenshot;
     std::string script;
+    std::string configURL; // the remote configuration's base URL; empty: the application's choice
 
     // The options the application reads itself, joined by spaces: "-rWxH" (the value directly after
-    // the flag) and "-instant". Host paths are left out so that nothing in them reads as an option.
+    // the flag), "-instant" and "--config-url URL". Host paths are left out so that nothing in them
+    // reads as an option.
     std::string applicationCommandLine() const;
 };
 

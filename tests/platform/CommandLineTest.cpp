@@ -59,6 +59,9 @@ TEST(CommandLine, ApplicationCommandLine) {
         {{"-instant", "-r", "720x1280"}, "-r720x1280 -instant"},
         // Paths can hold "-r" or "-instant"; they must not reach the application's parser.
         {{"--data", "/tmp/my-res-instant", "--headless"}, ""},
+        {{"--config-url", "http://127.0.0.1:9000", "-r", "720x1280"},
+         "-r720x1280 --config-url http://127.0.0.1:9000"},
+        {{"--config-url=http://h:1/base", "-instant"}, "-instant --config-url http://h:1/base"},
     };
     for (const Case& c : cases) {
         HostOptions o = parseOk(c.args);
@@ -84,6 +87,12 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"--screenshot"}, "--screenshot"},
         {{"--script"}, "--script"},
         {{"--fullscreen"}, "--fullscreen"},
+        {{"--config-url"}, "--config-url"},
+        {{"--config-url="}, "--config-url"},
+        // The application would read these inside the URL as its own options.
+        {{"--config-url", "http://my-relay:80"}, "--config-url"},
+        {{"--config-url", "http://h/no-instant"}, "--config-url"},
+        {{"--config-url", "http://h/a b"}, "--config-url"},
         {{"stray"}, "stray"},
     };
     for (const Case& c : cases) {
@@ -96,7 +105,7 @@ TEST(CommandLine, RejectsBadArguments) {
 TEST(CommandLine, HelpMentionsEveryOption) {
     std::string text = usageText("quarn");
     for (const char* option : {"--help", "--data", "--save-dir", "--lang", "-r WxH", "-instant", "--headless",
-                               "--frames", "--screenshot", "--script"})
+                               "--frames", "--screenshot", "--script", "--config-url"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
