@@ -1,8 +1,14 @@
 #include "main/GameHost.h"
 
 #include "game/app/QuarnHost.h"
+#include "game/config/Config.h"
+#include "game/config/ConfigDownloader.h"
+#include "platform/ads/DesktopAdNetwork.h"
 #include "platform/bridge/JavaSide.h"
+#include "platform/online/DesktopPlayGames.h"
 #include "platform/sdk/SdkStandIns.h"
+
+#include "kvlib/ads/kvAdAdMobFirebase.h"
 
 #include "engine/io/FileUtils.h"
 
@@ -12,13 +18,22 @@ platform::HostedApplication createGameApplication(const std::string& commandLine
     // They outlive the application: services call them until the process ends.
     static std::unique_ptr<platform::SdkStandIns> sdks;
     static std::unique_ptr<platform::JavaSide> java;
+    static std::unique_ptr<DesktopAdNetwork> adNetwork;
+    static std::shared_ptr<DesktopPlayGames> account;
     sdks = std::make_unique<platform::SdkStandIns>(
         platform::SdkStandIns::Options{engine::FileUtils::getInstance()->getWritablePath()});
     java = std::make_unique<platform::JavaSide>(platform::JavaSide::Options::forDesktop(commandLine),
                                                 &sdks->facebook());
     sdks->install();
     java->install();
+    // The game services of a desktop account when QUARN_GPG_ACCOUNT names one; none otherwise.
+    account = DesktopPlayGames::InstallFromEnvironment();
+    if (!adNetwork) adNetwork = std::make_unique<DesktopAdNetwork>();
+    kvAdAdMobFirebase::SetSDK(adNetwork.get());
+
     platform::HostedApplication hosted = createQuarnApplication(commandLine);
+    if (Config* config = Config::Get())
+        config->GetDownloader().SetBaseURL(ConfigDownloader::ResolveBaseURL(commandLine));
     // The application reads these while it launches, as it would on the phone.
     java->sendStartupMessages();
     return hosted;
