@@ -1,5 +1,6 @@
 #include "game/play/GMGame.h"
 
+#include "game/ads/Ads.h"
 #include "game/canvas/PixelRenderer.h"
 #include "game/dna/DNANode.h"
 #include "game/particles/Particles.h"
@@ -301,8 +302,12 @@ void GMGame::Update(float dt) {
         _winDelay += dt;
         PixelRenderer* canvas = PixelRenderer::Get();
         const bool newTouch = canvas && canvas->IsTouching() && canvas->GetTouch().IsNew();
-        // The interstitial before this popup waits for the ad pacing service.
-        if (_winDelay > WIN_POPUP_DELAY || newTouch) _OpenWinPopup();
+        if (_winDelay > WIN_POPUP_DELAY || newTouch) {
+            // Asked in the same frame as the popup: the ad, when one is due, shows over it.
+            if (Ads* ads = Ads::Get(); ads && ads->WantToPlayInterstitial())
+                ads->PlayInterstitialIfAvailable([] {});
+            _OpenWinPopup();
+        }
     }
     if (!solved && !kvUIPopup::IsAnyPopupOpened()) {
         _chrono += dt;
