@@ -15,13 +15,16 @@
 #include "kvlib/analytics/kvAnalytics.h"
 #include "kvlib/core/kvAudio.h"
 #include "kvlib/core/kvGameMode.h"
+#include "kvlib/online/kvGPG.h"
 #include "kvlib/ui/kvUIPopup.h"
 
 #include "engine/app/Director.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 std::string ColorTag(int red, int green, int blue) {
@@ -60,6 +63,7 @@ void Quarn::_Shutdown() {
         scene->removeAllChildren(true);
     }
     _loadingAnimation.reset();
+    _FinishCloudSave();
     SaveServices::SetUserProperty = nullptr;
     CloudSaveLink::Disconnect();
     Term();
@@ -68,6 +72,17 @@ void Quarn::_Shutdown() {
     _achievements = nullptr;
     if (SaveData::Main == _saveData.get()) SaveData::Main = nullptr;
     _saveData.reset();
+}
+
+// On the phone a save handed to the game services completes after the app has gone to the
+// background; here the process ends with the services, which drop what is still queued. The save
+// made on the way out waits for its answer, a little at most.
+void Quarn::_FinishCloudSave() {
+    kvGPG* gpg = kvGPG::Get();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CLOUD_SAVE_GRACE_MS);
+    while (gpg && gpg->IsSaving() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (gpg && gpg->IsSaving()) engine::log("quitting before the cloud save finished");
 }
 
 void Quarn::Init() {

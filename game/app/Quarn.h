@@ -31,6 +31,8 @@ class Quarn : public kvGame {
     static constexpr float CLEAR_GREEN = 41 / 255.0f;
     static constexpr float CLEAR_BLUE = 83 / 255.0f;
     static constexpr uint8_t POPUP_BG_ALPHA = 180;
+    // How long quitting waits for a cloud save under way.
+    static constexpr int CLOUD_SAVE_GRACE_MS = 3000;
 
     explicit Quarn(const char* commandLine);
     ~Quarn() override;
@@ -65,6 +67,7 @@ class Quarn : public kvGame {
     void _AddServices();
     void _SetIdentifiers();
     void _ConnectSaveServices();
+    void _FinishCloudSave();
     void _AddLocReplacements();
     void _Shutdown();
 
