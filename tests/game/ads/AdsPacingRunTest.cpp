@@ -36,10 +36,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -56,6 +58,8 @@ constexpr int32_t PRELOAD_AT = BETWEEN - 60;
 constexpr float STEP = 0.1f;
 // The pack whose levels the test replaces with one-move levels (no tutorial in it).
 constexpr int32_t PACK = 1;
+// Start-up gives up after 50 s of game time, before even the default pacing would preload.
+constexpr int MAX_START_FRAMES = 3000;
 
 class AdsPacingRun : public ::testing::Test {
   protected:
@@ -106,8 +110,11 @@ class AdsPacingRun : public ::testing::Test {
         // No configuration server: every download is refused at once and the saved values hold.
         ASSERT_NE(Config::Get(), nullptr);
         Config::Get()->GetDownloader().SetBaseURL("http://127.0.0.1:9");
-        for (int i = 0; i < 3000 && !Ready(); ++i)
+        // The font and textures load on workers: frames wait for them without running on.
+        for (int i = 0; i < MAX_START_FRAMES && !Ready(); ++i) {
             Frame(1.0f / 60);
+            if (!Ready()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ASSERT_TRUE(Ready()) << "the game never reached its main menu";
         ReplaceLevels();
     }
