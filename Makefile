@@ -29,6 +29,12 @@ test-asan: deps
 bench: all
 	$(BUILD)/bin/quarn-bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+# Screenshots of the real game into docs/screenshots/ (its scripts/ says what is shown), from a fresh save.
+.PHONY: screenshots
+screenshots: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quarn quarn_data
+	scripts/screenshots $(BUILD)
+
 fuzz:
 	@scripts/install-deps fuzz
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQUARN_FUZZ=ON > /dev/null
