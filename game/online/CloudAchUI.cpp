@@ -201,7 +201,9 @@ void CloudAchUI::_SetState(EState state) {
 void CloudAchUI::_UpdateState() {
     if (_nextState == _state) return;
     if (_state == CONNECTING || _state == DISCONNECTING) {
-        _CloseSub();
+        // Only the waiting popup ends with the transition: a sign-in that failed before it could
+        // open leaves its error popup, opened this frame, for the player to read.
+        if (_subPopup && _subPopup->name == POPUP_NAME) _CloseSub();
     } else if (_state != NONE) {
         engine::log("Unsupported state end (%s)", _StateToStr(_state));
     }
