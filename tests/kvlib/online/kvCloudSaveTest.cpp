@@ -398,3 +398,71 @@ TEST_F(kvCloudSaveTest, FailedLoadsAndSavesAreReportedToAnalytics) {
     kvAnalytics::SetSDKs(nullptr, nullptr);
     EXPECT_EQ(sdk.events, (std::vector<std::string>{"ui:cloud_save:load_error", "ui:cloud_save:save_error"}));
 }
+
+// The same rules over the desktop account, where "not ready" comes from the real connection.
+class kvCloudSaveGPGSignedOutTest : public kvCloudSaveGPGTest {
+  protected:
+    void SetUp() override {
+        online_test::GPGFixture::SetUp();
+        SetSettings([](auto& settings) { settings.silentSignIn = kvGPGStatus::Failure(-3, "silent"); });
+        cloud = std::make_unique<kvCloudSave>();
+        Start();
+        Frames(1);
+        ASSERT_EQ(gpg->GetState(), kvGPGConnectionState::DISCONNECTED);
+        account->Store().Put("save", StoredSnapshot{Bytes("cloud"), "", 0, 0, 5000});
+    }
+    // A load whose callback writes down the blocks it got.
+    bool Load() {
+        return cloud->LoadFromCloud([this](const std::vector<kvCloudSave::Block>& blocks, bool success) {
+            answers.push_back(success ? blocks : std::vector<kvCloudSave::Block>{Bytes("failed")});
+        });
+    }
+    std::vector<std::vector<kvCloudSave::Block>> answers;
+};
+
+TEST_F(kvCloudSaveGPGSignedOutTest, ALoadWhileSignedOutStartsOnceConnectedAndIdle) {
+    EXPECT_TRUE(Load());
+    EXPECT_TRUE(cloud->IsLoadPending());
+    Frames(30);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(account->GetRecords().opened.empty()) << "no snapshot opened while signed out";
+
+    // The player signs in; the first frame after the connection, a save of this run is under way.
+    cloud->Connect();
+    account->RunPending();
+    ASSERT_EQ(gpg->GetState(), kvGPGConnectionState::CONNECTED);
+    gpg->SaveGame(Bytes("other"), "d", 0, 1, "other");
+    cloud->Update(0);
+    EXPECT_TRUE(cloud->IsLoadPending()) << "connected but saving is not idle";
+    Frames(1);
+    EXPECT_TRUE(answers.empty());
+    Frames(2);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], std::vector<kvCloudSave::Block>{Bytes("cloud")});
+    EXPECT_FALSE(cloud->IsLoadPending());
+    Frames(30);
+    EXPECT_EQ(answers.size(), 1u) << "started once";
+}
+
+TEST_F(kvCloudSaveGPGSignedOutTest, ASaveWhileTheLoadIsUnderWayIsSkippedWithoutError) {
+    cloud->Connect();
+    Frames(1);
+    // The start-up comparison has run, so uploads are no longer held.
+    ASSERT_TRUE(Load());
+    Frames(3);
+    ASSERT_EQ(answers.size(), 1u);
+    const int32_t commitsBefore = account->GetRecords().commits;
+
+    ASSERT_TRUE(Load());
+    ASSERT_TRUE(gpg->IsLoading());
+    cloud->SaveToCloud(Bytes("local"), 10);
+    EXPECT_EQ(cloud->GetLastError(), "");
+    EXPECT_FALSE(cloud->HasHeldUpload()) << "skipped, not kept for later";
+    Frames(3);
+    EXPECT_EQ(answers.size(), 2u);
+    EXPECT_EQ(account->GetRecords().commits, commitsBefore);
+    StoredSnapshot slot;
+    ASSERT_TRUE(account->Store().Find("save", slot));
+    EXPECT_EQ(slot.bytes, Bytes("cloud"));
+    EXPECT_EQ(cloud->GetLastError(), "");
+}
