@@ -1,6 +1,8 @@
 // Whole canvas frames of the game's own pieces: the strand views of a level and the win fountain,
 // each with its update, the touch routing walk, the snap and the canvas render. Also reports the
 // heap allocations per steady frame (expected 0).
+#include "bench/AllocationCounter.h"
+#include "bench/GameData.h"
 #include "game/canvas/PixelRenderer.h"
 #include "game/dna/DNANode.h"
 #include "game/particles/Particles.h"
@@ -18,48 +20,20 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-} // namespace
-
-// Counting only: every allocation of the binary still goes to malloc.
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced new above is malloc, so free is its match; the compiler cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
 constexpr float DT = 1.0f / 60;
 constexpr const char* STRAND = "TTAGGCATACGCCAGC";
 
-// The built game data: $QUARN_DATA_DIR, else build/data under the working directory.
-std::string FindData() {
-    std::string dir;
-    if (const char* env = std::getenv("QUARN_DATA_DIR")) dir = env;
-    if (dir.empty()) dir = "build/data";
-    return std::filesystem::is_regular_file(std::filesystem::path(dir) / "1_0.plist") ? dir : "";
-}
-
 // A pixel renderer on its own scene with the game's sheet and font loaded.
 class GameCanvas {
   public:
     bool Open() {
-        const std::string dir = FindData();
+        const std::string dir = bench::FindGameData();
         if (dir.empty()) return false;
         engine::TextureCache::getInstance().setPathResolver([dir](const std::string& path) -> std::string {
             if (std::filesystem::is_regular_file(path)) return path;
@@ -97,11 +71,6 @@ class GameCanvas {
     std::unique_ptr<PixelRenderer> _renderer;
 };
 
-void ReportAllocations(benchmark::State& state, uint64_t before, int64_t frames) {
-    const double allocations = static_cast<double>(g_allocations.load() - before);
-    state.counters["allocs_per_frame"] = frames > 0 ? allocations / static_cast<double>(frames) : 0;
-}
-
 // A level in the choose-a-position mode: two turning 16-letter strands and a selection.
 void GameFrameStrands(benchmark::State& state) {
     GameCanvas canvas;
@@ -122,14 +91,14 @@ void GameFrameStrands(benchmark::State& state) {
         canvas.Frame(); // every row turning, every line created
     engine::AutoreleasePool::getInstance().drain();
 
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = bench::AllocationCount();
     int64_t frames = 0;
     for (auto _ : state) {
         canvas.Frame();
         ++frames;
         benchmark::DoNotOptimize(canvas.Renderer().GetCanvas()->getSurface().data());
     }
-    ReportAllocations(state, before, frames);
+    bench::ReportAllocations(state, before, frames);
 }
 BENCHMARK(GameFrameStrands)->Unit(benchmark::kMicrosecond);
 
@@ -168,7 +137,7 @@ void GameFrameParticles(benchmark::State& state) {
         canvas.Frame(&particles);
     engine::AutoreleasePool::getInstance().drain();
 
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = bench::AllocationCount();
     int64_t frames = 0;
     for (auto _ : state) {
         canvas.Frame(&particles);
@@ -180,7 +149,7 @@ void GameFrameParticles(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(canvas.Renderer().GetCanvas()->getSurface().data());
     }
-    ReportAllocations(state, before, frames);
+    bench::ReportAllocations(state, before, frames);
     particles.Stop();
     particles.Uninstall();
 }
