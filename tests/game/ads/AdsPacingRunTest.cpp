@@ -163,10 +163,11 @@ class AdsPacingRun : public ::testing::Test {
         for (int i = 0; i < static_cast<int>(seconds / STEP + 0.5f); ++i)
             Frame();
     }
-    // Game time until the ad timer reads at least `seconds`.
+    // Game time until the ad timer reads at least `seconds`, in half-second frames: the pacing
+    // compares whole seconds, so it still sees every second go by.
     void RunUntilSinceLastAd(float seconds) {
         while (Counters().TimeSinceLastAd < seconds)
-            Frame();
+            Frame(0.5f);
     }
 
     AdsSaveData& Counters() const { return SaveData::Main->ads_save; }
