@@ -10,7 +10,7 @@ void kvContentSPL::Load() {
     _SetState(LOADED);
 }
 
+// The tracks stay in the list: actions made from them may still be running.
 void kvContentSPL::Unload() {
-    kvSPLDataList::Remove(kvSPLDataList::NameOf(GetName()));
     _SetState(UNLOADED);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/io/FileUtils.h"
 #include "engine/scene/Node.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,8 @@ TEST(kvSPLData, KeepsOnlyRowsOfOneCellWithTwoNumbers) {
         kvSPLData data;
         data.LoadTrackText(kvSPLData::X, c.text);
         std::vector<std::pair<float, float>> keys;
-        for (const kvSPLData::Key& key : data.GetKeys(kvSPLData::X)) keys.emplace_back(key.time * 60, key.value);
+        for (const kvSPLData::Key& key : data.GetKeys(kvSPLData::X))
+            keys.emplace_back(key.time * 60, key.value);
         EXPECT_EQ(keys, c.keys) << c.text;
         EXPECT_EQ(data.HasKeys(kvSPLData::X), !c.keys.empty()) << c.text;
     }
@@ -55,7 +57,8 @@ TEST(kvSPLData, InterpolatesBetweenKeysAndHoldsOutside) {
         float time, value;
     };
     const Case cases[] = {{0, 10}, {0.5f, 10}, {0.75f, 15}, {1, 20}, {1.25f, 10}, {1.5f, 0}, {9, 0}};
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(data._Get(kvSPLData::SIZE, c.time), c.value) << c.time;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(data._Get(kvSPLData::SIZE, c.time), c.value) << c.time;
     EXPECT_FLOAT_EQ(data.GetLength(), 1.5f);
 }
 
@@ -182,5 +185,21 @@ TEST_F(kvSPLFiles, EmptyAndUnknownAnimationsAreReported) {
     auto node = Play(action, 0.5f);
     EXPECT_FLOAT_EQ(node->getRotation(), 33);
 }
+
+} // namespace
+
+namespace {
+
+class kvSPLMissingFiles : public kvSPLFiles, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(kvSPLMissingFiles, LoadingLeavesTheMissingFileNoticeAsItWas) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setNotifyMissingFile(GetParam());
+    Track("half", "_x", "0 0\n60 1\n");
+    kvSPLDataList::Load(Prefix("half"));
+    EXPECT_EQ(files->isNotifyMissingFile(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Notice, kvSPLMissingFiles, ::testing::Bool());
 
 } // namespace
