@@ -37,6 +37,8 @@ function(quarn_test name dir)
     target_link_libraries(${name} PRIVATE ${ARGN} quarn_test_main GTest::gtest GTest::gmock)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-        PROPERTIES ENVIRONMENT "QUARN_DATA_DIR=${QUARN_DATA_DIR};QUARN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        # One variable per property: a list value would be split into separate arguments here.
+        PROPERTIES LABELS ${name} ENVIRONMENT "QUARN_DATA_DIR=${QUARN_DATA_DIR}"
+        ENVIRONMENT_MODIFICATION "QUARN_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}"
         DISCOVERY_TIMEOUT 60)
 endfunction()
