@@ -12,6 +12,7 @@
 #include "kvlib/online/kvGPG.h"
 #include "kvlib/online/kvOnlineText.h"
 #include "kvlib/save/kvSave.h"
+#include "kvlib/save/kvSaveRWWrapperFilename.h"
 #include "kvlib/save/kvSaveRWWrapperVector.h"
 #include "kvlib/save/kvSerializer.h"
 
@@ -174,5 +175,41 @@ TEST_F(CloudStartTest, AHeldSaveOfARicherLocalGameGoesOutAfterTheComparison) {
     EXPECT_EQ(account->GetRecords().commits, 1);
     EXPECT_NEAR(CloudPlayTime(), 50 * HOUR, 1.0f);
 }
+
+} // namespace
+
+namespace {
+
+class FreshInstallTest : public CloudStartTest, public ::testing::WithParamInterface<int> {};
+
+// No save files at all; the account answers only after the given number of frames, while the game
+// saves now and then (first start, level play).
+TEST_P(FreshInstallTest, KeepsTheRicherCloudCopyWheneverTheConnectionArrives) {
+    const int connectionFrame = GetParam();
+    CloudCopy(100 * HOUR);
+    StartGame();
+    EXPECT_LT(main->PlayTime, 1.0f) << "a fresh record";
+    for (int frame = 0; frame < connectionFrame; ++frame) {
+        Frame(false);
+        if (frame % 90 == 0) {
+            ASSERT_TRUE(main->SaveGame());
+        }
+    }
+    for (int frame = 0; frame < 10; ++frame) {
+        Frame();
+        ASSERT_TRUE(main->SaveGame());
+    }
+    EXPECT_NEAR(main->PlayTime, 100 * HOUR, 1.0f);
+    // Every upload after the adoption carries the adopted progress; nothing poorer went out.
+    EXPECT_GE(CloudPlayTime(), 100 * HOUR);
+    EXPECT_FALSE(cloud->HasHeldUpload());
+    SaveData fromDisk;
+    kvSaveRWWrapperFilename files(SaveData::SaveFileName().c_str(), KVFILE_SCRAMBLED);
+    ASSERT_TRUE(fromDisk.LoadGame(files));
+    EXPECT_NEAR(fromDisk.PlayTime, 100 * HOUR, 1.0f) << "later local saves keep the adopted progress";
+}
+
+INSTANTIATE_TEST_SUITE_P(ConnectionAfter, FreshInstallTest, ::testing::Values(0, 1, 2 * 60, 8 * 60),
+                         [](const auto& param) { return "Frame" + std::to_string(param.param); });
 
 } // namespace
