@@ -31,7 +31,9 @@ Bytes Packed(const std::string& text) {
     return bytes;
 }
 
-ScriptedHttpTransport::Reply PackedReply(const std::string& json) { return {200, Packed(json), 0}; }
+ScriptedHttpTransport::Reply PackedReply(const std::string& json) {
+    return {200, Packed(json), 0};
+}
 
 // The configuration as the game runs it: tables filled, analytics present, a web service over a
 // scripted transport, started on a saved record.
@@ -61,11 +63,13 @@ class ConfigFixture : public ::testing::Test {
     }
     // Frames of one second until the given time has passed.
     void Run(float seconds) {
-        for (float t = 0; t < seconds; t += 1) Frame(1);
+        for (float t = 0; t < seconds; t += 1)
+            Frame(1);
     }
     std::vector<std::string> Urls() const {
         std::vector<std::string> urls;
-        for (const auto& request : transport->requests()) urls.push_back(request.url);
+        for (const auto& request : transport->requests())
+            urls.push_back(request.url);
         return urls;
     }
 
@@ -91,8 +95,9 @@ TEST_F(ConfigFixture, DefaultsApplyBeforeStart) {
 }
 
 TEST_F(ConfigFixture, DownloadMergesKnownKeysAndSetsTheServerTime) {
-    transport->script(FIRST_URL,
-                      PackedReply(R"({"INTERSTITIAL_ADS_PER_DAY": 3, "SOMETHING_NEW": 9, "time": 1700000000123})"));
+    transport->script(
+        FIRST_URL,
+        PackedReply(R"({"INTERSTITIAL_ADS_PER_DAY": 3, "SOMETHING_NEW": 9, "time": 1700000000123})"));
     config.Start(saved);
     Frame();
     Frame();
@@ -129,7 +134,8 @@ TEST_F(ConfigFixture, FailuresKeepTheSavedValuesAndRetryEveryTenSeconds) {
     config.Start(saved);
     // Frames of the real rate: the first request at once, each retry ten seconds after a failure.
     auto runFor = [this](float seconds) {
-        for (int frame = 0; frame < static_cast<int>(seconds * 60); ++frame) Frame();
+        for (int frame = 0; frame < static_cast<int>(seconds * 60); ++frame)
+            Frame();
     };
     runFor(9.9f);
     EXPECT_EQ(transport->requests().size(), 1u);
@@ -142,6 +148,21 @@ TEST_F(ConfigFixture, FailuresKeepTheSavedValuesAndRetryEveryTenSeconds) {
     EXPECT_FALSE(config.GetDownloader().IsDownloaded());
     EXPECT_EQ(config.GetParam("GAME_TIME_BETWEEN_ADS_SECONDS"), 45);
     EXPECT_EQ(config.Time(), 0);
+}
+
+TEST_F(ConfigFixture, AnAnswerWithSomeKeysLeavesTheOtherSavedValues) {
+    saved.params = {{"GAME_TIME_BETWEEN_ADS_SECONDS", 45}, {"_ID_ADS", 3}};
+    transport->script("http://127.0.0.1:9/kelvaro/qrn/config?_ID_ADS=3",
+                      PackedReply(R"({"INTERSTITIAL_ADS_PER_DAY": 5, "_ID_ADS": 3})"));
+    config.Start(saved);
+    Frame();
+    Frame();
+    ASSERT_TRUE(config.GetDownloader().IsDownloaded());
+    EXPECT_EQ(saved.params,
+              (ConfigData::Params{
+                  {"GAME_TIME_BETWEEN_ADS_SECONDS", 45}, {"INTERSTITIAL_ADS_PER_DAY", 5}, {"_ID_ADS", 3}}));
+    EXPECT_EQ(config.GetParam("LEVELS_PLAYED_BETWEEN_ADS"), 2) << "never received: the default";
+    EXPECT_EQ(config.Time(), 0) << "no time in the answer";
 }
 
 TEST_F(ConfigFixture, ServerComesBackAfterFailures) {
@@ -193,14 +214,14 @@ Bytes Truncated() {
     return body;
 }
 
-INSTANTIATE_TEST_SUITE_P(Config, ConfigBadAnswers,
-                         ::testing::Values(BadAnswer{"NotFound", 404, Packed(R"({"INTERSTITIAL_ADS_PER_DAY": 1})")},
-                                           BadAnswer{"NoAnswer", -1, {}}, BadAnswer{"Empty", 200, {}},
-                                           BadAnswer{"NotPacked", 200, PlainJson()},
-                                           BadAnswer{"Truncated", 200, Truncated()},
-                                           BadAnswer{"InflatesTooFar", 200, Oversized()},
-                                           BadAnswer{"BodyTooLong", 200, TooLong()}),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Config, ConfigBadAnswers,
+    ::testing::Values(BadAnswer{"NotFound", 404, Packed(R"({"INTERSTITIAL_ADS_PER_DAY": 1})")},
+                      BadAnswer{"NoAnswer", -1, {}}, BadAnswer{"Empty", 200, {}},
+                      BadAnswer{"NotPacked", 200, PlainJson()}, BadAnswer{"Truncated", 200, Truncated()},
+                      BadAnswer{"InflatesTooFar", 200, Oversized()},
+                      BadAnswer{"BodyTooLong", 200, TooLong()}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ConfigFixture, OnlyIntegerMembersOfAnObjectAreTaken) {
     struct Case {
@@ -213,7 +234,8 @@ TEST_F(ConfigFixture, OnlyIntegerMembersOfAnObjectAreTaken) {
         {R"("text")", {}, 0},
         {R"({"INTERSTITIAL_ADS_PER_DAY": 2.5, "LEVELS_PLAYED_BETWEEN_ADS": "3", "_ID_ADS": true})", {}, 0},
         {R"({"INTERSTITIAL_ADS_PER_DAY": 4294967296, "GAME_TIME_BETWEEN_ADS_SECONDS": -5})",
-         {{"GAME_TIME_BETWEEN_ADS_SECONDS", -5}}, 0},
+         {{"GAME_TIME_BETWEEN_ADS_SECONDS", -5}},
+         0},
         {R"({"time": 1.5e9})", {}, 0},
         {R"({"time": "1700000000"})", {}, 0},
         {R"({"time": 18446744073709551615})", {}, 0},
@@ -257,6 +279,10 @@ TEST(ConfigSingletons, SecondInstancesAreReported) {
     }
     EXPECT_TRUE(log.contains("already config"));
     EXPECT_TRUE(log.contains("already an instance?"));
+    EXPECT_TRUE(log.contains("destroying inexisting singleton Config")) << "the second one went first";
+    EXPECT_TRUE(log.contains("already released?"));
+    EXPECT_EQ(Config::Get(), nullptr);
+    EXPECT_EQ(ConfigDownloader::Get(), nullptr);
 }
 
 TEST(ConfigBaseURL, CommandLineThenEnvironmentThenSetting) {
@@ -264,8 +290,10 @@ TEST(ConfigBaseURL, CommandLineThenEnvironmentThenSetting) {
     EXPECT_EQ(ConfigDownloader::ResolveBaseURL("", "http://setting"), "http://setting");
     setenv(ConfigDownloader::URL_VARIABLE, "http://environment", 1);
     EXPECT_EQ(ConfigDownloader::ResolveBaseURL("-r 640x960", "http://setting"), "http://environment");
-    EXPECT_EQ(ConfigDownloader::ResolveBaseURL("--config-url http://line -instant", "http://setting"), "http://line");
-    EXPECT_EQ(ConfigDownloader::ResolveBaseURL("x --config-url=http://line2", "http://setting"), "http://line2");
+    EXPECT_EQ(ConfigDownloader::ResolveBaseURL("--config-url http://line -instant", "http://setting"),
+              "http://line");
+    EXPECT_EQ(ConfigDownloader::ResolveBaseURL("x --config-url=http://line2", "http://setting"),
+              "http://line2");
     unsetenv(ConfigDownloader::URL_VARIABLE);
 }
 
