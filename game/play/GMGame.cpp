@@ -265,6 +265,12 @@ void GMGame::_OpenWinPopup() {
         chrono->setPositionX(static_cast<float>(PixelRenderer::CANVAS_WIDTH / 2));
         node->addChild(chrono);
     }
+    // The pack's progress, this level included.
+    if (kvUILayoutableNode* completed = UI::CreateLevelsCompletedNode(static_cast<uint32_t>(_packIndex))) {
+        completed->setContentSize({0, 11});
+        completed->setPositionX(static_cast<float>(PixelRenderer::CANVAS_WIDTH / 2 - 25));
+        node->addChild(completed);
+    }
     _ui->CreateMenu(node, UI::MENU_WIN);
     node->AlignVertically(3, kvUIPosition::TOP, kvUIPosition::MIDDLE);
     _OpenEndPopup(node);

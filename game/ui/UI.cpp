@@ -4,6 +4,7 @@
 #include "game/dna/DNANode.h"
 #include "game/levelselect/LevelSelectNode.h"
 #include "game/play/GMGame.h"
+#include "game/progress/GamePlayData.h"
 #include "game/progress/SaveData.h"
 #include "game/sounds/Sounds.h"
 #include "game/ui/UIHelper.h"
@@ -162,6 +163,8 @@ void UI::Install() {
         }
         canvas->Layout(_lsHeader, 0, 10, 0, 0, 0);
         LevelSelectNode::Hooks hooks;
+        hooks.createProgress = [](uint32_t pack) -> engine::Node* { return CreateLevelsCompletedNode(pack); };
+        hooks.updateProgress = [](engine::Node* display) { _UpdateLevelsCompletedNode(display); };
         hooks.play = [](uint32_t pack, uint32_t level) {
             if (GMGame* game = GMGame::Get()) game->Play(static_cast<int32_t>(pack), static_cast<int32_t>(level));
         };
@@ -220,6 +223,12 @@ void UI::Install() {
 
     _mainMenuGroup = {title, _menuHelix, _mainButtons, _playMenu};
     std::erase(_mainMenuGroup, nullptr);
+
+    _levelsCompleted = CreateLevelsCompletedNode(GamePlayData::ALL_PACKS);
+    if (_levelsCompleted) {
+        canvas->addChild(_levelsCompleted, 0);
+        canvas->Layout(_levelsCompleted, W, 92, 56, 92, 0);
+    }
 
     _chooseMutationMenu = ui->CreateMenu(main, "choose mutation");
     _chooseMutationMenu->setLocalZOrder(11);
@@ -293,6 +302,7 @@ void UI::Install() {
     }
 
     for (kvUILayoutable* element : _mainMenuGroup) UIHelper::HideNode(element, true);
+    if (_levelsCompleted) UIHelper::HideNode(_levelsCompleted, true);
     for (kvUILayoutable* element : _inGameGroup) UIHelper::HideNode(element, true);
     for (kvUILayoutable* element : _levelSelectionGroup) UIHelper::HideNode(element, true);
     for (kvUILayoutableMenu* menu : {_cancelMenu, _topLeftMenu}) UIHelper::HideNode(menu, true);
@@ -362,6 +372,17 @@ void UI::SetUIMode(UIMode mode) {
         UIHelper::ShowNodes(_mainMenuGroup, false);
     } else {
         UIHelper::HideNodes(_mainMenuGroup, false);
+    }
+    // The levels-completed display joins the main menu once a level is done.
+    if (_levelsCompleted) {
+        SaveData* save = SaveData::Main;
+        const bool anyCompleted = save && save->game_play_data.GetNbCompletedLevels(GamePlayData::ALL_PACKS) > 0;
+        if (mode == UI_MODE_MAIN_MENU && anyCompleted) {
+            _UpdateLevelsCompletedNode(_levelsCompleted);
+            UIHelper::ShowNode(_levelsCompleted, false);
+        } else {
+            UIHelper::HideNode(_levelsCompleted, false);
+        }
     }
     UIHelper::ShowHide(_inGameGroup, InGame(mode));
     _SetTutoText();

@@ -78,6 +78,15 @@ class UI : public kvManager {
                                          std::function<void()> action);
     // "chrono": the clock icon and the time.
     kvUILayoutableNode* CreateChronoNode(float seconds);
+    // "comp_levels": one row per pack (GamePlayData::ALL_PACKS) or the one pack's row, each its bar
+    // and "completed/levels" (the locked text for a locked pack), refreshed from the save at once.
+    static kvUILayoutableNode* CreateLevelsCompletedNode(uint32_t pack);
+    static void _UpdateLevelsCompletedNode(engine::Node* node);
+    // The filled pixels of a bar `width` wide: at least one once a level is done, and the whole
+    // width only when every level is.
+    static int32_t LevelsCompletedBar(uint32_t completed, uint32_t levels, int32_t width);
+    // The bar's percentage that shows exactly `filled` of its `width` pixels.
+    static float LevelsCompletedPercentage(int32_t filled, int32_t width);
     // The pause popup in game, the settings popup from the main menu.
     void _ShowPopup(bool inGame);
     void _RefreshMusicSoundAnimBtns();
@@ -113,6 +122,7 @@ class UI : public kvManager {
     kvUILayoutableMenu* GetChooseMutationMenu() const { return _chooseMutationMenu; }
     kvUILayoutableMenu* GetLetterMenu() const { return _letterMenu; }
     kvUILayoutableMenu* GetPlayMenu() const { return _playMenu; }
+    kvUILayoutableNode* GetLevelsCompleted() const { return _levelsCompleted; }
 
   private:
     kvUILayoutableMenuItemSprite* _CreateSquareButton(kvUILayoutableMenu* menu, const std::string& icon,
@@ -169,4 +179,5 @@ class UI : public kvManager {
     kvUILayoutableNode* _lsHeader = nullptr;
     LevelSelectNode* _levelSelect = nullptr;
     std::vector<kvUILayoutable*> _levelSelectionGroup;
+    kvUILayoutableNode* _levelsCompleted = nullptr;
 };

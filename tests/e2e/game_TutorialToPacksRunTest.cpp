@@ -85,6 +85,16 @@ std::vector<std::string> firebaseEvents(const GameRun& run) {
     return events;
 }
 
+// The count of a pack's row in a levels-completed display below the node `under`.
+std::string completedCount(const Scene& scene, const std::string& under, int pack) {
+    const std::string row = under + "/" + std::to_string(pack) + "/label";
+    const std::vector<SceneNode> labels = scene.all([&](const SceneNode& n) {
+        return n.path.size() >= row.size() &&
+               n.path.compare(n.path.size() - row.size(), row.size(), row) == 0;
+    });
+    return labels.empty() ? "(no row " + row + ")" : labels.front().text();
+}
+
 std::vector<bool> completedOfFirstPack(const Json::Value& save) {
     std::vector<bool> completed;
     for (const Json::Value& pack : save["game_play_data"]["PackSaves"])
@@ -128,6 +138,7 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
     // four mutation buttons) are looked at once; later presses there are checked after the full run.
     GameRun game(_data, dir.file("first"));
     game.wait(3); // loading, then the main menu slides in
+    game.keepScene("menu");
     const Scene menu = game.look();
     ASSERT_TRUE(game.tapButton(menu, "play"));
     game.wait(1);
@@ -236,6 +247,10 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(game.checkPressesAsBefore());
 
+    const Json::Value save = game.saveRecord();
+    const size_t packLevels = completedOfFirstPack(save).size();
+    // A fresh save shows no levels-completed display on the main menu.
+    EXPECT_FALSE(game.snapshot("menu").first("comp_levels").onCanvas());
     for (size_t i = 0; i < std::size(LESSONS); ++i) {
         SCOPED_TRACE(LESSONS[i].mutation);
         const std::string name = "lesson" + std::to_string(i);
@@ -259,6 +274,9 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
         EXPECT_FALSE(won.first("title", "eol_add_node").text().empty());
         EXPECT_TRUE(won.button("backtomenu"));
         EXPECT_FALSE(won.button("retry")) << "retry belongs to the game-over popup";
+        EXPECT_EQ(completedCount(won, "eol_add_node/comp_levels", 0),
+                  std::to_string(i + 1) + "/" + std::to_string(packLevels))
+            << "the popup counts the level just won";
     }
     const Scene wrong = game.snapshot("lesson0_wrong_letter");
     EXPECT_TRUE(wrong.first("tooltip").onCanvas());
@@ -275,7 +293,6 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
     EXPECT_EQ(strand(game.snapshot("sixth"), "player_dna"), "TGCA");
     expectLevelSelection(game.snapshot("end"), {true, true, true, true, true, false});
 
-    const Json::Value save = game.saveRecord();
     EXPECT_EQ(save["NbRuns"].asInt(), 1);
     const std::vector<bool> completed = completedOfFirstPack(save);
     ASSERT_GE(completed.size(), 6u);
@@ -316,10 +333,16 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
     // The same script on the saved directory: play opens the level selection with the progress kept,
     // and whatever the lesson taps then hit, the tutorial is not reported a second time.
     GameRun second(_data, dir.file("second"), game.saveDir());
-    second.setScript(game.scriptKeeping({"after_play"}));
+    second.setScript(game.scriptKeeping({"menu", "after_play"}));
     r = second.run();
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    expectLevelSelection(second.snapshot("after_play"), {true, true, true, true, true, false});
+    const Scene selectionKept = second.snapshot("after_play");
+    expectLevelSelection(selectionKept, {true, true, true, true, true, false});
+    EXPECT_EQ(completedCount(selectionKept, "pp0", 0), "5/" + std::to_string(packLevels));
+    const Scene menuKept = second.snapshot("menu");
+    EXPECT_TRUE(menuKept.first("comp_levels").onCanvas())
+        << "the main menu shows the progress once a level is done";
+    EXPECT_EQ(completedCount(menuKept, "comp_levels", 0), "5/" + std::to_string(packLevels));
     const Json::Value saved = second.saveRecord();
     EXPECT_EQ(saved["NbRuns"].asInt(), 2);
     const std::vector<bool> kept = completedOfFirstPack(saved);
