@@ -221,7 +221,12 @@ void UI::Install() {
     }
     canvas->Layout(_playMenu, W - 3, H - 76, W / 2 + 2, H - 76, 0);
 
-    _mainMenuGroup = {title, _menuHelix, _mainButtons, _playMenu};
+    // The other games are promoted only to players who come back.
+    if (SaveData::Main && SaveData::Main->NbRuns > 1) {
+        _otherGame = _CreateOtherGameNode();
+        if (_otherGame) canvas->addChild(_otherGame, 0);
+    }
+    _mainMenuGroup = {_otherGame, title, _menuHelix, _mainButtons, _playMenu};
     std::erase(_mainMenuGroup, nullptr);
 
     _levelsCompleted = CreateLevelsCompletedNode(GamePlayData::ALL_PACKS);

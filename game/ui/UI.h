@@ -49,6 +49,7 @@ class UI : public kvManager {
     static constexpr engine::Color3B GREY{194, 195, 199};
     static constexpr float BACKINGAME_LEAVE_TIME = 0.1f;
     static constexpr float TOOLTIP_TIME = 2.0f;
+    static constexpr float OTHER_GAME_NAME_WIDTH = 66;
 
     enum MenuType : int32_t { MENU_WIN = 0, MENU_PAUSE = 1, MENU_SETTINGS = 2, MENU_GAME_OVER = 3 };
 
@@ -123,6 +124,11 @@ class UI : public kvManager {
     kvUILayoutableMenu* GetLetterMenu() const { return _letterMenu; }
     kvUILayoutableMenu* GetPlayMenu() const { return _playMenu; }
     kvUILayoutableNode* GetLevelsCompleted() const { return _levelsCompleted; }
+    // The cross-promotion of the main menu: built at install from the second run on, else null.
+    kvUILayoutableNode* GetOtherGame() const { return _otherGame; }
+    // "other_game": a button launching one of the studio's other games, picked at random, under
+    // a "try our game" line; laid out but not yet on the canvas. Null without a game to show.
+    kvUILayoutableNode* _CreateOtherGameNode();
 
   private:
     kvUILayoutableMenuItemSprite* _CreateSquareButton(kvUILayoutableMenu* menu, const std::string& icon,
@@ -180,4 +186,5 @@ class UI : public kvManager {
     LevelSelectNode* _levelSelect = nullptr;
     std::vector<kvUILayoutable*> _levelSelectionGroup;
     kvUILayoutableNode* _levelsCompleted = nullptr;
+    kvUILayoutableNode* _otherGame = nullptr;
 };

@@ -249,8 +249,10 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
 
     const Json::Value save = game.saveRecord();
     const size_t packLevels = completedOfFirstPack(save).size();
-    // A fresh save shows no levels-completed display on the main menu.
-    EXPECT_FALSE(game.snapshot("menu").first("comp_levels").onCanvas());
+    // The first run's main menu shows neither the levels-completed display nor another game.
+    const Scene firstMenu = game.snapshot("menu");
+    EXPECT_FALSE(firstMenu.first("comp_levels").onCanvas());
+    EXPECT_FALSE(firstMenu.first("other_game"));
     for (size_t i = 0; i < std::size(LESSONS); ++i) {
         SCOPED_TRACE(LESSONS[i].mutation);
         const std::string name = "lesson" + std::to_string(i);
@@ -343,6 +345,7 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
     EXPECT_TRUE(menuKept.first("comp_levels").onCanvas())
         << "the main menu shows the progress once a level is done";
     EXPECT_EQ(completedCount(menuKept, "comp_levels", 0), "5/" + std::to_string(packLevels));
+    EXPECT_TRUE(menuKept.button("btn_ad")) << "a second run promotes another game";
     const Json::Value saved = second.saveRecord();
     EXPECT_EQ(saved["NbRuns"].asInt(), 2);
     const std::vector<bool> kept = completedOfFirstPack(saved);
