@@ -338,12 +338,13 @@ class WindowUnderXvfb : public ::testing::Test {
 
 TEST_F(WindowUnderXvfb, ShowsTheHeadlessPicturesAndTakesClicksAsTaps) {
     // The same moments headless: the main menu, the first lesson, and its pause popup, which stands
-    // still and covers everything below it.
-    const std::string script = "wait 3\nscreen " + _dir.file("menu.png") + "\ntap " + std::to_string(PLAY_X) +
-                               " " + std::to_string(PLAY_Y) + "\nwait 1.5\nscreen " + _dir.file("level.png") +
-                               "\ntap " + std::to_string(MENU_X) + " " + std::to_string(MENU_Y) +
-                               "\nwait 1.5\nscreen " + _dir.file("pause.png") + "\nshot " +
-                               _dir.file("pause_canvas.png") + "\n";
+    // still and covers everything below it. Textures load on a worker thread while frames run as
+    // fast as they can, so a loaded machine needs many frames before the main menu is in.
+    const std::string script = "wait 20\nscreen " + _dir.file("menu.png") + "\ntap " +
+                               std::to_string(PLAY_X) + " " + std::to_string(PLAY_Y) + "\nwait 1.5\nscreen " +
+                               _dir.file("level.png") + "\ntap " + std::to_string(MENU_X) + " " +
+                               std::to_string(MENU_Y) + "\nwait 1.5\nscreen " + _dir.file("pause.png") +
+                               "\nshot " + _dir.file("pause_canvas.png") + "\n";
     writeFile(_dir.file("script.txt"), script);
     {
         Child headless;
