@@ -1,5 +1,6 @@
 #include "main/GameHost.h"
 
+#include "game/ads/HouseAdPanel.h"
 #include "game/app/QuarnHost.h"
 #include "game/config/Config.h"
 #include "game/config/ConfigDownloader.h"
@@ -29,7 +30,16 @@ platform::HostedApplication createGameApplication(const std::string& commandLine
     // The game services of a desktop account when QUARN_GPG_ACCOUNT names one; none otherwise.
     account = DesktopPlayGames::InstallFromEnvironment();
     if (!adNetwork) adNetwork = std::make_unique<DesktopAdNetwork>();
+    // The house ad is drawn in the game's canvas and ends after its time in game time, so a
+    // headless run shows it for the same frames every time; the network's own clock stays off.
+    adNetwork->SetAdDuration(std::nullopt);
+    adNetwork->SetPresenter([network = adNetwork.get()](const HouseAd& ad, bool open) {
+        HouseAdPanel::Present(
+            ad.game, ad.muted, open, [network] { network->CloseAd(); },
+            static_cast<float>(DesktopAdNetwork::DEFAULT_AD_SECONDS));
+    });
     kvAdAdMobFirebase::SetSDK(adNetwork.get());
+    java->setAdMutedHandler([network = adNetwork.get()](bool muted) { network->SetMuted(muted); });
 
     platform::HostedApplication hosted = createQuarnApplication(commandLine);
     if (Config* config = Config::Get())

@@ -75,9 +75,11 @@ void HouseAdPanel::CloseOpen() {
     panel->removeFromParent();
 }
 
-void HouseAdPanel::Present(const std::string& game, bool muted, bool open, Function closeTapped) {
+void HouseAdPanel::Present(const std::string& game, bool muted, bool open, Function closeTapped,
+                           float closeAfter) {
     if (open) {
-        Open(game, muted, std::move(closeTapped));
+        HouseAdPanel* panel = Open(game, muted, std::move(closeTapped));
+        if (panel && closeAfter >= 0) panel->CloseAfter(closeAfter);
     } else {
         CloseOpen();
     }
@@ -151,8 +153,10 @@ void HouseAdPanel::_AddGame() {
 void HouseAdPanel::_AddCloseButton(Function closeTapped) {
     kvButtonLayerSelector* selector = kvButtonLayerSelector::Get();
     _layer = (selector ? selector->GetCurrentLayer() : 0) + 1;
-    auto action = [closeTapped = std::move(closeTapped)](engine::MenuItem*) {
-        if (closeTapped) closeTapped();
+    _closeTapped = std::move(closeTapped);
+    auto action = [this](engine::MenuItem*) {
+        // A copy: closing may take the panel, and the function with it, away during the call.
+        if (Function close = _closeTapped) close();
     };
     _menu = kvUILayoutableMenu::create("house_ad menu");
     _menu->setAnchorPoint({0, 0});
@@ -198,4 +202,19 @@ void HouseAdPanel::_AddSoundIcon() {
         icon->setPosition(SOUND_ICON_MARGIN, SOUND_ICON_MARGIN);
         addChild(icon, 2);
     }
+}
+
+void HouseAdPanel::CloseAfter(float seconds) {
+    _closeIn = seconds;
+    scheduleUpdate();
+}
+
+void HouseAdPanel::update(float dt) {
+    if (_closeIn < 0) return;
+    _closeIn -= dt;
+    if (_closeIn > 0) return;
+    _closeIn = -1;
+    unscheduleUpdate();
+    // The network ends the ad and tells its presenter, which takes the panel away.
+    if (Function close = _closeTapped) close();
 }

@@ -36,8 +36,10 @@ class HouseAdPanel : public engine::Node {
     // Takes the open panel off the screen, if any.
     static void CloseOpen();
     static HouseAdPanel* GetOpen() { return _open; }
-    // The ad network's presenter in one call: opens with open set, closes otherwise.
-    static void Present(const std::string& game, bool muted, bool open, Function closeTapped);
+    // The ad network's presenter in one call: opens with open set, closes otherwise. With
+    // closeAfter at 0 or more, an opened panel ends the ad by itself after that much game time.
+    static void Present(const std::string& game, bool muted, bool open, Function closeTapped,
+                        float closeAfter = -1);
 
     ~HouseAdPanel() override;
 
@@ -47,6 +49,10 @@ class HouseAdPanel : public engine::Node {
     engine::MenuItem* GetCloseButton() const { return _closeButton; }
     // The audio id of the opening sound; -1 when none played.
     int GetSoundId() const { return _soundId; }
+    // Ends the ad by itself after that much game time, as if the close button were tapped; game
+    // time, so a headless run sees the ad for the same frames every time.
+    void CloseAfter(float seconds);
+    void update(float dt) override;
 
   private:
     HouseAdPanel() = default;
@@ -64,6 +70,8 @@ class HouseAdPanel : public engine::Node {
     int _layer = 0;
     bool _layerHeld = false;
     int _soundId = -1;
+    float _closeIn = -1; // seconds of game time left; negative: only the button closes it
+    Function _closeTapped;
     kvUILayoutableMenu* _menu = nullptr;
     engine::MenuItem* _closeButton = nullptr;
 };

@@ -59,7 +59,9 @@ void JavaSide::CallFromCPP(const std::string& name, const std::vector<std::strin
         _sent.push_back({name, args});
     }
     if (name == "ad_muted") {
-        engine::log("platform: ads %s", argAt(args, 0) == "on" ? "muted" : "with sound");
+        const bool muted = argAt(args, 0) == "on";
+        engine::log("platform: ads %s", muted ? "muted" : "with sound");
+        if (_adMuted) _adMuted(muted);
     } else if (name == "facebook") {
         if (_facebook) _facebook->logEvent(argAt(args, 0), argAt(args, 1));
     } else if (name == "notificationset") {

@@ -5,6 +5,7 @@
 
 #include "kvlib/core/kvPlatformHost.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,6 +69,9 @@ class JavaSide : public kvPlatformHost {
     // What reached the library from here, in order (start-up messages included).
     std::vector<Message> delivered() const;
 
+    // Where "ad_muted" goes besides the log: the desktop ad network mutes its house ads.
+    void setAdMutedHandler(std::function<void(bool muted)> handler) { _adMuted = std::move(handler); }
+
     const Options& options() const { return _options; }
     DesktopNotifications& notifications() { return _notifications; }
     DesktopShare& sharing() { return _share; }
@@ -80,6 +84,7 @@ class JavaSide : public kvPlatformHost {
     static void _deliver(const std::shared_ptr<Inbox>& inbox, const Message& message);
 
     Options _options;
+    std::function<void(bool muted)> _adMuted;
     FacebookStandIn* _facebook;
     DesktopNotifications _notifications;
     DesktopShare _share;

@@ -315,6 +315,23 @@ TEST_F(HouseAdNetwork, TheAdClosesByItselfAfterItsTime) {
     EXPECT_TRUE(layers.GetLayers().empty());
 }
 
+// The program's way: the network keeps no clock, the panel ends the ad in game time.
+TEST_F(HouseAdNetwork, ThePanelEndsTheAdAfterItsGameTime) {
+    network.SetAdDuration(std::nullopt);
+    network.SetPresenter([this](const HouseAd& ad, bool open) {
+        HouseAdPanel::Present(
+            ad.game, ad.muted, open, [this] { network.CloseAd(); }, 5);
+    });
+    ASSERT_TRUE(ShowOne());
+    Run(4);
+    EXPECT_NE(HouseAdPanel::GetOpen(), nullptr);
+    Run(1.2f);
+    EXPECT_EQ(HouseAdPanel::GetOpen(), nullptr);
+    EXPECT_FALSE(network.IsAdOnScreen());
+    EXPECT_EQ(closedEvents, 1);
+    EXPECT_TRUE(layers.GetLayers().empty());
+}
+
 TEST_F(HouseAdNetwork, TheNetworksMutingReachesThePanel) {
     network.SetMuted(true);
     ASSERT_TRUE(ShowOne());

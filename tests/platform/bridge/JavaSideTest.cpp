@@ -144,6 +144,14 @@ TEST_F(InstalledBridge, RecordsWhatTheLibrarySends) {
     EXPECT_TRUE(logs.contains("platform: unknown message whatever"));
 }
 
+TEST_F(InstalledBridge, AdMutingReachesItsHandler) {
+    std::vector<bool> muted;
+    java.setAdMutedHandler([&](bool on) { muted.push_back(on); });
+    kvGame::CallToPlatform("ad_muted", "on");
+    kvGame::CallToPlatform("ad_muted", "off");
+    EXPECT_EQ(muted, (std::vector<bool>{true, false}));
+}
+
 TEST_F(InstalledBridge, LeavesTheLibraryWhenItGoes) {
     {
         JavaSide other(Options());
