@@ -238,6 +238,9 @@ void UI::Install() {
     _chooseMutationMenu = ui->CreateMenu(main, "choose mutation");
     _chooseMutationMenu->setLocalZOrder(11);
 
+    _mutationHeader = ui->CreateMenu(main, "mutation header");
+    _mutationHeader->setLocalZOrder(11);
+
     _cancelMenu = ui->CreateMenu(main, "back");
     _CreateSquareButton(_cancelMenu, "back.png", [this] { _CancelTapped(); });
     canvas->Layout(_cancelMenu, -10, H - 39, 0, H - 39, 0);
@@ -277,6 +280,8 @@ void UI::Install() {
         }
     }
     _positionMenu->setPosition(58, 0);
+
+    _CreateBottomHelp();
 
     _chrono = kvUILayoutableNode::create("chrono");
     canvas->addChild(_chrono, 0);
@@ -390,11 +395,17 @@ void UI::SetUIMode(UIMode mode) {
         }
     }
     UIHelper::ShowHide(_inGameGroup, InGame(mode));
+    if (_bottomHelp) UIHelper::ShowHide(_bottomHelp, InGame(mode));
+    _RefreshMutationHeader(mode);
+    _RefreshLevelBadge(mode);
     _SetTutoText();
     _topLeftMenu->setVisible(true);
 }
 
-void UI::NewLevel() { _UpdateChronoTime(0); }
+void UI::NewLevel() {
+    _UpdateChronoTime(0);
+    _PlaceBottomHelp();
+}
 
 void UI::PlayTapped() {
     Play(SOUND_BTN_ADVANCE);

@@ -23,6 +23,7 @@ class kvUILayoutableLabel;
 class kvUILayoutableMenu;
 class kvUILayoutableMenuItemSprite;
 class kvUILayoutableNode;
+class kvUILayoutableSprite;
 class kvUIPopup;
 class LevelSelectNode;
 namespace engine {
@@ -50,6 +51,10 @@ class UI : public kvManager {
     static constexpr float BACKINGAME_LEAVE_TIME = 0.1f;
     static constexpr float TOOLTIP_TIME = 2.0f;
     static constexpr float OTHER_GAME_NAME_WIDTH = 66;
+    // The "origin" / "target" line rests at most this high, and off screen when the strand can
+    // reach the bottom edge.
+    static constexpr int32_t BOTTOM_HELP_MAX_Y = 18;
+    static constexpr float BOTTOM_HELP_HIDDEN_Y = -10;
 
     enum MenuType : int32_t { MENU_WIN = 0, MENU_PAUSE = 1, MENU_SETTINGS = 2, MENU_GAME_OVER = 3 };
 
@@ -129,6 +134,12 @@ class UI : public kvManager {
     // "other_game": a button launching one of the studio's other games, picked at random, under
     // a "try our game" line; laid out but not yet on the canvas. Null without a game to show.
     kvUILayoutableNode* _CreateOtherGameNode();
+    // Where the bottom help rests under a strand node at `strandY` of `length` letters that may
+    // grow by `insertions`.
+    static int32_t BottomHelpY(float strandY, int32_t insertions, int32_t length);
+    kvUILayoutableNode* GetBottomHelp() const { return _bottomHelp; }
+    kvUILayoutableMenu* GetMutationHeader() const { return _mutationHeader; }
+    engine::Node* GetLevelBadge() const;
 
   private:
     kvUILayoutableMenuItemSprite* _CreateSquareButton(kvUILayoutableMenu* menu, const std::string& icon,
@@ -152,6 +163,10 @@ class UI : public kvManager {
     void _Mutate(ACTG letter);
     void _RefreshDNASel();
     static kvUILayoutableLabel* _Label(const std::string& text);
+    void _CreateBottomHelp();
+    void _PlaceBottomHelp();
+    void _RefreshMutationHeader(UIMode mode);
+    void _RefreshLevelBadge(UIMode mode);
 
     static UI* _instance;
 
@@ -187,4 +202,7 @@ class UI : public kvManager {
     std::vector<kvUILayoutable*> _levelSelectionGroup;
     kvUILayoutableNode* _levelsCompleted = nullptr;
     kvUILayoutableNode* _otherGame = nullptr;
+    kvUILayoutableMenu* _mutationHeader = nullptr;
+    kvUILayoutableNode* _bottomHelp = nullptr;
+    kvUILayoutableSprite* _levelBadge = nullptr;
 };

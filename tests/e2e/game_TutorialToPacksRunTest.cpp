@@ -261,11 +261,22 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
             << "a lesson offers only the mutation it teaches";
         EXPECT_TRUE(level.first("tuto").onCanvas()) << "no lesson text";
         EXPECT_FALSE(level.first("instruction").onCanvas()) << "the lesson text replaces the instruction";
+        // The badge names the level and its pack; the line under the strands says which is which.
+        const std::string number = std::to_string(i + 1);
+        EXPECT_EQ(level.first("level_badge").shownTexts(),
+                  std::string(2 - number.size(), ' ') + number + "1");
+        EXPECT_TRUE(level.first("level_badge").onCanvas());
+        EXPECT_TRUE(level.first("bottom_help").onCanvas());
+        EXPECT_FALSE(level.first(LESSONS[i].mutation, "mutation header")) << "no mutation is chosen yet";
         // The lesson narrows the cursor step: valid hidden at the start, shown at the taught place.
         const Scene start = game.snapshot(name + "_cursor_start");
         const Scene taught = game.snapshot(name + "_cursor_taught");
         EXPECT_FALSE(start.button("valid"));
         EXPECT_TRUE(start.button(LESSONS[i].cursor));
+        // The chosen mutation heads the cursor step, pressed.
+        const SceneNode header = taught.first(LESSONS[i].mutation, "mutation header");
+        EXPECT_TRUE(header.onCanvas());
+        EXPECT_TRUE(header.pressedLook());
         EXPECT_TRUE(taught.button("valid"));
         EXPECT_NE(start.first("tuto").text(), taught.first("tuto").text())
             << "the lesson text follows the cursor";
@@ -293,7 +304,10 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
     EXPECT_TRUE(fifthWon.shows("eol_add_node"));
     expectLevelSelection(game.snapshot("selection_again"), {true, true, true, true, true, false});
     EXPECT_EQ(strand(game.snapshot("sixth"), "player_dna"), "TGCA");
-    expectLevelSelection(game.snapshot("end"), {true, true, true, true, true, false});
+    const Scene end = game.snapshot("end");
+    expectLevelSelection(end, {true, true, true, true, true, false});
+    EXPECT_FALSE(end.first("level_badge").onCanvas()) << "the badge leaves with the level";
+    EXPECT_FALSE(end.first("bottom_help").onCanvas());
 
     EXPECT_EQ(save["NbRuns"].asInt(), 1);
     const std::vector<bool> completed = completedOfFirstPack(save);

@@ -1,0 +1,142 @@
+// What the in-game screen tells besides the controls: the chosen mutation in the header, the level
+// badge, and the "origin" / "target" line under the strands.
+#include "game/ui/UI.h"
+
+#include "game/canvas/PixelRenderer.h"
+#include "game/dna/DNANode.h"
+#include "game/levelselect/LevelSelectNode.h"
+#include "game/play/GMGame.h"
+#include "game/puzzle/PackDef.h"
+#include "game/ui/UIHelper.h"
+
+#include "kvlib/text/kvLoc.h"
+#include "kvlib/ui/kvUILayoutableLabel.h"
+#include "kvlib/ui/kvUILayoutableMenu.h"
+#include "kvlib/ui/kvUILayoutableMenuItemSprite.h"
+#include "kvlib/ui/kvUILayoutableNode.h"
+#include "kvlib/ui/kvUILayoutableSprite.h"
+
+#include "engine/render/Sprite.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string Text(const std::string& id) {
+    kvLoc* loc = kvLoc::Get();
+    return loc ? loc->GetText(id) : id;
+}
+
+kvUILayoutableLabel* GreyLabel(const std::string& text) {
+    kvUILayoutableLabel* label = kvUILayoutableLabel::create(text);
+    if (!label) return nullptr;
+    label->setColor(UI::GREY);
+    label->setAnchorPoint({0, 0});
+    return label;
+}
+
+const LevelDef* CurrentLevel() {
+    GMGame* game = GMGame::Get();
+    if (!game) return nullptr;
+    const int32_t pack = game->GetPackIndex(), level = game->GetLevelIndex();
+    if (pack < 0 || static_cast<size_t>(pack) >= PackDefs::Packs.size()) return nullptr;
+    const std::vector<LevelDef>& levels = PackDefs::Packs[static_cast<size_t>(pack)].levels;
+    if (level < 0 || static_cast<size_t>(level) >= levels.size()) return nullptr;
+    return &levels[static_cast<size_t>(level)];
+}
+
+} // namespace
+
+void UI::_CreateBottomHelp() {
+    PixelRenderer* canvas = PixelRenderer::Get();
+    if (!canvas) return;
+    const float W = static_cast<float>(PixelRenderer::CANVAS_WIDTH);
+    _bottomHelp = kvUILayoutableNode::create("bottom_help");
+    canvas->addChild(_bottomHelp, 0);
+    if (kvUILayoutableLabel* origin = GreyLabel(Text("origin"))) {
+        origin->setName("origin");
+        _bottomHelp->addChild(origin);
+        canvas->CenterX(origin, static_cast<float>(GMGame::DNA_X_MARGIN));
+    }
+    if (engine::Sprite* arrow = engine::Sprite::createWithSpriteFrameName("arrow.png")) {
+        arrow->setName("arrow");
+        arrow->setAnchorPoint({0, 0});
+        arrow->setScaleX(-1);
+        arrow->setPositionX(W / 2 + 6);
+        _bottomHelp->addChild(arrow);
+    }
+    if (kvUILayoutableLabel* target = GreyLabel(Text("target"))) {
+        target->setName("target");
+        _bottomHelp->addChild(target);
+        canvas->CenterX(target, W - static_cast<float>(GMGame::DNA_X_MARGIN));
+    }
+    canvas->Layout(_bottomHelp, 0, BOTTOM_HELP_HIDDEN_Y, 0, BOTTOM_HELP_HIDDEN_Y, 0);
+    UIHelper::HideNode(_bottomHelp, true);
+}
+
+int32_t UI::BottomHelpY(float strandY, int32_t insertions, int32_t length) {
+    const int32_t rows = insertions + length;
+    const int32_t y = static_cast<int32_t>(strandY) + DNANode::GetY(rows, rows) - 7;
+    if (y < 3) return static_cast<int32_t>(BOTTOM_HELP_HIDDEN_Y);
+    return std::min(y, BOTTOM_HELP_MAX_Y);
+}
+
+void UI::_PlaceBottomHelp() {
+    PixelRenderer* canvas = PixelRenderer::Get();
+    GMGame* game = GMGame::Get();
+    DNANode* strand = game ? game->GetPlayerDNA() : nullptr;
+    if (!_bottomHelp || !canvas || !strand) return;
+    // Under the lowest row the strand can reach with every insertion the level allows.
+    const int32_t y = BottomHelpY(strand->getPositionY(), game->GetAvailable(Mutation::INS),
+                                  static_cast<int32_t>(strand->GetDNA().size()));
+    canvas->Layout(_bottomHelp, 0, BOTTOM_HELP_HIDDEN_Y, 0, static_cast<float>(y), 0);
+}
+
+void UI::_RefreshMutationHeader(UIMode mode) {
+    if (!_mutationHeader) return;
+    _mutationHeader->removeAllChildren();
+    if (mode != UI_MODE_CHOOSE_POSITION && mode != UI_MODE_CHOOSE_LETTER) return;
+    _CreateMutationButton(_mutationHeader, _mutation);
+    if (_mutationHeader->getChildren().empty()) return;
+    // The chosen mutation stays pressed while its position and letter are chosen.
+    if (auto* button = dynamic_cast<kvMenuItemSprite*>(_mutationHeader->getChildren().back())) {
+        button->SetForceSelected(true);
+        button->selected();
+        button->ApplyMoveMode();
+    }
+    _mutationHeader->setPosition(13, static_cast<float>(PixelRenderer::CANVAS_HEIGHT) - 40);
+}
+
+void UI::_RefreshLevelBadge(UIMode mode) {
+    PixelRenderer* canvas = PixelRenderer::Get();
+    if (!InGame(mode)) {
+        if (_levelBadge)
+            UIHelper::HideNode(_levelBadge, false, UIHelper::OFFSCREEN, UIHelper::BUTTON_LEAVE_TIME,
+                               UIHelper::BUTTON_LEAVE_TWEEN, true);
+        _levelBadge = nullptr;
+        return;
+    }
+    const LevelDef* level = CurrentLevel();
+    if (_levelBadge || !canvas || !level) return;
+    _levelBadge = kvUILayoutableSprite::createWithSpriteFrameName("square_btn.png");
+    if (!_levelBadge) return;
+    _levelBadge->setName("level_badge");
+    _levelBadge->addChild(LevelSelectNode::CreateLevelNumberNode(*level));
+    const GMGame* game = GMGame::Get();
+    if (kvUILayoutableLabel* pack =
+            GreyLabel(PackDefs::Packs[static_cast<size_t>(game->GetPackIndex())].name)) {
+        pack->setName("pack");
+        pack->setPosition(-4, 4);
+        _levelBadge->addChild(pack);
+    }
+    canvas->addChild(_levelBadge, 0);
+    const float W = static_cast<float>(PixelRenderer::CANVAS_WIDTH),
+                H = static_cast<float>(PixelRenderer::CANVAS_HEIGHT);
+    canvas->Layout(_levelBadge, W - 14, H + 10, W - 14, H - 13, 0);
+    UIHelper::HideNode(_levelBadge, true);
+    UIHelper::ShowNode(_levelBadge, false);
+}
+
+engine::Node* UI::GetLevelBadge() const {
+    return _levelBadge;
+}
