@@ -119,6 +119,8 @@ int Host::run(const ApplicationFactory& factory) {
     }
     if (!_setUpFiles()) return 1;
     _setUpLanguage();
+    // Headless frames outrun the texture worker; waiting for it keeps every run frame for frame.
+    engine::TextureCache::getInstance().setWaitForDecodes(_options.headless);
     engine::AudioEngine::getInstance()->setBackendKind(_options.headless
                                                            ? engine::AudioEngine::BackendKind::SILENT
                                                            : engine::AudioEngine::BackendKind::AUTO);

@@ -36,6 +36,7 @@ struct TextureCache::Pending {
     int drains = 0;
     // Written by the worker, read on the main thread once `done` is set.
     std::mutex mutex;
+    std::condition_variable finished;
     bool done = false;
     bool decoded = false;
     Image image;
@@ -127,12 +128,15 @@ void TextureCache::addImageAsync(const std::string& path, Callback callback) {
 
 void TextureCache::_poll(std::shared_ptr<Pending> pending, uint64_t generation) {
     if (generation != _generation) return;
+    const bool due = ++pending->drains >= MIN_DRAINS + _extraFrames;
     bool done;
     {
-        std::lock_guard lock(pending->mutex);
+        std::unique_lock lock(pending->mutex);
+        // In step with the frames: the load completes at its first due drain, however slow the decode.
+        if (due && _waitForDecodes) pending->finished.wait(lock, [&] { return pending->done; });
         done = pending->done;
     }
-    if (++pending->drains >= MIN_DRAINS + _extraFrames && done) {
+    if (due && done) {
         _complete(pending);
         return;
     }
@@ -178,10 +182,13 @@ void TextureCache::_workerLoop() {
         Image image;
         std::vector<uint8_t> bytes = job->reader(job->key);
         bool decoded = !bytes.empty() && image.initWithPngData(bytes);
-        std::lock_guard lock(job->mutex);
-        job->image = std::move(image);
-        job->decoded = decoded;
-        job->done = true;
+        {
+            std::lock_guard lock(job->mutex);
+            job->image = std::move(image);
+            job->decoded = decoded;
+            job->done = true;
+        }
+        job->finished.notify_all();
     }
 }
 
@@ -231,6 +238,7 @@ void TextureCache::reset() {
     _reader = nullptr;
     _resolver = nullptr;
     _extraFrames = 0;
+    _waitForDecodes = false;
 }
 
 } // namespace engine

@@ -63,6 +63,10 @@ class TextureCache {
     // Frames added to every asynchronous completion (headless tests watch progress with it).
     void setAsyncExtraFrames(int frames) { _extraFrames = frames < 0 ? 0 : frames; }
     int getAsyncExtraFrames() const { return _extraFrames; }
+    // Whether a due completion waits for its decode instead of trying again at the next drain; on,
+    // loads complete after the same number of frames on any machine (headless runs).
+    void setWaitForDecodes(bool wait) { _waitForDecodes = wait; }
+    bool getWaitForDecodes() const { return _waitForDecodes; }
     // Asynchronous loads whose callbacks have not run yet.
     size_t getPendingAsyncCount() const { return _pending.size(); }
 
@@ -84,6 +88,7 @@ class TextureCache {
     std::map<std::string, RefPtr<Texture2D>> _textures;
     std::map<std::string, std::shared_ptr<Pending>> _pending;
     int _extraFrames = 0;
+    bool _waitForDecodes = false;
     uint64_t _generation = 0;
 
     std::mutex _jobMutex;

@@ -10,8 +10,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -151,6 +153,26 @@ TEST_F(TextureCacheTest, ExtraFramesDelayEveryCompletion) {
         ASSERT_TRUE(called) << file;
         EXPECT_GE(frames, 5) << file << ": two drains plus three extra frames";
     }
+}
+
+TEST_F(TextureCacheTest, WaitingForDecodesCompletesAtTheSameDrainHoweverSlowTheWorker) {
+    TextureCache& cache = TextureCache::getInstance();
+    cache.setWaitForDecodes(true);
+    cache.setFileReader([](const std::string& full) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(full, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    });
+    Texture2D* loaded = nullptr;
+    cache.addImageAsync(path("a.png"), [&](Texture2D* t) { loaded = t; });
+    // No sleeping between drains: without the wait the slow decode would miss the second one.
+    MainThreadQueue::getInstance().drain();
+    EXPECT_EQ(loaded, nullptr);
+    MainThreadQueue::getInstance().drain();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getPixelsWide(), 3);
+    cache.reset();
+    EXPECT_FALSE(cache.getWaitForDecodes()) << "reset brings back the default";
 }
 
 TEST_F(TextureCacheTest, SameFileTwiceSharesOneLoadAndCachedFilesStillWait) {
