@@ -454,21 +454,29 @@ void UI::_CreateMutationButton(kvUILayoutableMenu* menu, Mutation mutation) {
         label->setPosition(7, 8);
         inner->addChild(label);
     }
+    engine::Node* available = _CreateAvailableNode(mutation);
+    available->setPosition(7, 1);
+    inner->addChild(available);
+}
+
+engine::Node* UI::_CreateAvailableNode(Mutation mutation) {
+    engine::Node* node = engine::Node::create();
+    node->setName("available");
     GMGame* game = GMGame::Get();
     const int32_t allowed = game ? game->GetAvailable(mutation) : 0;
     const int32_t remaining = game ? game->GetRemaining(mutation) : 0;
-    if (kvUILayoutableLabel* available = _Label(Text("available") + ":")) {
-        available->setName("available");
-        available->setPosition(7, 1);
-        inner->addChild(available);
-        std::string count = allowed == 0 ? "0" : std::to_string(remaining) + "/" + std::to_string(allowed);
-        if (kvUILayoutableLabel* value = _Label(count)) {
-            value->setName("count");
-            value->setColor(remaining != 0 ? engine::Color3B::WHITE : engine::Color3B{255, 110, 89});
-            value->setPosition(9 + available->getContentSize().width, 1);
-            inner->addChild(value);
-        }
+    kvUILayoutableLabel* text = _Label(Text("available") + ":");
+    if (!text) return node;
+    text->setName("text");
+    node->addChild(text);
+    std::string count = allowed == 0 ? "0" : std::to_string(remaining) + "/" + std::to_string(allowed);
+    if (kvUILayoutableLabel* value = _Label(count)) {
+        value->setName("count");
+        value->setColor(remaining != 0 ? engine::Color3B::WHITE : NONE_LEFT);
+        value->setPosition(text->getContentSize().width + 2, 0);
+        node->addChild(value);
     }
+    return node;
 }
 
 void UI::_CreateACTGButton(kvUILayoutableMenu* menu, ACTG letter) {
@@ -505,6 +513,12 @@ void UI::_MutationTapped(Mutation mutation) {
     GMGame* game = GMGame::Get();
     if (!game || !game->GetPlayerDNA()) return;
     if (game->GetRemaining(mutation) <= 0) {
+        // The tooltip shows what is left of this mutation: nothing.
+        if (engine::Node* tooltip = _ShowTooltip("")) {
+            engine::Node* available = _CreateAvailableNode(mutation);
+            available->setPosition(20, 1);
+            tooltip->addChild(available);
+        }
         Play(SOUND_UI_ERROR);
         return;
     }

@@ -48,6 +48,7 @@ class UI : public kvManager {
   public:
     static constexpr const char* MENU_HELIX = "TTAGGCATACGCCAGCTCTTGACAGCTCTTGA";
     static constexpr engine::Color3B GREY{194, 195, 199};
+    static constexpr engine::Color3B NONE_LEFT{255, 110, 89};
     static constexpr float BACKINGAME_LEAVE_TIME = 0.1f;
     static constexpr float TOOLTIP_TIME = 2.0f;
     static constexpr float OTHER_GAME_NAME_WIDTH = 66;
@@ -104,6 +105,9 @@ class UI : public kvManager {
     static void SplitPlayTime(float playTime, int& hours, int& minutes);
     static void _Event(const std::string& action);
     engine::Node* _ShowTooltip(const std::string& text);
+    // "available": the localised "available" text, a colon, and the remaining / allowed count of
+    // the mutation in the current level ("0" when it allows none), red once none is left.
+    engine::Node* _CreateAvailableNode(Mutation mutation);
     kvUIPopup* GetOpenPopup() const { return _openPopup; }
     LevelSelectNode* GetLevelSelect() const { return _levelSelect; }
 

@@ -203,6 +203,10 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
     ASSERT_TRUE(game.tapLevel(selection, 0, 4));
     game.wait(0.5);
     game.keepScene("fifth_from_selection");
+    // The level allows no deletion: its button only says so.
+    ASSERT_TRUE(game.pressAsBefore(fifth, "mut_del"));
+    game.frames(2);
+    game.keepScene("fifth_no_deletion");
     ASSERT_TRUE(game.pressAsBefore(fifth, "mut_ins"));
     game.frames(2);
     ASSERT_TRUE(game.tapHiddenButton(fifth, "up"));
@@ -298,6 +302,11 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
 
     const Scene fifthAgain = game.snapshot("fifth_from_selection");
     EXPECT_EQ(strand(fifthAgain, "player_dna"), "ACGT");
+    const Scene noDeletion = game.snapshot("fifth_no_deletion");
+    EXPECT_TRUE(noDeletion.first("tooltip").onCanvas());
+    EXPECT_EQ(noDeletion.first("count", "tooltip").text(), "0") << "the tooltip shows what is left";
+    EXPECT_EQ(shownMutations(noDeletion), (std::vector<std::string>{MUTATIONS, MUTATIONS + 4}));
+    EXPECT_EQ(strand(noDeletion, "player_dna"), "ACGT");
     EXPECT_TRUE(game.snapshot("fifth_cursor").button("valid")) << "no lesson: valid shows at every place";
     const Scene fifthWon = game.snapshot("fifth_won");
     EXPECT_EQ(strand(fifthWon, "player_dna"), "ACGTA");
