@@ -386,7 +386,8 @@ void UI::SetUIMode(UIMode mode) {
     // The levels-completed display joins the main menu once a level is done.
     if (_levelsCompleted) {
         SaveData* save = SaveData::Main;
-        const bool anyCompleted = save && save->game_play_data.GetNbCompletedLevels(GamePlayData::ALL_PACKS) > 0;
+        const bool anyCompleted =
+            save && save->game_play_data.GetNbCompletedLevels(GamePlayData::ALL_PACKS) > 0;
         if (mode == UI_MODE_MAIN_MENU && anyCompleted) {
             _UpdateLevelsCompletedNode(_levelsCompleted);
             UIHelper::ShowNode(_levelsCompleted, false);
