@@ -20,7 +20,7 @@ class GameTutorialRun : public ::testing::Test {
 
 TEST_F(GameTutorialRun, FirstLessonReachesTheWinPopupAndIsSaved) {
     GameRun game(_data, dir.file("first"));
-    game.wait(3);
+    game.wait(2);
     Scene menu = game.look();
     ASSERT_TRUE(game.tapButton(menu, "play"));
     game.wait(1);
@@ -36,7 +36,7 @@ TEST_F(GameTutorialRun, FirstLessonReachesTheWinPopupAndIsSaved) {
     game.wait(0.5);
     Scene letters = game.look();
     ASSERT_TRUE(game.tapButton(letters, "actg_C"));
-    game.wait(3);
+    game.wait(3); // the win popup opens a little over 2 s after the win
     const Scene won = game.look();
 
     // The strand now reads like the target: G A C T A from the top.
@@ -74,7 +74,7 @@ TEST_F(GameTutorialRun, FirstLessonReachesTheWinPopupAndIsSaved) {
 
     // Second run on the same save: play now opens the level selection, and the run is counted.
     GameRun again(_data, dir.file("again"), game.saveDir());
-    again.wait(3);
+    again.wait(2);
     Scene menuAgain = again.look();
     ASSERT_TRUE(again.tapButton(menuAgain, "play"));
     again.wait(1.5);

@@ -137,7 +137,7 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
     // Screens that come back the same (the lessons' one mutation button, the win popup, a level's
     // four mutation buttons) are looked at once; later presses there are checked after the full run.
     GameRun game(_data, dir.file("first"));
-    game.wait(3); // loading, then the main menu slides in
+    game.wait(2); // loading (the same frames on every machine), then the main menu slides in
     game.keepScene("menu");
     const Scene menu = game.look();
     ASSERT_TRUE(game.tapButton(menu, "play"));
