@@ -6,6 +6,7 @@
 #include "game/play/GMGame.h"
 #include "game/progress/GamePlayData.h"
 #include "game/progress/SaveData.h"
+#include "game/puzzle/PackDef.h"
 #include "game/sounds/Sounds.h"
 #include "game/ui/UIHelper.h"
 
@@ -47,8 +48,12 @@ void Play(SoundType sound) {
     if (Sounds* sounds = Sounds::Get()) sounds->Play(sound);
 }
 
-float Width() { return static_cast<float>(PixelRenderer::CANVAS_WIDTH); }
-float Height() { return static_cast<float>(PixelRenderer::CANVAS_HEIGHT); }
+float Width() {
+    return static_cast<float>(PixelRenderer::CANVAS_WIDTH);
+}
+float Height() {
+    return static_cast<float>(PixelRenderer::CANVAS_HEIGHT);
+}
 
 void AddIcon(engine::Node* item, const std::string& frame, engine::Vec2 position) {
     if (frame.empty() || !item) return;
@@ -110,22 +115,24 @@ kvUILayoutableMenuItemSprite* UI::_CreateRoundButton(kvUILayoutableMenu* menu, c
 }
 
 kvUILayoutableMenuItemSprite* UI::_CreateRectangleButton(kvUILayoutableMenu* menu, const std::string& icon,
-                                                         const std::string& text, std::function<void()> action,
-                                                         bool sound) {
+                                                         const std::string& text,
+                                                         std::function<void()> action, bool sound) {
     const engine::Rect insets{3, 3, 8, 8};
     const engine::Size size = icon.empty() ? engine::Size{45, 13} : engine::Size{90, 13};
     engine::Scale9Sprite* normal = engine::Scale9Sprite::createWithSpriteFrameName("square_btn.png", insets);
-    engine::Scale9Sprite* pressed = engine::Scale9Sprite::createWithSpriteFrameName("square_btn_down.png", insets);
+    engine::Scale9Sprite* pressed =
+        engine::Scale9Sprite::createWithSpriteFrameName("square_btn_down.png", insets);
     if (!normal || !pressed) {
         engine::log("no rectangle button frames");
         return nullptr;
     }
     normal->setContentSize(size);
     pressed->setContentSize(size);
-    auto* item = kvUILayoutableMenuItemSprite::create(normal, pressed, [action = std::move(action), sound](engine::MenuItem*) {
-        if (action) action();
-        if (sound) Play(SOUND_BTN_ADVANCE);
-    });
+    auto* item = kvUILayoutableMenuItemSprite::create(normal, pressed,
+                                                      [action = std::move(action), sound](engine::MenuItem*) {
+                                                          if (action) action();
+                                                          if (sound) Play(SOUND_BTN_ADVANCE);
+                                                      });
     if (!item) return nullptr;
     engine::Node* inner = engine::Node::create();
     inner->setName("inner");
@@ -166,7 +173,8 @@ void UI::Install() {
         hooks.createProgress = [](uint32_t pack) -> engine::Node* { return CreateLevelsCompletedNode(pack); };
         hooks.updateProgress = [](engine::Node* display) { _UpdateLevelsCompletedNode(display); };
         hooks.play = [](uint32_t pack, uint32_t level) {
-            if (GMGame* game = GMGame::Get()) game->Play(static_cast<int32_t>(pack), static_cast<int32_t>(level));
+            if (GMGame* game = GMGame::Get())
+                game->Play(static_cast<int32_t>(pack), static_cast<int32_t>(level));
         };
         _levelSelect = LevelSelectNode::create(_lsHeader, std::move(hooks));
         if (_levelSelect) {
@@ -207,7 +215,8 @@ void UI::Install() {
     canvas->Layout(_mainButtons, W - 21, -20, W - 21, 1, 0);
 
     _playMenu = ui->CreateMenu(main, "play_btn");
-    if (kvUILayoutableMenuItemSprite* play = ui->CreateButton(_playMenu, "play_btn", [this] { PlayTapped(); })) {
+    if (kvUILayoutableMenuItemSprite* play =
+            ui->CreateButton(_playMenu, "play_btn", [this] { PlayTapped(); })) {
         play->setName("play");
         engine::Node* node = engine::Node::create();
         node->setName("play_node");
@@ -232,7 +241,8 @@ void UI::Install() {
     _levelsCompleted = CreateLevelsCompletedNode(GamePlayData::ALL_PACKS);
     if (_levelsCompleted) {
         canvas->addChild(_levelsCompleted, 0);
-        canvas->Layout(_levelsCompleted, W, 92, 56, 92, 0);
+        const float y = MainMenuLevelsCompletedY(PackDefs::Packs.size());
+        canvas->Layout(_levelsCompleted, W, y, 56, y, 0);
     }
 
     _chooseMutationMenu = ui->CreateMenu(main, "choose mutation");
@@ -311,12 +321,17 @@ void UI::Install() {
         _tutoLabel->setVisible(false);
     }
 
-    for (kvUILayoutable* element : _mainMenuGroup) UIHelper::HideNode(element, true);
+    for (kvUILayoutable* element : _mainMenuGroup)
+        UIHelper::HideNode(element, true);
     if (_levelsCompleted) UIHelper::HideNode(_levelsCompleted, true);
-    for (kvUILayoutable* element : _inGameGroup) UIHelper::HideNode(element, true);
-    for (kvUILayoutable* element : _levelSelectionGroup) UIHelper::HideNode(element, true);
-    for (kvUILayoutableMenu* menu : {_cancelMenu, _topLeftMenu}) UIHelper::HideNode(menu, true);
-    for (kvUILayoutableMenu* menu : {_chooseMutationMenu, _letterMenu, _positionMenu}) menu->setVisible(false);
+    for (kvUILayoutable* element : _inGameGroup)
+        UIHelper::HideNode(element, true);
+    for (kvUILayoutable* element : _levelSelectionGroup)
+        UIHelper::HideNode(element, true);
+    for (kvUILayoutableMenu* menu : {_cancelMenu, _topLeftMenu})
+        UIHelper::HideNode(menu, true);
+    for (kvUILayoutableMenu* menu : {_chooseMutationMenu, _letterMenu, _positionMenu})
+        menu->setVisible(false);
 }
 
 void UI::SetUIMode(UIMode mode) {
@@ -353,7 +368,8 @@ void UI::SetUIMode(UIMode mode) {
             _CreateMutationButton(_chooseMutationMenu, mutation);
         }
         if (tutoRunning)
-            for (engine::Node* button : _chooseMutationMenu->getChildren()) _BlinkButton(button, true);
+            for (engine::Node* button : _chooseMutationMenu->getChildren())
+                _BlinkButton(button, true);
         _chooseMutationMenu->AlignVertically(1, kvUIPosition::TOP, kvUIPosition::BOTTOM);
         _chooseMutationMenu->setPosition(8, tutoRunning ? H - 100 : H - 32);
     }
@@ -370,7 +386,8 @@ void UI::SetUIMode(UIMode mode) {
         _letterMenu->AlignHorizontally(8);
         _letterMenu->setPosition(static_cast<float>(_letters.size()) + 55, H - 72);
     } else if (mode == UI_MODE_CHOOSE_POSITION) {
-        const int32_t length = game && game->GetPlayerDNA() ? static_cast<int32_t>(game->GetPlayerDNA()->GetDNA().size()) : 0;
+        const int32_t length =
+            game && game->GetPlayerDNA() ? static_cast<int32_t>(game->GetPlayerDNA()->GetDNA().size()) : 0;
         _maxPosition = MaxPosition(_mutation, length);
         _position = 0;
         _RefreshDNASel();
@@ -481,7 +498,8 @@ engine::Node* UI::_CreateAvailableNode(Mutation mutation) {
 }
 
 void UI::_CreateACTGButton(kvUILayoutableMenu* menu, ACTG letter) {
-    kvUILayoutableMenuItemSprite* item = _CreateRoundButton(menu, "", [this, letter] { _ACTGTapped(letter); });
+    kvUILayoutableMenuItemSprite* item =
+        _CreateRoundButton(menu, "", [this, letter] { _ACTGTapped(letter); });
     if (!item) return;
     item->setName("actg_" + ACTGToChar(letter));
     if (kvUILayoutableLabel* label = kvUILayoutableLabel::create(ACTGToChar(letter))) {
@@ -503,7 +521,8 @@ std::vector<ACTG> UI::OfferedLetters(Mutation mutation, const DNA& strand, int32
     std::vector<ACTG> letters;
     for (ACTG letter : ALL_LETTERS) {
         const bool same = mutation == Mutation::SUB && position >= 0 &&
-                          static_cast<size_t>(position) < strand.size() && strand[static_cast<size_t>(position)] == letter;
+                          static_cast<size_t>(position) < strand.size() &&
+                          strand[static_cast<size_t>(position)] == letter;
         if (!same) letters.push_back(letter);
     }
     return letters;
@@ -583,11 +602,14 @@ void UI::_DownTapped() {
     _RefreshDNASel();
 }
 
-void UI::_CancelTapped() { BackInGameTapped(); }
+void UI::_CancelTapped() {
+    BackInGameTapped();
+}
 
 void UI::_RefreshDNASel() {
     GMGame* game = GMGame::Get();
-    if (game && game->GetPlayerDNA()) game->GetPlayerDNA()->SetSelection(static_cast<uint32_t>(_position), _mutation);
+    if (game && game->GetPlayerDNA())
+        game->GetPlayerDNA()->SetSelection(static_cast<uint32_t>(_position), _mutation);
     const bool tutoRunning = game && game->GetTutorial().IsRunning();
     const bool valid = !game || game->GetTutorial().ShowValidButton(_position);
     if (_validButton) {
@@ -635,15 +657,17 @@ void UI::_UpdateChronoTime(float seconds) {
     if (_chronoLabel) _chronoLabel->setString(FormatChrono(seconds));
 }
 
-
 // ---- menus and popups ----
 
 kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
     kvUILayoutableMenu* menu = kvUI::Get()->CreateMenu(parent, "ui_menu");
     if (!menu) return nullptr;
-    if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get()) menu->SetLayer(layers->GetCurrentLayer() + 1);
-    auto row = [menu](const char* name, const char* icon, const std::string& text, std::function<void()> action) {
-        kvUILayoutableMenuItemSprite* item = _CreateRectangleButton(menu, icon, text, std::move(action), true);
+    if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get())
+        menu->SetLayer(layers->GetCurrentLayer() + 1);
+    auto row = [menu](const char* name, const char* icon, const std::string& text,
+                      std::function<void()> action) {
+        kvUILayoutableMenuItemSprite* item =
+            _CreateRectangleButton(menu, icon, text, std::move(action), true);
         if (item) item->setName(name);
         return item;
     };
@@ -672,14 +696,16 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         row("howtoplay", "help.png", Text("howtoplay"), howToPlay);
         _musicButton = row("music", "music.png", Text("music"), [this] { _ToggleMusic(); });
         _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
-        _animationsButton = row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
+        _animationsButton =
+            row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
         row("backtomenu", "menu.png", Text("backtomenu"), back);
         break;
     case MENU_SETTINGS:
         row("howtoplay", "help.png", Text("howtoplay"), howToPlay);
         _musicButton = row("music", "music.png", Text("music"), [this] { _ToggleMusic(); });
         _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
-        _animationsButton = row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
+        _animationsButton =
+            row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
         // Keeps its place in the column so the settings and pause popups line up.
         if (auto* placeholder = row("placeholder", "menu.png", "", nullptr)) placeholder->setVisible(false);
         row("resume", "settings.png", Text("resume"), closePopup);
@@ -791,7 +817,8 @@ void UI::_BackToMenu() {
 
 std::string UI::HowToPlayText() {
     std::string text = Text("help_text") + " " + Text("help_text2");
-    for (const char* id : {"help_mut_ins", "help_mut_del", "help_mut_sub", "help_mut_inv"}) text += "\n  " + Text(id);
+    for (const char* id : {"help_mut_ins", "help_mut_del", "help_mut_sub", "help_mut_inv"})
+        text += "\n  " + Text(id);
     return text;
 }
 
@@ -850,8 +877,8 @@ engine::Node* UI::_ShowTooltip(const std::string& text) {
             tooltip->addChild(label);
         }
     }
-    tooltip->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(TOOLTIP_TIME), engine::RemoveSelf::create()}));
+    tooltip->runAction(
+        engine::Sequence::create({engine::DelayTime::create(TOOLTIP_TIME), engine::RemoveSelf::create()}));
     return tooltip;
 }
 
@@ -877,11 +904,13 @@ void UI::_SetTutoText() {
     PixelRenderer* canvas = PixelRenderer::Get();
     if (canvas) canvas->CenterX(_tutoLabel);
     _tutoLabel->setPositionY(static_cast<float>(y) - std::floor(_tutoLabel->getContentSize().height / 2));
-    const bool shown = !text.empty() && (_mode == UI_MODE_CHOOSE_MUTATION || _mode == UI_MODE_CHOOSE_POSITION);
+    const bool shown =
+        !text.empty() && (_mode == UI_MODE_CHOOSE_MUTATION || _mode == UI_MODE_CHOOSE_POSITION);
     _tutoLabel->setVisible(shown);
     if (_instruction) {
         // One label carries the ordinary instruction of the current step.
-        static const char* const POSITION_TEXTS[] = {"select_loc", "select_line", "select_line", "select_lines"};
+        static const char* const POSITION_TEXTS[] = {"select_loc", "select_line", "select_line",
+                                                     "select_lines"};
         const char* id = _mode == UI_MODE_CHOOSE_LETTER ? "select_actg" : "select_mut";
         if (_mode == UI_MODE_CHOOSE_POSITION) id = POSITION_TEXTS[static_cast<int32_t>(_mutation) & 3];
         _instruction->setString(Text(id));

@@ -40,7 +40,9 @@ enum UIMode : int32_t {
     UI_MODE_GAME_OVER = 6,
 };
 
-inline bool InGame(UIMode mode) { return mode >= UI_MODE_CHOOSE_MUTATION && mode <= UI_MODE_CHOOSE_LETTER; }
+inline bool InGame(UIMode mode) {
+    return mode >= UI_MODE_CHOOSE_MUTATION && mode <= UI_MODE_CHOOSE_LETTER;
+}
 
 // The game's one screen inside the pixel canvas: built once, then groups of elements move on and
 // off as the mode changes. Also the input side of a move: mutation, position, letter.
@@ -88,6 +90,9 @@ class UI : public kvManager {
     // "comp_levels": one row per pack (GamePlayData::ALL_PACKS) or the one pack's row, each its bar
     // and "completed/levels" (the locked text for a locked pack), refreshed from the save at once.
     static kvUILayoutableNode* CreateLevelsCompletedNode(uint32_t pack);
+    // Height on the main menu of the first row of the display: 92, raised so that the last of
+    // many packs stays above the other-game promotion.
+    static float MainMenuLevelsCompletedY(size_t packs);
     static void _UpdateLevelsCompletedNode(engine::Node* node);
     // The filled pixels of a bar `width` wide: at least one once a level is done, and the whole
     // width only when every level is.
@@ -147,13 +152,15 @@ class UI : public kvManager {
 
   private:
     kvUILayoutableMenuItemSprite* _CreateSquareButton(kvUILayoutableMenu* menu, const std::string& icon,
-                                                     std::function<void()> action);
+                                                      std::function<void()> action);
     kvUILayoutableMenuItemSprite* _CreateRoundButton(kvUILayoutableMenu* menu, const std::string& icon,
-                                                    std::function<void()> action);
+                                                     std::function<void()> action);
+
   public:
-    static kvUILayoutableMenuItemSprite* _CreateRectangleButton(kvUILayoutableMenu* menu, const std::string& icon,
-                                                               const std::string& text, std::function<void()> action,
-                                                               bool sound);
+    static kvUILayoutableMenuItemSprite* _CreateRectangleButton(kvUILayoutableMenu* menu,
+                                                                const std::string& icon,
+                                                                const std::string& text,
+                                                                std::function<void()> action, bool sound);
 
   private:
     void _BackToMenu();

@@ -13,6 +13,7 @@
 #include "engine/render/ProgressTimer.h"
 #include "engine/render/Sprite.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -107,6 +108,14 @@ kvUILayoutableNode* UI::CreateLevelsCompletedNode(uint32_t pack) {
     }
     _UpdateLevelsCompletedNode(node);
     return node;
+}
+
+float UI::MainMenuLevelsCompletedY(size_t packs) {
+    constexpr float FIRST_ROW_Y = 92;
+    // The promotion's "try our game" label ends below this.
+    constexpr float LOWEST_ROW_Y = 52;
+    const float rows = packs > 0 ? static_cast<float>(packs - 1) : 0;
+    return std::max(FIRST_ROW_Y, LOWEST_ROW_Y + rows * ROW_HEIGHT);
 }
 
 void UI::_UpdateLevelsCompletedNode(engine::Node* node) {

@@ -78,6 +78,18 @@ class UILevelsCompleted : public levelselecttest::LevelSelectFixture {
     }
 };
 
+// Rows go down 8 pixels each from the first; the promotion's label reaches up to y 51.
+TEST(UILevelsCompletedOnTheMainMenu, ManyPacksRaiseTheDisplayAboveThePromotion) {
+    for (size_t packs : {0u, 1u, 6u, 7u, 10u}) {
+        const float first = UI::MainMenuLevelsCompletedY(packs);
+        const float last = first - 8 * static_cast<float>(packs > 0 ? packs - 1 : 0);
+        EXPECT_GE(last, 52) << packs << " packs";
+        EXPECT_TRUE(first == 92 || last == 52) << packs << " packs: no higher than needed";
+    }
+    EXPECT_EQ(UI::MainMenuLevelsCompletedY(6), 92);
+    EXPECT_EQ(UI::MainMenuLevelsCompletedY(7), 100);
+}
+
 TEST_F(UILevelsCompleted, RowsCountTheSavedLevelsAndLockedPacksSayLocked) {
     kvUILayoutableNode* display = UI::CreateLevelsCompletedNode(GamePlayData::ALL_PACKS);
     ASSERT_NE(display, nullptr);
