@@ -11,6 +11,12 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 
+namespace {
+// Asked every frame: made once, so the question costs no allocation.
+const std::string ADS_PER_DAY = "INTERSTITIAL_ADS_PER_DAY";
+const std::string TIME_BETWEEN_ADS = "GAME_TIME_BETWEEN_ADS_SECONDS";
+} // namespace
+
 Ads::Ads(AdsSaveData* data) : _data(data) {
     if (_instance) engine::log("already a singleton");
     _instance = this;
@@ -26,7 +32,9 @@ void Ads::Install() {
     };
 }
 
-void Ads::Uninstall() { SaveServices::MuteAds = nullptr; }
+void Ads::Uninstall() {
+    SaveServices::MuteAds = nullptr;
+}
 
 AdsSaveData* Ads::_Data() const {
     if (_data) return _data;
@@ -39,7 +47,9 @@ int32_t Ads::_Param(const std::string& key) {
     return fallback == Config::_defaults.end() ? 0 : fallback->second;
 }
 
-int32_t Ads::_GetDay() { return engine::Clock::localDateTime().dayOfYear; }
+int32_t Ads::_GetDay() {
+    return engine::Clock::localDateTime().dayOfYear;
+}
 
 int32_t Ads::_SecondsPlayed() const {
     const AdsSaveData* data = _Data();
@@ -49,10 +59,10 @@ int32_t Ads::_SecondsPlayed() const {
 bool Ads::_InterstitialsConditionsAreMet(int32_t advance) const {
     const AdsSaveData* data = _Data();
     if (!data) return false;
-    int32_t perDay = _Param("INTERSTITIAL_ADS_PER_DAY");
+    int32_t perDay = _Param(ADS_PER_DAY);
     if (perDay > 0 && data->InterstitialAdsViewedToday >= perDay) return false;
     // In 64 bits: configured values are outside input and must not overflow the sum.
-    return int64_t{_SecondsPlayed()} >= int64_t{advance} + _Param("GAME_TIME_BETWEEN_ADS_SECONDS");
+    return int64_t{_SecondsPlayed()} >= int64_t{advance} + _Param(TIME_BETWEEN_ADS);
 }
 
 void Ads::Update(float dt) {
@@ -76,7 +86,8 @@ void Ads::Update(float dt) {
     }
     if (kvAdBase* interstitial = ads->Ad(KVAD_INTERSTITIAL)) {
         kvAdState state = interstitial->GetState();
-        if (state != KVAD_LOADED_AD && state != KVAD_LOADING_AD && _InterstitialsConditionsAreMet(PRELOAD_ADVANCE)) {
+        if (state != KVAD_LOADED_AD && state != KVAD_LOADING_AD &&
+            _InterstitialsConditionsAreMet(PRELOAD_ADVANCE)) {
             interstitial->Load();
         }
     }

@@ -654,7 +654,10 @@ std::string UI::FormatChrono(float seconds) {
 }
 
 void UI::_UpdateChronoTime(float seconds) {
-    if (_chronoLabel) _chronoLabel->setString(FormatChrono(seconds));
+    if (!_chronoLabel) return;
+    // Called every frame: the label is laid out again only when the shown second changes.
+    const std::string text = FormatChrono(seconds);
+    if (_chronoLabel->getString() != text) _chronoLabel->setString(text);
 }
 
 // ---- menus and popups ----

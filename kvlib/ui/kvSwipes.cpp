@@ -46,9 +46,12 @@ bool kvSwipes::IsAnySwipeActive() const {
 }
 
 void kvSwipes::Update(float dt) {
-    // A panel's update may create or destroy panels: walk a copy and skip the departed.
-    const std::vector<kvSwipeBase*> snapshot = _panels;
-    std::vector<kvSwipeBase*> pending;
+    // A panel's update may create or destroy panels: walk a copy and skip the departed. The
+    // copies keep their capacity from frame to frame, so a steady frame allocates nothing.
+    std::vector<kvSwipeBase*>& snapshot = _snapshot;
+    std::vector<kvSwipeBase*>& pending = _pending;
+    snapshot.assign(_panels.begin(), _panels.end());
+    pending.clear();
     for (kvSwipeBase* panel : snapshot) {
         if (!Contains(panel)) continue;
         if (panel->IsDragging())

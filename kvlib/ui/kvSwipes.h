@@ -40,5 +40,7 @@ class kvSwipes : public kvManager {
 
     static kvSwipes* _instance;
     std::vector<kvSwipeBase*> _panels;
+    std::vector<kvSwipeBase*> _snapshot; // Update's working copies
+    std::vector<kvSwipeBase*> _pending;
     GestureSource _source;
 };
