@@ -7,6 +7,7 @@
 #include "kvlib/core/kvMoreGames.h"
 #include "kvlib/text/kvLabel.h"
 #include "kvlib/ui/kvButtonLayerSelector.h"
+#include "kvlib/ui/kvUI.h"
 #include "kvlib/ui/kvUILayoutableMenu.h"
 #include "kvlib/ui/kvUILayoutableMenuItemSprite.h"
 
@@ -91,6 +92,10 @@ HouseAdPanel::~HouseAdPanel() {
 }
 
 void HouseAdPanel::_ReleaseLayer() {
+    if (_backHeld) {
+        _backHeld = false;
+        if (kvUI* ui = kvUI::Get()) ui->SetBackInterceptor(nullptr);
+    }
     if (!_layerHeld) return;
     _layerHeld = false;
     if (kvButtonLayerSelector* selector = kvButtonLayerSelector::Get()) selector->Remove(_layer);
@@ -192,6 +197,14 @@ void HouseAdPanel::_AddCloseButton(Function closeTapped) {
     if (selector) {
         selector->Add(_layer);
         _layerHeld = true;
+    }
+    // The back key ends the ad, as it does on the phone, and reaches nothing under it.
+    if (kvUI* ui = kvUI::Get()) {
+        ui->SetBackInterceptor([this] {
+            if (Function close = _closeTapped) close();
+            return true;
+        });
+        _backHeld = true;
     }
 }
 

@@ -69,6 +69,7 @@ class HouseAdPanel : public engine::Node {
     bool _muted = false;
     int _layer = 0;
     bool _layerHeld = false;
+    bool _backHeld = false;
     int _soundId = -1;
     float _closeIn = -1; // seconds of game time left; negative: only the button closes it
     Function _closeTapped;

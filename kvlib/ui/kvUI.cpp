@@ -87,6 +87,10 @@ kvUILayoutableMenuItemSprite* kvUI::CreateButton(kvUILayoutableMenu* menu, const
 }
 
 bool kvUI::UICallback(const std::string& event, kvUIType type) {
+    if (event == BACK_EVENT && _backInterceptor) {
+        // A copy: the interceptor may remove itself while it runs.
+        if (std::function<bool()> intercept = _backInterceptor; intercept()) return true;
+    }
     if (event.size() <= MAX_POPUP_EVENT_LENGTH) {
         size_t colon = event.rfind(':');
         if (colon != std::string::npos) {

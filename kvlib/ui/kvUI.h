@@ -45,10 +45,16 @@ class kvUI : public kvManager {
     kvUILayoutableMenuItemSprite* CreateButton(kvUILayoutableMenu* menu, const std::string& image,
                                                std::function<void()> function);
     bool UICallback(const std::string& event, kvUIType type);
+    // Something drawn over everything (the desktop's interstitial) may take the back key before
+    // the popups and the game: while set, a back event goes to it first, and is done with when it
+    // answers true.
+    void SetBackInterceptor(std::function<bool()> interceptor) { _backInterceptor = std::move(interceptor); }
+    bool HasBackInterceptor() const { return static_cast<bool>(_backInterceptor); }
     kvUIPopup* ShowQuitPopup();
     void OnResolutionChanged();
     float GetRefSize() const;
 
   private:
     static kvUI* _instance;
+    std::function<bool()> _backInterceptor;
 };

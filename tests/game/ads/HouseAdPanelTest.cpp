@@ -12,8 +12,10 @@
 #include "kvlib/core/kvMoreGames.h"
 #include "kvlib/text/kvLoc.h"
 #include "kvlib/ui/kvButtonLayerSelector.h"
+#include "kvlib/ui/kvUI.h"
 #include "kvlib/ui/kvUILayoutableMenu.h"
 #include "kvlib/ui/kvUILayoutableMenuItemSprite.h"
+#include "kvlib/ui/kvUIPopup.h"
 #include "platform/ads/DesktopAdNetwork.h"
 
 #include "engine/core/AutoreleasePool.h"
@@ -187,6 +189,23 @@ TEST_F(HouseAdPanelTest, OnlyItsCloseButtonTakesTapsWhileOpen) {
         gameMenu = nullptr;
         if (c.gameLayer > 0) layers.Remove(c.gameLayer);
     }
+}
+
+TEST_F(HouseAdPanelTest, TheBackKeyEndsTheAdAndGoesNoFurther) {
+    kvUI ui;
+    kvUIPopup* popup = kvUIPopup::Create("under_the_ad");
+    popup->Open();
+    ASSERT_TRUE(kvUIPopup::IsAnyPopupOpened());
+    HouseAdPanel::Open("orb", false, [this] {
+        ++closeTaps;
+        HouseAdPanel::CloseOpen();
+    });
+    EXPECT_TRUE(ui.UICallback(kvUI::BACK_EVENT, kvUITypes::BACK));
+    EXPECT_EQ(closeTaps, 1);
+    EXPECT_EQ(HouseAdPanel::GetOpen(), nullptr);
+    EXPECT_FALSE(ui.HasBackInterceptor()) << "the panel gives the key back when it goes";
+    EXPECT_TRUE(kvUIPopup::IsAnyPopupOpened()) << "the popup under the ad stays";
+    kvUIPopup::ForceCloseAllPopups();
 }
 
 TEST_F(HouseAdPanelTest, MutedWhenAskedOrWhenTheGameSoundIsOff) {
