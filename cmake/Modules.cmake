@@ -35,8 +35,6 @@ function(quarn_test name dir)
     target_compile_options(${name} PRIVATE ${QUARN_WARNINGS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARGN} quarn_test_main GTest::gtest GTest::gmock)
-    # The test framework's header is most of a test file's compile time: parsed once per binary.
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <functional> <map> <memory> <string> <vector>)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
         # One variable per property: a list value would be split into separate arguments here.

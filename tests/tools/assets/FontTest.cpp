@@ -24,17 +24,11 @@ bool Build(const std::string& text, BitmapFont* font, std::string* error) {
 
 const char* HEADER = "font t lineHeight=4 base=3 cell=5 spacing=1\n";
 
-std::string WithHeader(const char* glyphs) {
-    std::string text = HEADER;
-    text += glyphs;
-    return text;
-}
-
 TEST(BitmapFont, TrimsRowsAndComputesAdvances) {
     BitmapFont font;
     std::string error;
-    ASSERT_TRUE(Build(WithHeader("glyph A\n...\n.#.\n#.#\n...\n...\n\nglyph U+00E9 advance=7\n"
-                                 "..\n.#\n..\n#.\n..\n\nglyph U+0020 advance=2\n"),
+    ASSERT_TRUE(Build(std::string(HEADER) + "glyph A\n...\n.#.\n#.#\n...\n...\n\nglyph U+00E9 advance=7\n"
+                                            "..\n.#\n..\n#.\n..\n\nglyph U+0020 advance=2\n",
                       &font, &error))
         << error;
     const Glyph* a = font.Find('A');
@@ -62,13 +56,14 @@ TEST(BitmapFont, TrimsRowsAndComputesAdvances) {
 TEST(BitmapFont, ErrorsNameTheLine) {
     BitmapFont font;
     std::string error;
-    EXPECT_FALSE(Build(WithHeader("glyph A\n#\n#\n"), &font, &error));
+    EXPECT_FALSE(Build(std::string(HEADER) + "glyph A\n#\n#\n", &font, &error));
     EXPECT_EQ(error, "f.txt:2: glyph A has 2 rows, the font cell has 5");
     BitmapFont again;
-    EXPECT_FALSE(Build(WithHeader("glyph AB\n#\n#\n#\n#\n#\n"), &again, &error));
+    EXPECT_FALSE(Build(std::string(HEADER) + "glyph AB\n#\n#\n#\n#\n#\n", &again, &error));
     EXPECT_EQ(error, "f.txt:2: 'AB' is not one character or U+XXXX");
     BitmapFont twice;
-    EXPECT_FALSE(Build(WithHeader("glyph U+0020 advance=2\n\nglyph U+0020 advance=3\n"), &twice, &error));
+    EXPECT_FALSE(
+        Build(std::string(HEADER) + "glyph U+0020 advance=2\n\nglyph U+0020 advance=3\n", &twice, &error));
     EXPECT_EQ(error, "f.txt:4: U+0020 is already defined at line 2");
 }
 
