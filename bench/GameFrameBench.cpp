@@ -71,13 +71,13 @@ class GameCanvas {
     std::unique_ptr<PixelRenderer> _renderer;
 };
 
-// A level in the choose-a-position mode: two turning 16-letter strands and a selection.
-void GameFrameStrands(benchmark::State& state) {
-    GameCanvas canvas;
-    if (!canvas.Open()) {
-        state.SkipWithError("game data not built (QUARN_DATA_DIR or build/data)");
-        return;
-    }
+struct Strands {
+    DNANode* player;
+    DNANode* target;
+};
+
+// The player's and the target's 16-letter strands where a level puts them, turning.
+Strands AddTurningStrands(GameCanvas& canvas) {
     DNANode* player = DNANode::create(StringToDNA(STRAND), DNA_LETTERS_RIGHT);
     DNANode* target = DNANode::create(StringToDNA(STRAND), DNA_LETTERS_LEFT);
     player->setPosition(20, 52);
@@ -86,6 +86,17 @@ void GameFrameStrands(benchmark::State& state) {
     canvas.Renderer().addChild(target, 0);
     player->Animate(DNA_ANIM_TURNING, 0);
     target->Animate(DNA_ANIM_TURNING, 0);
+    return {player, target};
+}
+
+// A level in the choose-a-position mode: two turning 16-letter strands and a selection.
+void GameFrameStrands(benchmark::State& state) {
+    GameCanvas canvas;
+    if (!canvas.Open()) {
+        state.SkipWithError("game data not built (QUARN_DATA_DIR or build/data)");
+        return;
+    }
+    auto [player, target] = AddTurningStrands(canvas);
     player->SetSelection(5, Mutation::INV);
     for (int i = 0; i < 240; ++i)
         canvas.Frame(); // every row turning, every line created
@@ -109,14 +120,7 @@ void GameFrameParticles(benchmark::State& state) {
         state.SkipWithError("game data not built (QUARN_DATA_DIR or build/data)");
         return;
     }
-    DNANode* player = DNANode::create(StringToDNA(STRAND), DNA_LETTERS_RIGHT);
-    DNANode* target = DNANode::create(StringToDNA(STRAND), DNA_LETTERS_LEFT);
-    player->setPosition(20, 52);
-    target->setPosition(108, 52);
-    canvas.Renderer().addChild(player, 0);
-    canvas.Renderer().addChild(target, 0);
-    player->Animate(DNA_ANIM_TURNING, 0);
-    target->Animate(DNA_ANIM_TURNING, 0);
+    auto [player, target] = AddTurningStrands(canvas);
     player->SetSpeed(4);
     target->SetSpeed(4);
     Particles particles;

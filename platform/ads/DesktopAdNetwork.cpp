@@ -19,6 +19,12 @@ template <class Listener> struct ObjectState {
         std::lock_guard<std::mutex> lock(mutex);
         return future;
     }
+    // Remembers the future of an operation as its last result, and hands it on.
+    kvAdFutureRef Keep(kvAdFutureRef& slot, kvAdFutureRef future) {
+        std::lock_guard<std::mutex> lock(mutex);
+        slot = future;
+        return future;
+    }
 };
 
 class DesktopInterstitial : public kvInterstitialAdSDK {
@@ -28,13 +34,13 @@ class DesktopInterstitial : public kvInterstitialAdSDK {
 
     kvAdFutureRef Initialize(const std::string& adUnitId) override {
         _network._Requested(adUnitId, nullptr);
-        return _Keep(_state->initialize, _network._Start(DesktopAdNetwork::Op::INITIALIZE));
+        return _state->Keep(_state->initialize, _network._Start(DesktopAdNetwork::Op::INITIALIZE));
     }
     kvAdFutureRef InitializeLastResult() override { return _state->Last(_state->initialize); }
     void SetListener(kvInterstitialListener* listener) override { _state->SetListener(listener); }
     kvAdFutureRef LoadAd(const kvAdRequest& request) override {
         _network._Requested({}, &request);
-        return _Keep(_state->load, _network._Start(DesktopAdNetwork::Op::LOAD));
+        return _state->Keep(_state->load, _network._Start(DesktopAdNetwork::Op::LOAD));
     }
     kvAdFutureRef LoadAdLastResult() override { return _state->Last(_state->load); }
     kvAdFutureRef Show() override {
@@ -46,21 +52,17 @@ class DesktopInterstitial : public kvInterstitialAdSDK {
                 [state, self](kvAdPresentationState presentation, bool stranger) {
                     std::lock_guard<std::mutex> lock(state->mutex);
                     // A stranger stands for some other ad object of the network.
-                    if (state->listener) state->listener->OnPresentationStateChanged(stranger ? nullptr : self, presentation);
+                    if (state->listener)
+                        state->listener->OnPresentationStateChanged(stranger ? nullptr : self, presentation);
                 },
                 nullptr);
         };
-        return _Keep(_state->show, _network._Start(DesktopAdNetwork::Op::SHOW, open));
+        return _state->Keep(_state->show, _network._Start(DesktopAdNetwork::Op::SHOW, open));
     }
     kvAdFutureRef ShowLastResult() override { return _state->Last(_state->show); }
 
   private:
     using State = ObjectState<kvInterstitialListener>;
-    kvAdFutureRef _Keep(kvAdFutureRef& slot, kvAdFutureRef future) {
-        std::lock_guard<std::mutex> lock(_state->mutex);
-        slot = future;
-        return future;
-    }
 
     DesktopAdNetwork& _network;
     std::shared_ptr<State> _state = std::make_shared<State>();
@@ -74,7 +76,7 @@ class DesktopBanner : public kvBannerViewSDK {
     kvAdFutureRef Initialize(const std::string& adUnitId, int32_t width, int32_t height) override {
         _network._Requested(adUnitId, nullptr);
         _box = {0, 0, width, height};
-        return _Keep(_state->initialize, _network._Start(DesktopAdNetwork::Op::INITIALIZE));
+        return _state->Keep(_state->initialize, _network._Start(DesktopAdNetwork::Op::INITIALIZE));
     }
     kvAdFutureRef InitializeLastResult() override { return _state->Last(_state->initialize); }
     void SetListener(kvBannerListener* listener) override { _state->SetListener(listener); }
@@ -85,10 +87,12 @@ class DesktopBanner : public kvBannerViewSDK {
     kvAdBox GetBoundingBox() override { return _box; }
     kvAdFutureRef LoadAd(const kvAdRequest& request) override {
         _network._Requested({}, &request);
-        return _Keep(_state->load, _network._Start(DesktopAdNetwork::Op::LOAD));
+        return _state->Keep(_state->load, _network._Start(DesktopAdNetwork::Op::LOAD));
     }
     kvAdFutureRef LoadAdLastResult() override { return _state->Last(_state->load); }
-    kvAdFutureRef Show() override { return _Keep(_state->show, _network._Start(DesktopAdNetwork::Op::SHOW)); }
+    kvAdFutureRef Show() override {
+        return _state->Keep(_state->show, _network._Start(DesktopAdNetwork::Op::SHOW));
+    }
     kvAdFutureRef ShowLastResult() override { return _state->Last(_state->show); }
     kvAdFutureRef Hide() override {
         auto done = kvAdFuture::Pending();
@@ -98,11 +102,6 @@ class DesktopBanner : public kvBannerViewSDK {
 
   private:
     using State = ObjectState<kvBannerListener>;
-    kvAdFutureRef _Keep(kvAdFutureRef& slot, kvAdFutureRef future) {
-        std::lock_guard<std::mutex> lock(_state->mutex);
-        slot = future;
-        return future;
-    }
 
     DesktopAdNetwork& _network;
     std::shared_ptr<State> _state = std::make_shared<State>();
@@ -115,13 +114,13 @@ class DesktopRewardedVideo : public kvRewardedVideoSDK {
     ~DesktopRewardedVideo() override { _state->SetListener(nullptr); }
 
     kvAdFutureRef Initialize() override {
-        return _Keep(_state->initialize, _network._Start(DesktopAdNetwork::Op::INITIALIZE));
+        return _state->Keep(_state->initialize, _network._Start(DesktopAdNetwork::Op::INITIALIZE));
     }
     kvAdFutureRef InitializeLastResult() override { return _state->Last(_state->initialize); }
     void SetListener(kvRewardedListener* listener) override { _state->SetListener(listener); }
     kvAdFutureRef LoadAd(const std::string& adUnitId, const kvAdRequest& request) override {
         _network._Requested(adUnitId, &request);
-        return _Keep(_state->load, _network._Start(DesktopAdNetwork::Op::LOAD));
+        return _state->Keep(_state->load, _network._Start(DesktopAdNetwork::Op::LOAD));
     }
     kvAdFutureRef LoadAdLastResult() override { return _state->Last(_state->load); }
     kvAdFutureRef Show() override {
@@ -138,17 +137,12 @@ class DesktopRewardedVideo : public kvRewardedVideoSDK {
                     if (state->listener) state->listener->OnRewarded("reward", 1);
                 });
         };
-        return _Keep(_state->show, _network._Start(DesktopAdNetwork::Op::SHOW, open));
+        return _state->Keep(_state->show, _network._Start(DesktopAdNetwork::Op::SHOW, open));
     }
     kvAdFutureRef ShowLastResult() override { return _state->Last(_state->show); }
 
   private:
     using State = ObjectState<kvRewardedListener>;
-    kvAdFutureRef _Keep(kvAdFutureRef& slot, kvAdFutureRef future) {
-        std::lock_guard<std::mutex> lock(_state->mutex);
-        slot = future;
-        return future;
-    }
 
     DesktopAdNetwork& _network;
     std::shared_ptr<State> _state = std::make_shared<State>();
@@ -170,7 +164,9 @@ void Present(const DesktopAdNetwork::Presenter& presenter, const HouseAd& ad, bo
 
 DesktopAdNetwork::DesktopAdNetwork(AdExecutor::Mode mode) : _executor(mode) {}
 
-DesktopAdNetwork::~DesktopAdNetwork() { _executor.Stop(); }
+DesktopAdNetwork::~DesktopAdNetwork() {
+    _executor.Stop();
+}
 
 void DesktopAdNetwork::SetNetworkInitialization(bool succeeds) {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -249,7 +245,9 @@ std::unique_ptr<kvInterstitialAdSDK> DesktopAdNetwork::CreateInterstitial() {
     return std::make_unique<DesktopInterstitial>(*this);
 }
 
-std::unique_ptr<kvBannerViewSDK> DesktopAdNetwork::CreateBanner() { return std::make_unique<DesktopBanner>(*this); }
+std::unique_ptr<kvBannerViewSDK> DesktopAdNetwork::CreateBanner() {
+    return std::make_unique<DesktopBanner>(*this);
+}
 
 kvRewardedVideoSDK* DesktopAdNetwork::GetRewardedVideo() {
     if (!_rewarded) _rewarded = std::make_unique<DesktopRewardedVideo>(*this);
