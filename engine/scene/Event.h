@@ -22,6 +22,12 @@ struct KeyCode {
     static constexpr int RIGHT = 11;
     static constexpr int UP = 12;
     static constexpr int DOWN = 13;
+    // Letters and digits use their upper-case ASCII codes ('A' to 'Z', '0' to '9').
+    static constexpr int letter(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+    static constexpr int digit(int d) { return '0' + d; }
+    // Function keys F1 to F12.
+    static constexpr int F1 = 112;
+    static constexpr int function(int n) { return F1 + n - 1; }
 };
 
 class Event {

@@ -49,6 +49,11 @@ int SdlEventMapper::keyCodeFor(SDL_Keycode key) {
     case SDLK_DOWN:
         return engine::KeyCode::DOWN;
     default:
+        if (key >= SDLK_a && key <= SDLK_z) return engine::KeyCode::letter(static_cast<char>(key));
+        if (key >= SDLK_0 && key <= SDLK_9) return engine::KeyCode::digit(key - SDLK_0);
+        if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return engine::KeyCode::digit(key - SDLK_KP_1 + 1);
+        if (key == SDLK_KP_0) return engine::KeyCode::digit(0);
+        if (key >= SDLK_F1 && key <= SDLK_F12) return engine::KeyCode::function(key - SDLK_F1 + 1);
         return engine::KeyCode::NONE;
     }
 }

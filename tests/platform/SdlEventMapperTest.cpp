@@ -139,7 +139,7 @@ TEST_F(SdlEventMapperTest, HighDensityScreensScaleWindowCoordinates) {
     EXPECT_EQ(input.touches[0].at, engine::Vec2(21, 359));
 }
 
-TEST_F(SdlEventMapperTest, EscapeAndBackspaceAreTheBackKey) {
+TEST_F(SdlEventMapperTest, KeysMapToTheEngineCodes) {
     struct Case {
         SDL_Keycode sym;
         int code;
@@ -147,7 +147,12 @@ TEST_F(SdlEventMapperTest, EscapeAndBackspaceAreTheBackKey) {
     const Case cases[] = {{SDLK_ESCAPE, engine::KeyCode::BACK},
                           {SDLK_BACKSPACE, engine::KeyCode::BACK},
                           {SDLK_RETURN, engine::KeyCode::ENTER},
-                          {SDLK_LEFT, engine::KeyCode::LEFT}};
+                          {SDLK_LEFT, engine::KeyCode::LEFT},
+                          {SDLK_t, 'T'},
+                          {SDLK_4, '4'},
+                          {SDLK_KP_2, '2'},
+                          {SDLK_F1, engine::KeyCode::F1},
+                          {SDLK_F11, engine::KeyCode::function(11)}};
     for (const Case& c : cases) {
         input.keys.clear();
         mapper.handle(key(SDL_KEYDOWN, c.sym));
@@ -156,7 +161,7 @@ TEST_F(SdlEventMapperTest, EscapeAndBackspaceAreTheBackKey) {
         EXPECT_EQ(input.keys, (std::vector<int>{c.code, -c.code})) << c.sym;
     }
     input.keys.clear();
-    mapper.handle(key(SDL_KEYDOWN, SDLK_a));
+    mapper.handle(key(SDL_KEYDOWN, SDLK_PAGEUP)); // no engine code: nothing reaches the view
     EXPECT_TRUE(input.keys.empty());
 }
 
