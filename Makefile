@@ -7,7 +7,7 @@ TSAN_TESTS ?= test_kvlib_online test_kvlib_ads test_kvlib_core
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure run test test-asan test-tsan bench fuzz format clean
+.PHONY: all deps configure run test test-asan test-tsan bench fuzz format clean install deb test-package
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,6 +34,18 @@ test-tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" \
 		ctest --output-on-failure -j $(JOBS) -L '^($(shell echo $(TSAN_TESTS) | tr ' ' '|'))$$'
+
+# make install PREFIX=/usr/local DESTDIR=: the program, data, desktop entry, icons, metadata, manual page.
+PREFIX ?= /usr/local
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+deb: all
+	@scripts/install-deps package
+	scripts/make-deb $(BUILD) $(BUILD)/deb
+
+test-package: deb
+	scripts/test-package $(BUILD)
 
 bench: all
 	$(BUILD)/bin/quarn-bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

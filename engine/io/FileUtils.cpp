@@ -181,7 +181,13 @@ std::string defaultRoot() {
     if (env && *env) return withoutSlash(absoluteFromCwd(env));
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) return withoutSlash(normalized((exe.parent_path() / ".." / "data").string()));
+    if (!ec) {
+        // A build tree keeps the data in bin/../data; an installed program in bin/../share/quarn.
+        const fs::path built = exe.parent_path() / ".." / "data";
+        const fs::path installed = exe.parent_path() / ".." / "share" / "quarn";
+        const bool useInstalled = !fs::is_directory(built, ec) && fs::is_directory(installed, ec);
+        return withoutSlash(normalized((useInstalled ? installed : built).string()));
+    }
     return withoutSlash(absoluteFromCwd("data"));
 }
 

@@ -21,7 +21,8 @@ class FileUtils {
     static constexpr int64_t MAX_READ_SIZE = int64_t(1) << 30;
 
     // The resources root, absolute, without trailing "/". Default: $QUARN_DATA_DIR when set, else
-    // "<directory of the program>/../data". Setting it makes the search paths [root + "/"].
+    // "<directory of the program>/../data", or "<directory of the program>/../share/quarn" when only that
+    // exists (an installed program). Setting it makes the search paths [root + "/"].
     std::string getResourceRoot() const;
     void setResourceRoot(const std::string& directory);
 

@@ -8,6 +8,7 @@
 #include "tools/assets/lib/Synth.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace assets {
@@ -69,8 +70,18 @@ int RunImage(int argc, char** argv) {
         }
     if (!picture || picture->image.Empty())
         return Fail(o.args[0] + ": needs one 'image NAME' block with rows");
-    if (!MakeParentDirs(o.args[1], &error) || !WritePng(o.args[1], picture->image, &error))
-        return Fail(error);
+    // Whole factors only: pixel art is enlarged, never resampled (icons of every size from one source).
+    int scale = 1;
+    if (o.Has("scale")) {
+        const std::string text = o.Get("scale");
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || value < 1 || value > 64)
+            return Fail("--scale needs a whole factor from 1 to 64, not '" + text + "'");
+        scale = static_cast<int>(value);
+    }
+    const Image out = scale == 1 ? picture->image : picture->image.Scaled(scale);
+    if (!MakeParentDirs(o.args[1], &error) || !WritePng(o.args[1], out, &error)) return Fail(error);
     return 0;
 }
 

@@ -16,7 +16,7 @@ const Command COMMANDS[] = {
     {"sheet", assets::RunSheet,
      "sheet --palette P --out DIR/1_0 [--copy DIR/instant_0] [--contact FILE --font FONT] SOURCES..."},
     {"font", assets::RunFont, "font --palette P --out DIR/fonts/eu SOURCE"},
-    {"image", assets::RunImage, "image --palette P SOURCE OUT.png"},
+    {"image", assets::RunImage, "image --palette P [--scale N] SOURCE OUT.png"},
     {"sound", assets::RunSound, "sound SOURCE OUT.ogg [--raw OUT.f32]"},
     {"check", assets::RunCheck, "check [--allow-missing FILE] [--stamp FILE] MANIFEST DATA_DIR"},
     {"contact-sheet", assets::RunContactSheet, "contact-sheet --palette P --font FONT --out FILE SOURCES..."},
