@@ -1,7 +1,7 @@
 // The assignment turn goes on across rereads of the variants file and across restarts.
+#include "tools/config-server/AssignmentTurn.h"
 #include "tests/kvlib/data/TempDirectory.h"
 #include "tests/tools/config-server/ConfigServerTestSupport.h"
-#include "tools/config-server/AssignmentTurn.h"
 #include "tools/config-server/VariantStore.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@ std::vector<int32_t> Assign(VariantStore& store, int players) {
     return ids;
 }
 
-const char* THREE_VARIANTS = R"({"variants": {"1": {"A": 1}, "2": {"A": 2}, "3": {"A": 3}}, "assign": [1, 2, 3]})";
+const char* THREE_VARIANTS =
+    R"({"variants": {"1": {"A": 1}, "2": {"A": 2}, "3": {"A": 3}}, "assign": [1, 2, 3]})";
 
 TEST(AssignmentTurn, GoesOnAcrossRereadsAndRestarts) {
     TempDirectory dir;
@@ -34,7 +35,8 @@ TEST(AssignmentTurn, GoesOnAcrossRereadsAndRestarts) {
         EXPECT_EQ(Assign(store, 2), (std::vector<int32_t>{1, 2}));
         // An edit that changes a parameter, seen at the next request: the turn does not start over.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        WriteText(variants, R"({"variants": {"1": {"A": 10}, "2": {"A": 2}, "3": {"A": 3}}, "assign": [1, 2, 3]})");
+        WriteText(variants,
+                  R"({"variants": {"1": {"A": 10}, "2": {"A": 2}, "3": {"A": 3}}, "assign": [1, 2, 3]})");
         auto next = store.Choose(0);
         ASSERT_TRUE(next);
         EXPECT_EQ(next->id, 3);
@@ -58,7 +60,13 @@ TEST(AssignmentTurn, ADamagedOrMissingTurnFileStartsAtZeroAndIsReplaced) {
         uint64_t count;
     };
     const Case cases[] = {
-        {nullptr, 0}, {"", 0}, {"7\n", 7}, {"7", 7}, {"x7\n", 0}, {"-3\n", 0}, {"99999999999999999999999\n", 0},
+        {nullptr, 0},
+        {"", 0},
+        {"7\n", 7},
+        {"7", 7},
+        {"x7\n", 0},
+        {"-3\n", 0},
+        {"99999999999999999999999\n", 0},
         {"12 13\n", 0},
     };
     for (const Case& c : cases) {

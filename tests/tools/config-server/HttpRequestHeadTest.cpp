@@ -22,15 +22,17 @@ TEST(HttpRequestHead, FindsTheEndOfAHeadWhateverTheLineEnds) {
         {"GET / HTTP/1.1", std::string::npos},
         {"", std::string::npos},
     };
-    for (const Case& c : cases) EXPECT_EQ(HttpRequestHead::FindEnd(c.buffer), c.end) << c.buffer;
+    for (const Case& c : cases)
+        EXPECT_EQ(HttpRequestHead::FindEnd(c.buffer), c.end) << c.buffer;
 }
 
 TEST(HttpRequestHead, ReadsMethodPathQueryAndWhetherTheConnectionStays) {
     HttpRequestHead head;
     std::string error;
-    ASSERT_TRUE(HttpRequestHead::Parse("GET /kelvaro/q%72n/config?_ID_ADS=2&a+b=c%20d&flag&&_ID_ADS= HTTP/1.1\r\n"
-                                       "Host: 127.0.0.1\r\nContent-Length: 0\r\n\r\n",
-                                       head, error))
+    ASSERT_TRUE(
+        HttpRequestHead::Parse("GET /kelvaro/q%72n/config?_ID_ADS=2&a+b=c%20d&flag&&_ID_ADS= HTTP/1.1\r\n"
+                               "Host: 127.0.0.1\r\nContent-Length: 0\r\n\r\n",
+                               head, error))
         << error;
     EXPECT_EQ(head.method, "GET");
     EXPECT_EQ(head.target, "/kelvaro/q%72n/config?_ID_ADS=2&a+b=c%20d&flag&&_ID_ADS=");
@@ -100,7 +102,8 @@ TEST(HttpRequestHead, DecodesEscapesAndKeepsMalformedOnes) {
         {"a%20b+c", true, "a b c"}, {"a%20b+c", false, "a b+c"}, {"%4", true, "%4"},
         {"%zz%41", true, "%zzA"},   {"100%", true, "100%"},      {"%00x", true, std::string("\0x", 2)},
     };
-    for (const Case& c : cases) EXPECT_EQ(HttpRequestHead::Decode(c.text, c.plus), c.decoded) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(HttpRequestHead::Decode(c.text, c.plus), c.decoded) << c.text;
 }
 
 } // namespace
