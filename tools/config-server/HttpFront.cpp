@@ -170,7 +170,11 @@ void HttpFront::Run(std::optional<Clock::time_point> until) {
         if (until && now >= *until) break;
         for (auto& connection : _connections) {
             if (connection->dead || now < connection->deadline) continue;
-            if (connection->phase != Connection::Phase::LINGER) ++droppedForTime;
+            if (connection->phase == Connection::Phase::WRITE && _logger) {
+                _logger(connection->logLine + " (not delivered: the client did not take it in time)");
+            } else if (connection->phase != Connection::Phase::LINGER) {
+                ++droppedForTime;
+            }
             _Close(*connection);
         }
         std::erase_if(_connections, [](const auto& connection) { return connection->dead; });
