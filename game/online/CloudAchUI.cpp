@@ -155,6 +155,9 @@ void CloudAchUI::Update(float) {
         _SetSaveButtonLabel(kvOnlineText::Get("PleaseWait"));
     } else if (backEnd->IsLoading()) {
         _SetSaveButtonLabel(kvOnlineText::Get("loading"));
+    } else if (cloud->IsCloudCopyUnread()) {
+        // Uploads wait for the cloud copy to be read: say so rather than seem to save.
+        _SetSaveButtonLabel(kvOnlineText::Get("cscloudunread"));
     } else {
         _SetSaveButtonLabel(kvOnlineText::Get("csbuttontocloud"));
     }
@@ -176,6 +179,7 @@ bool CloudAchUI::UICallback(const std::string& event) {
         _AddUIEvent("disconnect");
     } else if (event == "caui:save") {
         if (SaveData::Main) SaveData::Main->SaveGame();
+        if (kvCloudSave* cloud = kvCloudSave::Get()) cloud->RetryLoadNow();
         _AddUIEvent("save");
     } else if (event == "caui:ach") {
         if (kvAchievements* achievements = kvAchievements::Get()) achievements->OpenUI();

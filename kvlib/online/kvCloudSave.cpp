@@ -6,6 +6,8 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
+
 kvCloudSave* kvCloudSave::_instance = nullptr;
 
 kvCloudSave::kvCloudSave() : kvCloudSave(std::make_unique<kvCloudSaveGPGInterface>()) {}
@@ -73,6 +75,12 @@ bool kvCloudSave::LoadFromCloud(LoadCallback callback) {
     if (!_interface) return false;
     _lastError.clear();
     _pendingCallback = std::move(callback);
+    _retryIn = -1;
+    _retryCallback = nullptr;
+    return _StartLoad();
+}
+
+bool kvCloudSave::_StartLoad() {
     if (!_interface->IsReady()) {
         _pendingLoad = true;
         return true;
@@ -88,19 +96,52 @@ bool kvCloudSave::LoadFromCloud(LoadCallback callback) {
 void kvCloudSave::Update(float dt) {
     if (_pendingLoad && _interface && _interface->IsReady()) {
         _pendingLoad = false;
-        LoadCallback callback = _pendingCallback;
-        LoadFromCloud(std::move(callback));
+        _lastError.clear();
+        _StartLoad();
     }
+    _UpdateRetry(dt);
     _SendHeldIfReady();
     if (_interface) _interface->Update(dt);
+}
+
+void kvCloudSave::_UpdateRetry(float dt) {
+    if (_retryIn < 0 || _startupCompared || !_interface || _pendingLoad) return;
+    // The pause only runs while connected: a retry while signed out would fail at once.
+    if (!_interface->IsConnected()) return;
+    _retryIn = std::max(0.0f, _retryIn - dt);
+    if (_retryIn > 0 || !_interface->IsReady()) return;
+    _retryIn = -1;
+    _pendingCallback = std::move(_retryCallback);
+    _retryCallback = nullptr;
+    engine::log("cloud save: reading the cloud copy again");
+    _StartLoad();
+}
+
+void kvCloudSave::RetryLoadNow() {
+    if (_retryIn > 0) _retryIn = 0;
 }
 
 void kvCloudSave::LoadingCompleted(const std::vector<Block>& blocks, bool success) {
     if (!success) _ReportError("load_error");
     LoadCallback callback = std::move(_pendingCallback);
     _pendingCallback = nullptr;
+    if (!success && !_startupCompared) {
+        // Keep the comparison's callback for the next attempt; the pause grows each time.
+        _cloudUnread = true;
+        _retryCallback = callback;
+        _retryIn = _retryPause;
+        engine::log("cloud save: the cloud copy could not be read; trying again in %.0f s of connection",
+                    _retryPause);
+        _retryPause = std::min(_retryPause * 2, MAX_RETRY_PAUSE);
+    }
     if (callback) callback(blocks, success);
-    if (success) _startupCompared = true;
+    if (success) {
+        _startupCompared = true;
+        _cloudUnread = false;
+        _retryIn = -1;
+        _retryCallback = nullptr;
+        _retryPause = FIRST_RETRY_PAUSE;
+    }
     _SendHeldIfReady();
 }
 

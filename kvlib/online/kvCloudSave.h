@@ -17,12 +17,20 @@
 // cloud copy before the game has seen it. Once the comparison ran, the held block goes out unless
 // the game adopted a cloud copy meanwhile (DiscardHeldUpload). Empty blocks (a save that was not
 // written) are never sent.
+//
+// A start-up load that fails (a read time-out, an open failure) is tried again while connected,
+// after a pause that doubles each time, with the same callback, until one succeeds: otherwise
+// every later upload would be held for the rest of the run.
 class kvCloudSave : public kvManager {
   public:
     using Block = kvCloudSaveInterface::Block;
     using LoadCallback = std::function<void(const std::vector<Block>& blocks, bool success)>;
 
     static kvCloudSave* Get() { return _instance; }
+
+    // Seconds of connection before the first retry of a failed start-up load, and the longest pause.
+    static constexpr float FIRST_RETRY_PAUSE = 2.0f;
+    static constexpr float MAX_RETRY_PAUSE = 120.0f;
 
     // Over the Play Games connection.
     kvCloudSave();
@@ -53,6 +61,12 @@ class kvCloudSave : public kvManager {
     void DiscardHeldUpload() { _held.reset(); }
     bool HasHeldUpload() const { return _held.has_value(); }
     bool IsStartupCompared() const { return _startupCompared; }
+    // The cloud copy could not be read yet (a start-up load failed and no later one succeeded).
+    bool IsCloudCopyUnread() const { return _cloudUnread && !_startupCompared; }
+    // Seconds of connection until the next retry; negative when none is waiting.
+    float GetRetryIn() const { return _retryIn; }
+    // A retry waiting for its pause starts at the next update.
+    void RetryLoadNow();
 
     kvCloudSaveInterface* GetInterface() const { return _interface.get(); }
     bool IsLoadPending() const { return _pendingLoad; }
@@ -64,6 +78,8 @@ class kvCloudSave : public kvManager {
     };
     void _Send(const Block& bytes, float playTimeSeconds);
     void _SendHeldIfReady();
+    bool _StartLoad();
+    void _UpdateRetry(float dt);
     static void _ReportError(const std::string& info);
 
     static kvCloudSave* _instance;
@@ -74,4 +90,8 @@ class kvCloudSave : public kvManager {
     std::string _lastError;
     bool _startupCompared = false;
     std::optional<Upload> _held;
+    bool _cloudUnread = false;
+    LoadCallback _retryCallback;
+    float _retryIn = -1;
+    float _retryPause = FIRST_RETRY_PAUSE;
 };

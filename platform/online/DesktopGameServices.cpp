@@ -78,11 +78,17 @@ void DesktopGameServices::Open(const std::string& name, kvGPGConflictPolicy, Ope
             status = kvGPGStatus::Failure(kvGPGStatus::ERROR_INTERNAL, "open failed");
         } else if (!SnapshotStore::IsValidName(name)) {
             status = kvGPGStatus::Failure(kvGPGStatus::ERROR_INTERNAL, "invalid snapshot name");
-        } else if (!_account->Store().Find(name, slot)) {
-            // A missing slot is created empty.
-            slot.lastModifiedMs = NowMs();
-            if (!_account->Store().Put(name, slot))
-                status = kvGPGStatus::Failure(kvGPGStatus::ERROR_INTERNAL, "slot not written");
+        } else {
+            SnapshotStore::Found found = _account->Store().Lookup(name, slot);
+            if (found == SnapshotStore::Found::DAMAGED) {
+                // Kept aside by the store; an empty slot in its place would pass for the player's cloud copy.
+                status = kvGPGStatus::Failure(kvGPGStatus::ERROR_INTERNAL, "slot damaged");
+            } else if (found == SnapshotStore::Found::MISSING) {
+                // A missing slot is created empty.
+                slot.lastModifiedMs = NowMs();
+                if (!_account->Store().Put(name, slot))
+                    status = kvGPGStatus::Failure(kvGPGStatus::ERROR_INTERNAL, "slot not written");
+            }
         }
         if (callback) callback(status, IsSuccess(status) ? MetadataOf(name, slot) : kvGPGSnapshotMetadata{});
     });
@@ -101,7 +107,10 @@ kvGPGStatus DesktopGameServices::ReadBlocking(int64_t timeoutMs, const kvGPGSnap
     if (!_account->IsSignedIn()) return NotSignedIn();
     if (settings.failRead) return kvGPGStatus::Failure(kvGPGStatus::ERROR_INTERNAL, "read failed");
     StoredSnapshot slot;
-    if (!_account->Store().Find(metadata.name, slot))
+    SnapshotStore::Found found = _account->Store().Lookup(metadata.name, slot);
+    if (found == SnapshotStore::Found::DAMAGED)
+        return kvGPGStatus::Failure(kvGPGStatus::ERROR_INTERNAL, "slot damaged");
+    if (found == SnapshotStore::Found::MISSING)
         return kvGPGStatus::Failure(kvGPGStatus::ERROR_INTERNAL, "slot not found");
     bytes = std::move(slot.bytes);
     return kvGPGStatus::Success();

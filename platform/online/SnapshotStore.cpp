@@ -1,10 +1,12 @@
 #include "platform/online/SnapshotStore.h"
 
+#include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 
 #include <json/json.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -16,12 +18,12 @@ bool SnapshotStore::IsValidName(const std::string& name) {
     });
 }
 
-bool MemorySnapshotStore::Find(const std::string& name, StoredSnapshot& out) const {
+SnapshotStore::Found MemorySnapshotStore::Lookup(const std::string& name, StoredSnapshot& out) const {
     std::lock_guard<std::mutex> lock(_mutex);
     auto found = _slots.find(name);
-    if (found == _slots.end()) return false;
+    if (found == _slots.end()) return Found::MISSING;
     out = found->second;
-    return true;
+    return Found::YES;
 }
 
 bool MemorySnapshotStore::Put(const std::string& name, const StoredSnapshot& snapshot) {
@@ -87,13 +89,37 @@ bool FileSnapshotStore::Decode(const std::vector<uint8_t>& file, StoredSnapshot&
     return true;
 }
 
-bool FileSnapshotStore::Find(const std::string& name, StoredSnapshot& out) const {
-    if (!IsValidName(name)) return false;
+SnapshotStore::Found FileSnapshotStore::Lookup(const std::string& name, StoredSnapshot& out) const {
+    if (!IsValidName(name)) return Found::MISSING;
     std::lock_guard<std::mutex> lock(_mutex);
-    auto* files = engine::FileUtils::getInstance();
     std::string path = PathOf(name);
-    if (!files->isFileExist(path)) return false;
-    return Decode(files->getDataFromFile(path), out);
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return Found::MISSING;
+    StoredSnapshot slot;
+    if (std::filesystem::is_regular_file(path, ec) &&
+        Decode(engine::FileUtils::getInstance()->getDataFromFile(path), slot)) {
+        out = std::move(slot);
+        return Found::YES;
+    }
+    std::string aside = _KeepAside(path);
+    if (aside.empty()) {
+        engine::log("cloud slot %s does not read back and cannot be moved aside", path.c_str());
+    } else {
+        engine::log("cloud slot %s does not read back; kept as %s", path.c_str(), aside.c_str());
+    }
+    return Found::DAMAGED;
+}
+
+std::string FileSnapshotStore::_KeepAside(const std::string& path) const {
+    std::string base = path + DAMAGED_SUFFIX;
+    for (int i = 0; i < 1000; ++i) {
+        std::string target = i == 0 ? base : base + "-" + std::to_string(i);
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) continue;
+        std::filesystem::rename(path, target, ec);
+        return ec ? std::string() : target;
+    }
+    return std::string();
 }
 
 bool FileSnapshotStore::Put(const std::string& name, const StoredSnapshot& snapshot) {

@@ -21,14 +21,19 @@ class SnapshotStore {
     // Slot names are letters, digits, '_' and '-' (they become file names): others are refused.
     static bool IsValidName(const std::string& name);
 
+    // DAMAGED: something is stored under the name but does not read back as a slot; the store
+    // has kept it aside, so the next lookup finds the slot missing.
+    enum class Found { YES, MISSING, DAMAGED };
+
     virtual ~SnapshotStore() = default;
-    virtual bool Find(const std::string& name, StoredSnapshot& out) const = 0;
+    virtual Found Lookup(const std::string& name, StoredSnapshot& out) const = 0;
     virtual bool Put(const std::string& name, const StoredSnapshot& snapshot) = 0;
+    bool Find(const std::string& name, StoredSnapshot& out) const { return Lookup(name, out) == Found::YES; }
 };
 
 class MemorySnapshotStore : public SnapshotStore {
   public:
-    bool Find(const std::string& name, StoredSnapshot& out) const override;
+    Found Lookup(const std::string& name, StoredSnapshot& out) const override;
     bool Put(const std::string& name, const StoredSnapshot& snapshot) override;
 
   private:
@@ -38,21 +43,27 @@ class MemorySnapshotStore : public SnapshotStore {
 
 // One file "<name>.snapshot" per slot in a directory: a one-line JSON header (played time,
 // description, progress value, modification time, byte count) and then the bytes, so a slot can
-// be copied between machines by hand. A file that does not read back as a slot is not found.
+// be copied between machines by hand. A file that does not read back as a slot is renamed to
+// "<name>.snapshot.damaged" (a number added when that exists) and reported DAMAGED: it may hold
+// the only copy of a player's progress, so it is never written over.
 class FileSnapshotStore : public SnapshotStore {
   public:
     static constexpr const char* EXTENSION = ".snapshot";
     // An absolute directory; created when missing.
     explicit FileSnapshotStore(std::string directory);
 
-    bool Find(const std::string& name, StoredSnapshot& out) const override;
+    Found Lookup(const std::string& name, StoredSnapshot& out) const override;
     bool Put(const std::string& name, const StoredSnapshot& snapshot) override;
 
     std::string PathOf(const std::string& name) const;
     static std::vector<uint8_t> Encode(const StoredSnapshot& snapshot);
     static bool Decode(const std::vector<uint8_t>& file, StoredSnapshot& out);
 
+    static constexpr const char* DAMAGED_SUFFIX = ".damaged";
+
   private:
+    std::string _KeepAside(const std::string& path) const;
+
     mutable std::mutex _mutex;
     std::string _directory;
 };

@@ -4,6 +4,7 @@
 #include "game_OnlineSupport.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace e2e {
@@ -130,6 +131,22 @@ TEST_F(GameOnlineCloudRun, TheSlotHoldsTheSaveAndTheCopyWithMorePlayTimeIsAdopte
     const Json::Value replaced = recordOf(readSlot().bytes);
     EXPECT_DOUBLE_EQ(replaced["PlayTime"].asDouble(), kept["PlayTime"].asDouble());
     EXPECT_FALSE(firstPack(replaced)[2].asBool());
+}
+
+TEST_F(GameOnlineCloudRun, ADamagedSlotIsKeptAsideAndTheLoadIsRetriedUntilTheSaveReachesTheCloud) {
+    // A slot file cut short in its header: not a copy the account can read, maybe the only one.
+    const std::string damaged = "{\"description\":\"another device\",\"played_time_ms\":36000";
+    std::filesystem::create_directories(dir.file("save/cloud"));
+    writeFile(slotFile(), damaged);
+    ProcessResult r = run();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(slotFile() + ".damaged"), damaged) << "kept aside as it was";
+    EXPECT_NE(r.err.find("trying again"), std::string::npos) << r.err;
+    // The retry read the fresh slot, the comparison was made, and the save went out at the end.
+    const Snapshot slot = readSlot();
+    const Json::Value uploaded = recordOf(slot.bytes);
+    ASSERT_TRUE(uploaded.isObject()) << "the slot holds the local save";
+    EXPECT_DOUBLE_EQ(uploaded["PlayTime"].asDouble(), localRecord()["PlayTime"].asDouble());
 }
 
 } // namespace

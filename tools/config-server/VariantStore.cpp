@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -11,7 +12,27 @@ namespace {
 constexpr std::uintmax_t MAX_FILE_SIZE = 1 << 20;
 } // namespace
 
-VariantStore::VariantStore(std::string path) : _path(std::move(path)) {}
+namespace {
+// One warning, one log line: control characters of an operator's file are written as escapes.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            line += escaped;
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    return line;
+}
+} // namespace
+
+VariantStore::VariantStore(std::string path, std::string turnPath)
+    : _path(std::move(path)), _turn(std::move(turnPath)) {}
 
 bool VariantStore::Refresh() {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -23,7 +44,8 @@ void VariantStore::_RefreshLocked() {
     std::error_code ec;
     auto mtime = std::filesystem::last_write_time(_path, ec);
     if (ec) {
-        if (!_seen || _loaded) engine::log("variants: cannot read %s, keeping the last good version", _path.c_str());
+        if (!_seen || _loaded)
+            engine::log("variants: cannot read %s, keeping the last good version", _path.c_str());
         _seen = true;
         _mtime = {};
         return;
@@ -45,13 +67,13 @@ void VariantStore::_RefreshLocked() {
     std::string error;
     std::vector<std::string> warnings;
     if (!Variants::Parse(text.str(), parsed, error, &warnings)) {
-        engine::log("variants: %s: %s; keeping the last good version", _path.c_str(), error.c_str());
+        engine::log("variants: %s: %s; keeping the last good version", _path.c_str(), OneLine(error).c_str());
         return;
     }
-    for (const std::string& warning : warnings) engine::log("variants: %s", warning.c_str());
+    for (const std::string& warning : warnings)
+        engine::log("variants: %s", OneLine(warning).c_str());
     _variants = std::move(parsed);
     _loaded = true;
-    _turn = 0;
     engine::log("variants: read %zu variant(s), %zu in the assignment turn", _variants.variants.size(),
                 _variants.assign.size());
 }
@@ -62,7 +84,6 @@ std::optional<VariantStore::Choice> VariantStore::Choose(int32_t requested) {
     auto known = _variants.variants.find(requested);
     if (known != _variants.variants.end()) return Choice{known->first, known->second, false};
     if (_variants.assign.empty()) return std::nullopt;
-    int32_t id = _variants.assign[_turn % _variants.assign.size()];
-    _turn = (_turn + 1) % _variants.assign.size();
+    int32_t id = _variants.assign[_turn.Take() % _variants.assign.size()];
     return Choice{id, _variants.variants[id], true};
 }

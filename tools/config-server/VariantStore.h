@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/config-server/AssignmentTurn.h"
 #include "tools/config-server/Variants.h"
 
 #include <cstdint>
@@ -10,10 +11,13 @@
 
 // The variants file as the request threads see it: reread whenever its modification time or size
 // changes, the last good version kept while an edit is broken, and the assignment turn shared by
-// every request.
+// every request, which goes on across rereads and, kept in turnPath, across restarts.
 class VariantStore {
   public:
-    explicit VariantStore(std::string path);
+    // turnPath: where the assignment turn is kept; empty: in memory only.
+    explicit VariantStore(std::string path, std::string turnPath = "");
+    // The default place of the turn: beside the variants file.
+    static std::string DefaultTurnPath(const std::string& variantsPath) { return variantsPath + ".turn"; }
 
     // Rereads the file when it changed; false while no good version has been read yet.
     bool Refresh();
@@ -36,5 +40,5 @@ class VariantStore {
     std::filesystem::file_time_type _mtime{};
     std::uintmax_t _size = 0;
     bool _seen = false;
-    size_t _turn = 0;
+    AssignmentTurn _turn;
 };

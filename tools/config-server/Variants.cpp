@@ -71,7 +71,10 @@ bool Variants::Parse(const std::string& text, Variants& out, std::string& error,
     }
     for (const Json::Value& entry : assign) {
         if (!IsInt32(entry) || !parsed.variants.count(entry.asInt())) {
-            warn("\"assign\" entry " + entry.toStyledString().substr(0, 40) + " is no known variant, skipped");
+            Json::StreamWriterBuilder oneLine;
+            oneLine["indentation"] = "";
+            warn("\"assign\" entry " + Json::writeString(oneLine, entry).substr(0, 40) +
+                 " is no known variant, skipped");
             continue;
         }
         parsed.assign.push_back(entry.asInt());

@@ -1,38 +1,45 @@
 // quarn-config-server: serves the game's remote configuration from an operator's variants file.
 //   quarn-config-server --port PORT --variants FILE [--listen ADDR] [--game SHORTNAME]
-//                       [--max-seconds N]
+//                       [--turn-file FILE] [--max-seconds N]
 // Listens on loopback unless --listen says otherwise. Port 0 takes a free port; the line
-// "listening on ADDR:PORT" on standard output tells which.
+// "listening on ADDR:PORT" on standard output tells which. A port already in use is an error.
 #include "tools/config-server/ConfigService.h"
+#include "tools/config-server/HttpFront.h"
 #include "tools/config-server/VariantStore.h"
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 
-#include <httplib.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <thread>
 
 namespace {
 
 constexpr const char* DEFAULT_GAME = "qrn";
+// Descriptors kept for the listener, the variants and turn files and the standard streams.
+constexpr rlim_t SPARE_DESCRIPTORS = 24;
+constexpr rlim_t WANTED_DESCRIPTORS = 4096;
 
 struct Options {
     std::string listen = "127.0.0.1";
     int port = -1;
     std::string variants;
     std::string game = DEFAULT_GAME;
+    std::optional<std::string> turnFile;
     int maxSeconds = 0; // 0: runs until stopped
 };
 
 void Usage() {
     std::fprintf(stderr, "usage: quarn-config-server --port PORT --variants FILE [--listen ADDR] "
-                         "[--game SHORTNAME] [--max-seconds N]\n");
+                         "[--game SHORTNAME] [--turn-file FILE] [--max-seconds N]\n");
 }
 
 bool ParseInt(const char* text, int& out, int min, int max) {
@@ -54,6 +61,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.listen = value;
         } else if (arg == "--game") {
             options.game = value;
+        } else if (arg == "--turn-file") {
+            options.turnFile = value;
         } else if (arg == "--max-seconds") {
             if (!ParseInt(value, options.maxSeconds, 0, 1 << 30)) return false;
         } else {
@@ -61,6 +70,25 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         }
     }
     return options.port >= 0 && !options.variants.empty() && !options.game.empty();
+}
+
+// As many connections as the descriptor limit allows, raising its soft value when it can.
+size_t ConnectionBound(size_t wanted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::min<size_t>(wanted, 1000);
+    rlim_t target = std::min<rlim_t>(limit.rlim_max, WANTED_DESCRIPTORS);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < target) {
+        limit.rlim_cur = target;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY) return wanted;
+    rlim_t usable = limit.rlim_cur > SPARE_DESCRIPTORS ? limit.rlim_cur - SPARE_DESCRIPTORS : 1;
+    return std::min<size_t>(wanted, static_cast<size_t>(usable));
+}
+
+void OnStopSignal(int) {
+    HttpFront::Stop();
 }
 
 } // namespace
@@ -71,54 +99,41 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
-    VariantStore store(options.variants);
+    signal(SIGPIPE, SIG_IGN);
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
+
+    VariantStore store(options.variants,
+                       options.turnFile.value_or(VariantStore::DefaultTurnPath(options.variants)));
     if (!store.Refresh()) engine::log("variants: no good version yet; new players get no variant");
     ConfigService service(store, options.game, [] { return engine::Clock::utcSeconds(); });
 
-    httplib::Server server;
-    server.Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
-        ConfigService::Response answer = service.Handle(request.path, request.params);
-        response.status = answer.status;
-        response.set_content(reinterpret_cast<const char*>(answer.body.data()), answer.body.size(),
-                             answer.status == 200 ? "application/octet-stream" : "text/plain");
-        response.set_header("X-Config-Note", answer.note);
-    });
-    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-        std::string target = request.target.empty() ? request.path : request.target;
-        auto note = response.get_header_value("X-Config-Note");
-        engine::log("%s %s %s -> %d %s", request.remote_addr.c_str(), request.method.c_str(),
-                    target.substr(0, 200).c_str(), response.status, note.c_str());
-    });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        response.status = 500;
-        response.set_content("internal error", "text/plain");
-    });
+    HttpFront::Limits limits;
+    limits.maxConnections = ConnectionBound(limits.maxConnections);
+    HttpFront front(
+        [&](const HttpRequestHead& head) {
+            ConfigService::Response response = service.Handle(head.path, head.query);
+            HttpFront::Answer answer;
+            answer.status = response.status;
+            answer.contentType = response.status == 200 ? "application/octet-stream" : "text/plain";
+            answer.body.assign(response.body.begin(), response.body.end());
+            answer.note = response.note;
+            return answer;
+        },
+        [](const std::string& line) { engine::log("%s", line.c_str()); }, limits);
 
-    int port = options.port;
-    if (port == 0) {
-        port = server.bind_to_any_port(options.listen);
-    } else if (!server.bind_to_port(options.listen, port)) {
-        port = -1;
-    }
-    if (port < 0) {
-        engine::log("cannot listen on %s:%d", options.listen.c_str(), options.port);
+    std::string error;
+    if (!front.Listen(options.listen, options.port, error)) {
+        engine::log("%s", error.c_str());
         return 1;
     }
-    std::printf("listening on %s:%d\n", options.listen.c_str(), port);
+    std::printf("listening on %s:%d\n", options.listen.c_str(), front.Port());
     std::fflush(stdout);
 
-    std::thread stopper;
-    if (options.maxSeconds > 0) {
-        stopper = std::thread([&server, seconds = options.maxSeconds] {
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-            while (std::chrono::steady_clock::now() < deadline && !server.is_running()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            std::this_thread::sleep_until(deadline);
-            server.stop();
-        });
-    }
-    server.listen_after_bind();
-    if (stopper.joinable()) stopper.join();
+    std::optional<HttpFront::Clock::time_point> until;
+    if (options.maxSeconds > 0) until = HttpFront::Clock::now() + std::chrono::seconds(options.maxSeconds);
+    front.Run(until);
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "kvlib/online/kvGPG.h"
 #include "kvlib/online/kvOnlineText.h"
 #include "kvlib/save/kvSaveRWWrapperVector.h"
+#include "kvlib/text/kvLabel.h"
+#include "kvlib/ui/kvUIPopup.h"
 
 #include <gtest/gtest.h>
 
@@ -185,4 +187,35 @@ TEST_F(CloudMenuAccountTest, AFailedSaveNowShowsTheCloudError) {
     EXPECT_EQ(menu.GetSubPopup()->text, "cstoclouderror");
     StoredSnapshot slot;
     EXPECT_TRUE(!account->Store().Find("save", slot) || slot.bytes.empty()) << "nothing committed";
+}
+
+TEST_F(CloudMenuAccountTest, AnUnreadCloudCopyShowsOnTheSaveButtonWhichTriesAgain) {
+    account->Update([](auto& settings) {
+        settings.uiSignIn = kvGPGStatus::Success();
+        settings.failRead = true;
+    });
+    account->Store().Put("save", StoredSnapshot{{'x'}, "", 0, 0, 5000});
+    OpenMenu();
+    TapButton(ConnectButton());
+    Frames(30);
+    ASSERT_EQ(gpg->GetState(), kvGPGConnectionState::CONNECTED);
+    ASSERT_TRUE(cloud->IsCloudCopyUnread());
+    auto label = [&] {
+        auto* text =
+            dynamic_cast<kvLabel*>(menu.GetSaveButton()->getChildByTag(kvUIPopup::BUTTON_CONTENT_TAG));
+        return text ? text->getString() : std::string("(no label)");
+    };
+    EXPECT_EQ(label(), "cscloudunread");
+
+    // Save now while unread: nothing goes to the cloud, but the read is tried again at once and,
+    // when it works, the saved block follows.
+    account->Update([](auto& settings) { settings.failRead = false; });
+    TapButton(menu.GetSaveButton());
+    Frames(5);
+    EXPECT_TRUE(cloud->IsStartupCompared());
+    EXPECT_FALSE(cloud->IsCloudCopyUnread());
+    EXPECT_EQ(label(), "csbuttontocloud");
+    StoredSnapshot slot;
+    ASSERT_TRUE(account->Store().Find("save", slot));
+    EXPECT_NEAR(PlayTimeOf(slot.bytes), 7 * 3600, 1);
 }

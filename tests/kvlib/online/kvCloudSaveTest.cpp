@@ -178,6 +178,76 @@ TEST_F(kvCloudSaveTest, AFailedComparisonKeepsHolding) {
     EXPECT_FALSE(cloud->IsStartupCompared());
 }
 
+TEST_F(kvCloudSaveTest, AFailedStartUpLoadIsRetriedWhileConnectedAfterGrowingPauses) {
+    cloud->SaveToCloud(Bytes("held"), 1);
+    ASSERT_TRUE(Load());
+    ASSERT_EQ(fake->loads, 1);
+    // Each failure waits twice as long as the one before, counted only while connected.
+    float pause = kvCloudSave::FIRST_RETRY_PAUSE;
+    for (int failure = 1; failure <= 3; ++failure) {
+        cloud->LoadingCompleted({}, false);
+        EXPECT_TRUE(cloud->IsCloudCopyUnread());
+        EXPECT_FLOAT_EQ(cloud->GetRetryIn(), pause) << "failure " << failure;
+        cloud->Update(pause / 2);
+        fake->connected = false;
+        cloud->Update(10 * pause);
+        EXPECT_EQ(fake->loads, failure) << "no retry while signed out";
+        fake->connected = true;
+        cloud->Update(pause / 2 - 0.01f);
+        EXPECT_EQ(fake->loads, failure) << "failure " << failure;
+        cloud->Update(0.02f);
+        EXPECT_EQ(fake->loads, failure + 1) << "failure " << failure;
+        pause *= 2;
+    }
+    EXPECT_TRUE(fake->uploads.empty());
+    // Every attempt answers the same comparison callback; the success ends the retries and
+    // lets the held block go.
+    cloud->LoadingCompleted({Bytes("cloud")}, true);
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_FALSE(answers[2].success);
+    EXPECT_TRUE(answers[3].success);
+    EXPECT_EQ(answers[3].blocks, std::vector<kvCloudSave::Block>{Bytes("cloud")});
+    EXPECT_FALSE(cloud->IsCloudCopyUnread());
+    EXPECT_LT(cloud->GetRetryIn(), 0);
+    EXPECT_EQ(fake->uploads, std::vector<kvCloudSave::Block>{Bytes("held")});
+    cloud->Update(1000);
+    EXPECT_EQ(fake->loads, 4);
+}
+
+TEST_F(kvCloudSaveTest, TheRetryPauseStopsGrowingAndCanBeCutShort) {
+    ASSERT_TRUE(Load());
+    for (int i = 0; i < 20; ++i) {
+        cloud->LoadingCompleted({}, false);
+        ASSERT_LE(cloud->GetRetryIn(), kvCloudSave::MAX_RETRY_PAUSE);
+        cloud->Update(kvCloudSave::MAX_RETRY_PAUSE);
+    }
+    EXPECT_FLOAT_EQ(cloud->GetRetryIn(), -1);
+    cloud->LoadingCompleted({}, false);
+    EXPECT_FLOAT_EQ(cloud->GetRetryIn(), kvCloudSave::MAX_RETRY_PAUSE);
+    const int loads = fake->loads;
+    cloud->RetryLoadNow();
+    cloud->Update(0);
+    EXPECT_EQ(fake->loads, loads + 1) << "asked for at once";
+    // Busy back end: the retry waits for it to be idle.
+    cloud->LoadingCompleted({}, false);
+    cloud->RetryLoadNow();
+    fake->saving = true;
+    cloud->Update(0);
+    EXPECT_EQ(fake->loads, loads + 1);
+    fake->saving = false;
+    cloud->Update(0);
+    EXPECT_EQ(fake->loads, loads + 2);
+}
+
+TEST_F(kvCloudSaveTest, ALoadAfterTheComparisonIsNotRetried) {
+    Compare();
+    ASSERT_TRUE(Load());
+    cloud->LoadingCompleted({}, false);
+    EXPECT_FALSE(cloud->IsCloudCopyUnread());
+    cloud->Update(1000);
+    EXPECT_EQ(fake->loads, 2);
+}
+
 TEST_F(kvCloudSaveTest, AHeldBlockDiscardedByAnAdoptionIsNotSent) {
     cloud->SaveToCloud(Bytes("poor"), 1);
     ASSERT_TRUE(cloud->LoadFromCloud([this](const auto&, bool) { cloud->DiscardHeldUpload(); }));
@@ -341,6 +411,45 @@ TEST_F(kvCloudSaveGPGTest, AFailedLoadAnswersWithNoBlocks) {
     }));
     Frames(2);
     EXPECT_TRUE(called);
+}
+
+// A read that times out, then an open that fails, then the account answers: the comparison is
+// made and the upload held meanwhile reaches the slot.
+TEST_F(kvCloudSaveGPGTest, TheStartUpLoadIsRetriedUntilTheComparisonIsMade) {
+    account->Store().Put("save", StoredSnapshot{Bytes("cloud"), "", 0, 0, 5000});
+    Frames(1);
+    SetSettings([](auto& settings) { settings.readTimeout = true; });
+    std::vector<bool> results;
+    std::vector<kvCloudSave::Block> got;
+    ASSERT_TRUE(cloud->LoadFromCloud([&](const auto& blocks, bool success) {
+        results.push_back(success);
+        if (success) got = blocks;
+    }));
+    cloud->SaveToCloud(Bytes("local"), 10);
+    auto runSeconds = [&](float seconds) {
+        for (float t = 0; t < seconds; t += 0.25f) {
+            account->RunPending();
+            cloud->Update(0.25f);
+            gpg->Update(0.25f);
+        }
+    };
+    runSeconds(1);
+    ASSERT_EQ(results, std::vector<bool>{false});
+    SetSettings([](auto& settings) {
+        settings.readTimeout = false;
+        settings.failOpen = true;
+    });
+    runSeconds(kvCloudSave::FIRST_RETRY_PAUSE + 1);
+    ASSERT_EQ(results, (std::vector<bool>{false, false}));
+    EXPECT_EQ(account->GetRecords().commits, 0) << "held while the cloud copy is unread";
+    SetSettings([](auto& settings) { settings.failOpen = false; });
+    runSeconds(2 * kvCloudSave::FIRST_RETRY_PAUSE + 1);
+    ASSERT_EQ(results, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(got, std::vector<kvCloudSave::Block>{Bytes("cloud")});
+    EXPECT_TRUE(cloud->IsStartupCompared());
+    StoredSnapshot slot;
+    ASSERT_TRUE(account->Store().Find("save", slot));
+    EXPECT_EQ(slot.bytes, Bytes("local"));
 }
 
 TEST_F(kvCloudSaveGPGTest, AnInstantAppWaitsForTheCloudAtMostThreeSeconds) {

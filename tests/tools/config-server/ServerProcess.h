@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,24 +29,41 @@ std::string Slurp(const std::string& path) {
 // if the test dies first.
 class ServerProcess {
   public:
-    explicit ServerProcess(const TempDirectory& dir, const std::string& variants) {
-        _out = dir.File("server.out");
-        _err = dir.File("server.err");
+    // extra: more options; port: "0" for a free one. The files are named after name.
+    ServerProcess(const TempDirectory& dir, const std::string& variants, std::vector<std::string> extra = {},
+                  const std::string& port = "0", const std::string& name = "server") {
+        _out = dir.File(name + ".out");
+        _err = dir.File(name + ".err");
+        std::vector<std::string> args = {QUARN_CONFIG_SERVER_PATH, "--port", port, "--variants", variants,
+                                         "--max-seconds",          "60"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        // A file of an earlier run under the same name must not pass for this one's.
+        unlink(_out.c_str());
+        unlink(_err.c_str());
         _pid = fork();
         if (_pid == 0) {
             int out = open(_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int err = open(_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(err, 2);
-            execl(QUARN_CONFIG_SERVER_PATH, QUARN_CONFIG_SERVER_PATH, "--port", "0", "--variants",
-                  variants.c_str(), "--max-seconds", "60", static_cast<char*>(nullptr));
+            std::vector<char*> argv;
+            for (std::string& arg : args)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(QUARN_CONFIG_SERVER_PATH, argv.data());
             _exit(127);
         }
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
-            int port = 0;
-            if (std::sscanf(Slurp(_out).c_str(), "listening on 127.0.0.1:%d", &port) == 1) {
-                _port = port;
+            int listening = 0;
+            if (std::sscanf(Slurp(_out).c_str(), "listening on 127.0.0.1:%d", &listening) == 1) {
+                _port = listening;
+                break;
+            }
+            int status = 0;
+            if (waitpid(_pid, &status, WNOHANG) == _pid) {
+                _exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                _pid = -1;
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -63,6 +81,8 @@ class ServerProcess {
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int Port() const { return _port; }
+    // The exit status when the program ended before it listened; -1 while it runs.
+    int ExitStatus() const { return _exitStatus; }
     std::string Log() const { return Slurp(_err); }
     // The server logs a request just after answering it: waits a little for the line.
     bool LogHas(const std::string& piece) const {
@@ -77,6 +97,7 @@ class ServerProcess {
   private:
     pid_t _pid = -1;
     int _port = 0;
+    int _exitStatus = -1;
     std::string _out;
     std::string _err;
 };

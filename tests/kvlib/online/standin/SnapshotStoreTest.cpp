@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,4 +116,67 @@ TEST_F(FileSnapshotStoreTest, TheEnvironmentChoosesTheAccountOrTheFailingDefault
     EXPECT_NE(dynamic_cast<DesktopGameServices*>(services.get()), nullptr);
     services.reset();
     EXPECT_TRUE(std::filesystem::is_directory(directory));
+}
+
+namespace {
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    return engine::FileUtils::getInstance()->getDataFromFile(path);
+}
+
+void WriteBytes(const std::string& path, const std::string& text) {
+    engine::FileUtils::getInstance()->writeDataDurably(std::vector<uint8_t>(text.begin(), text.end()), path);
+}
+
+} // namespace
+
+TEST_F(FileSnapshotStoreTest, AFileThatDoesNotReadBackIsKeptAsideAndReportedDamaged) {
+    FileSnapshotStore store(directory);
+    const std::string path = directory + "/save.snapshot";
+    // A torn header, then a second damaged copy: neither may be lost nor written over.
+    const std::vector<std::string> damaged = {"{\"played_time_ms\": 36", "not a slot at all\n"};
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        WriteBytes(path, damaged[i]);
+        StoredSnapshot slot;
+        EXPECT_EQ(store.Lookup("save", slot), SnapshotStore::Found::DAMAGED) << "case " << i;
+        EXPECT_FALSE(std::filesystem::exists(path)) << "case " << i;
+        std::string aside = path + ".damaged" + (i == 0 ? "" : "-" + std::to_string(i));
+        std::vector<uint8_t> kept = FileBytes(aside);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), damaged[i]) << aside;
+        EXPECT_EQ(store.Lookup("save", slot), SnapshotStore::Found::MISSING) << "case " << i;
+    }
+    // A directory where the slot file should be is no slot either.
+    std::filesystem::create_directory(path);
+    StoredSnapshot slot;
+    EXPECT_EQ(store.Lookup("save", slot), SnapshotStore::Found::DAMAGED);
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".damaged-2"));
+}
+
+TEST_F(FileSnapshotStoreTest, OpeningADamagedSlotFailsAndLeavesNoEmptySlotInItsPlace) {
+    const std::string path = directory + "/save.snapshot";
+    auto account = std::make_shared<DesktopPlayGames>(std::make_unique<FileSnapshotStore>(directory),
+                                                      DesktopPlayGames::Mode::MANUAL);
+    DesktopPlayGames::InstallFactory(account);
+    std::unique_ptr<kvGPGServices> services = kvGPGServices::Builder().EnableSnapshots().Create();
+    account->RunPending();
+    ASSERT_TRUE(account->IsSignedIn());
+
+    const std::string damaged = "{\"played_time_ms\": 3600000, \"descr";
+    WriteBytes(path, damaged);
+    auto open = [&] {
+        std::optional<bool> opened;
+        services->Open("save", kvGPGConflictPolicy::LONGEST_PLAYTIME,
+                       [&](kvGPGStatus status, kvGPGSnapshotMetadata) { opened = IsSuccess(status); });
+        account->RunPending();
+        return opened;
+    };
+    EXPECT_EQ(open(), std::optional<bool>(false));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "no empty slot written over the damaged one";
+    std::vector<uint8_t> kept = FileBytes(path + ".damaged");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), damaged);
+
+    // Once the damaged copy is aside, the slot starts afresh (and the copy stays where it is).
+    EXPECT_EQ(open(), std::optional<bool>(true));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(FileBytes(path + ".damaged").size(), damaged.size());
 }
