@@ -9,6 +9,7 @@
 #include "game/puzzle/PackDef.h"
 #include "game/ui/UIHelper.h"
 
+#include "kvlib/data/kvGenerics.h"
 #include "kvlib/text/kvLoc.h"
 #include "kvlib/ui/kvUILayoutableLabel.h"
 #include "kvlib/ui/kvUILayoutableMenu.h"
@@ -19,6 +20,7 @@
 #include "engine/render/Sprite.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -123,10 +125,11 @@ void UI::_RefreshLevelBadge(UIMode mode) {
     _levelBadge->setName("level_badge");
     _levelBadge->addChild(LevelSelectNode::CreateLevelNumberNode(*level));
     const GMGame* game = GMGame::Get();
-    if (kvUILayoutableLabel* pack =
-            GreyLabel(PackDefs::Packs[static_cast<size_t>(game->GetPackIndex())].name)) {
+    // "Pack 2" beside the level's own button look says what the two numbers are.
+    const std::string packName = PackDefs::Packs[static_cast<size_t>(game->GetPackIndex())].name;
+    if (kvUILayoutableLabel* pack = GreyLabel(kvGenerics::Replace(Text("pack_badge"), "<pack>", packName))) {
         pack->setName("pack");
-        pack->setPosition(-4, 4);
+        pack->setPosition(-BADGE_PACK_GAP - std::floor(pack->getContentSize().width), 4);
         _levelBadge->addChild(pack);
     }
     canvas->addChild(_levelBadge, 0);

@@ -161,7 +161,8 @@ TEST_F(UIHelperTest, DelayedShowWaitsImmediateShowIgnoresTheDelay) {
     UIHelper::ShowNode(delayed, false, 0.5f, 0.2f, QUAD_OUT);
     Tick(0);
     Run(0.4f);
-    EXPECT_FLOAT_EQ(delayed->getPositionY(), OFF_Y); // still waiting
+    EXPECT_FLOAT_EQ(delayed->getPositionY(), OFF_Y); // still waiting, and not shown where it waits
+    EXPECT_FALSE(delayed->isVisible());
     Run(0.4f);
     EXPECT_TRUE(delayed->isVisible());
     EXPECT_FLOAT_EQ(delayed->getPositionY(), ON_Y);
