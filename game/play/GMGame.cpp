@@ -146,6 +146,8 @@ void GMGame::LoadLevel() {
     canvas->Layout(_playerDNA.get(), -DNA_X_MARGIN - 3, STRAND_Y, DNA_X_MARGIN, STRAND_Y, 0);
     canvas->Layout(_targetDNA.get(), width + DNA_X_MARGIN + 3, STRAND_Y, width - DNA_X_MARGIN, STRAND_Y, 0);
     // Whatever stood here before (a menu's helix, the last level's strands) leaves first.
+    UIHelper::HideNode(_playerDNA.get(), true);
+    UIHelper::HideNode(_targetDNA.get(), true);
     UIHelper::ShowNode(_playerDNA.get(), false, UIHelper::BUTTON_LEAVE_TIME);
     UIHelper::ShowNode(_targetDNA.get(), false, UIHelper::BUTTON_LEAVE_TIME);
 
