@@ -9,7 +9,6 @@
 #include "game/puzzle/PackDef.h"
 #include "game/ui/UIHelper.h"
 
-#include "kvlib/data/kvGenerics.h"
 #include "kvlib/text/kvLoc.h"
 #include "kvlib/ui/kvUILayoutableLabel.h"
 #include "kvlib/ui/kvUILayoutableMenu.h"
@@ -127,7 +126,7 @@ void UI::_RefreshLevelBadge(UIMode mode) {
     const GMGame* game = GMGame::Get();
     // "Pack 2" beside the level's own button look says what the two numbers are.
     const std::string packName = PackDefs::Packs[static_cast<size_t>(game->GetPackIndex())].name;
-    if (kvUILayoutableLabel* pack = GreyLabel(kvGenerics::Replace(Text("pack_badge"), "<pack>", packName))) {
+    if (kvUILayoutableLabel* pack = GreyLabel(Text("pack_badge") + " " + packName)) {
         pack->setName("pack");
         pack->setPosition(-BADGE_PACK_GAP - std::floor(pack->getContentSize().width), 4);
         _levelBadge->addChild(pack);

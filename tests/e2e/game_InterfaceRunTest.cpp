@@ -356,6 +356,28 @@ TEST_F(GameInterfaceRun, MutationButtonsFollowTheAnimationsSetting) {
             EXPECT_EQ(level.first("anim", button).shown, c.moving);
             EXPECT_EQ(level.first("no_anim", button).shown, !c.moving);
         }
+        if (c.animations != 0) continue;
+        // Switched off from the pause popup (all, interface only, none), the buttons on screen
+        // show their still frames within a second.
+        ASSERT_TRUE(game.tapButton(level, "menu"));
+        game.wait(0.6);
+        const Scene pause = game.look();
+        for (int tap = 0; tap < 2; ++tap) {
+            ASSERT_TRUE(game.pressAsBefore(pause, "animations"));
+            game.wait(0.2);
+        }
+        ASSERT_TRUE(game.pressAsBefore(pause, "resume"));
+        game.wait(1.1);
+        game.keepScene("still");
+        ASSERT_EQ(game.run().exitCode, 0);
+        EXPECT_TRUE(game.checkPressesAsBefore());
+        const Scene still = game.snapshot("still");
+        EXPECT_EQ(game.saveRecord()["Animations"].asInt(), 2);
+        for (const char* button : {"mut_ins", "mut_del", "mut_sub", "mut_inv"}) {
+            SCOPED_TRACE(button);
+            EXPECT_FALSE(still.first("anim", button).shown);
+            EXPECT_TRUE(still.first("no_anim", button).shown);
+        }
     }
 }
 
