@@ -30,6 +30,7 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -571,16 +572,16 @@ void UI::_MutationTapped(Mutation mutation) {
     GMGame* game = GMGame::Get();
     if (!game || !game->GetPlayerDNA()) return;
     if (game->GetRemaining(mutation) <= 0) {
-        // Says in words what is missing, over the button just tapped: the others stay in view.
+        // Says in words what is missing, just under the column of choices: none of them hidden.
         const std::string id = std::string(game->GetAvailable(mutation) > 0 ? "none_left_" : "none_here_") +
                                MutationShortId(mutation);
         float y = -1;
-        if (engine::Node* button = _chooseMutationMenu->getChildByName("mut_" + MutationShortId(mutation))) {
-            const engine::Sprite* banner = engine::Sprite::createWithSpriteFrameName("tooltip.png");
-            const float height = banner ? banner->getContentSize().height : 0;
-            y = _chooseMutationMenu->getPositionY() + button->getPositionY() +
-                std::floor((button->getContentSize().height - height) / 2);
-        }
+        const engine::Sprite* banner = engine::Sprite::createWithSpriteFrameName("tooltip.png");
+        float lowest = Height();
+        for (engine::Node* button : _chooseMutationMenu->getChildren())
+            lowest = std::min(lowest, button->getPositionY());
+        if (banner && !_chooseMutationMenu->getChildren().empty())
+            y = _chooseMutationMenu->getPositionY() + lowest - TOOLTIP_GAP - banner->getContentSize().height;
         _ShowTooltip(Text(id), y);
         Play(SOUND_UI_ERROR);
         return;

@@ -77,6 +77,8 @@ class UI : public kvManager {
     // Every instruction keeps at least this many pixels to either canvas edge.
     static constexpr float INSTRUCTION_MARGIN = 2;
     static constexpr float TOOLTIP_TIME = 2.0f;
+    // Between the lowest mutation button and the tooltip of a used-up mutation under it.
+    static constexpr float TOOLTIP_GAP = 2;
     static constexpr float OTHER_GAME_NAME_WIDTH = 66;
     // The "origin" / "target" line rests at most this high, and off screen when the strand can
     // reach the bottom edge.

@@ -141,6 +141,37 @@ TEST_F(GameInterfaceRun, EveryInstructionIsCentredWithinTheMarginsAndShowsAlone)
     EXPECT_NE(texts[0], texts[1]) << "the French run shows English texts";
 }
 
+TEST_F(GameInterfaceRun, TheLessonTextIsCentredWithinTheMarginsAtEachStep) {
+    std::string first[2];
+    for (const Language& language : LANGUAGES) {
+        SCOPED_TRACE(language.name);
+        GameRun game(_data, _dir.file(std::string("lesson_") + language.name),
+                     seed(std::string("lesson_") + language.name, 0, 0, language.code));
+        game.wait(2);
+        game.press(PLAY);
+        game.wait(1);
+        game.keepScene("mutation");
+        const Scene lesson = game.look();
+        ASSERT_TRUE(game.tapButton(lesson, "mut_ins"));
+        game.wait(1);
+        game.keepScene("position");
+        ASSERT_EQ(game.run().exitCode, 0);
+        for (const char* step : {"mutation", "position"}) {
+            SCOPED_TRACE(step);
+            const Scene scene = game.snapshot(step);
+            EXPECT_EQ(shownInstructionKeys(scene), std::vector<int>{12}) << "the lesson text shows alone";
+            const SceneNode text = scene.first("tuto");
+            ASSERT_TRUE(text.onCanvas());
+            const double left = text.box(0), right = W - text.box(0) - text.box(2);
+            EXPECT_GE(left, 2);
+            EXPECT_GE(right, 2);
+            EXPECT_LE(std::fabs(left - right), 1) << text.text();
+            if (std::string(step) == "mutation") first[language.code == FRENCH] = text.text();
+        }
+    }
+    EXPECT_NE(first[0], first[1]);
+}
+
 TEST_F(GameInterfaceRun, ASettledPageOfTheLevelSelectionShowsOnlyItsOwnPack) {
     struct Case {
         const char* name;
@@ -250,12 +281,12 @@ TEST_F(GameInterfaceRun, AUsedUpMutationSaysSoOverItsOwnButtonUntilTheStepChange
         EXPECT_FALSE(said[language.code == FRENCH].empty());
         EXPECT_EQ(said[language.code == FRENCH].find_first_of("0123456789"), std::string::npos)
             << "a bare count: " << said[language.code == FRENCH];
-        // It covers the deletion it speaks of and none of the other choices.
-        EXPECT_TRUE(overlaps(tooltip, refused.button("mut_del")));
-        for (const char* other : {"mut_ins", "mut_sub", "mut_inv"}) {
-            const SceneNode button = refused.button(other);
-            ASSERT_TRUE(button) << other;
-            EXPECT_FALSE(overlaps(tooltip, button)) << "covers " << other;
+        // It stands under the column of choices and covers none of them.
+        for (const char* button : {"mut_ins", "mut_del", "mut_sub", "mut_inv"}) {
+            const SceneNode choice = refused.button(button);
+            ASSERT_TRUE(choice) << button;
+            EXPECT_FALSE(overlaps(tooltip, choice)) << "covers " << button;
+            EXPECT_LT(tooltip.box(1), choice.box(1)) << "above " << button;
         }
         // Choosing another mutation moves on to its position, and the tooltip goes with the step.
         const Scene chosen = game.snapshot("chosen");
