@@ -177,12 +177,14 @@ TEST_F(GameInterfaceRun, ASettledPageOfTheLevelSelectionShowsOnlyItsOwnPack) {
         const char* name;
         int firstPack, secondPack;
         bool nextOpen;
+        int language;
     };
     // The swipe of the report: from the first pack to the second, locked or open.
-    for (const Case& c : {Case{"locked", 4, 0, false}, Case{"open", 14, 0, true}}) {
+    for (const Case& c : {Case{"locked", 4, 0, false, ENGLISH}, Case{"open", 14, 0, true, ENGLISH},
+                          Case{"open_fr", 14, 0, true, FRENCH}}) {
         SCOPED_TRACE(c.name);
         GameRun game(_data, _dir.file(std::string("pages_") + c.name),
-                     seed(std::string("pages_") + c.name, c.firstPack, c.secondPack, ENGLISH));
+                     seed(std::string("pages_") + c.name, c.firstPack, c.secondPack, c.language));
         game.wait(2);
         game.tap(PLAY);
         game.wait(1.5);
@@ -324,6 +326,15 @@ TEST_F(GameInterfaceRun, ButtonsSinkWhilePressedAndThePlayTriangleBlinks) {
     game.setScript(game.script() + "move 0 0\nframes 2\nup\n");
     ASSERT_TRUE(game.tapButton(level, "mut_ins"));
     game.wait(0.6);
+    game.keepScene("position");
+    // Held, then slid off so that the cursor stays.
+    const Scene position = game.look();
+    const SceneNode up = position.button("up");
+    ASSERT_TRUE(up);
+    game.setScript(game.script() + "down " + std::to_string(up.centre().x) + " " +
+                   std::to_string(up.centre().y) + "\nframes 3\n");
+    game.keepScene("up_pressed");
+    game.setScript(game.script() + "move 127 100\nframes 2\nup\n");
     ASSERT_TRUE(game.tapHiddenButton(level, "valid"));
     game.wait(0.6);
     game.keepScene("letters");
@@ -342,10 +353,11 @@ TEST_F(GameInterfaceRun, ButtonsSinkWhilePressedAndThePlayTriangleBlinks) {
         const char* content;
         const char* under;
     };
-    for (const Case& c : {Case{"menu0", "play_pressed", "play_node", "play"},
-                          Case{"level", "mutation_pressed", "inner", "mut_ins"},
-                          Case{"level", "help_pressed", "icon", "help"},
-                          Case{"letters", "letter_pressed", "inner", "actg_A"}}) {
+    for (const Case& c :
+         {Case{"menu0", "play_pressed", "play_node", "play"},
+          Case{"level", "mutation_pressed", "inner", "mut_ins"},
+          Case{"level", "help_pressed", "icon", "help"}, Case{"position", "up_pressed", "icon", "up"},
+          Case{"letters", "letter_pressed", "inner", "actg_A"}}) {
         SCOPED_TRACE(c.under);
         const Scene restScene = game.snapshot(c.rest), pressedScene = game.snapshot(c.pressed);
         const SceneNode rest = restScene.first(c.content, c.under);
