@@ -124,18 +124,18 @@ void LevelSelectNode::_CreateMainNode(engine::Node* parent) {
     // Opens scrolled to the top of the list; the scroll keeps it within its limits from there.
     _levels->setPositionY(H - 20);
 
-    // Headings follow the difficulty across the whole screen, not per pack.
-    bool havePrevious = false;
-    Difficulty previous;
     for (uint32_t i = 0; i < packs.size(); ++i) {
         const PackDef& pack = packs[i];
         const float o = PAGE_WIDTH * (static_cast<float>(i) - n);
+        // Every page opens with its own heading: a page read alone must say what its levels are.
+        bool havePrevious = false;
+        Difficulty previous;
 
         const std::string lockText =
             kvGenerics::Replace(_Text("completetounlock"), "<levels>", std::to_string(pack.levels_to_unlock));
         kvLabel* lock = GreyLabel(lockText, LOCK_LABEL_WIDTH);
         if (lock) {
-            lock->setPosition({o + 97, 70});
+            lock->setPosition({o + PAGE_LEFT + 15, 70});
             _pages->addChild(lock);
         }
         _lockLabels.push_back(lock);
@@ -149,7 +149,7 @@ void LevelSelectNode::_CreateMainNode(engine::Node* parent) {
         if (!progress) progress = kvUILayoutableNode::create("comp_levels");
         progress->setName("pp" + std::to_string(i));
         _packProgress->addChild(progress);
-        CenterX(progress, o + 117);
+        CenterX(progress, o + PAGE_LEFT + PAGE_MIDDLE);
 
         int32_t c = 0;
         float y = FIRST_ROW_Y;
@@ -160,8 +160,8 @@ void LevelSelectNode::_CreateMainNode(engine::Node* parent) {
                 if (c != 0) y -= CELL;
                 if (kvLabel* header = GreyLabel(_Text(level.diff.LocId()))) {
                     packNode->addChild(header);
-                    CenterX(header, o + 117);
-                    header->setPositionY(y - 1);
+                    CenterX(header, o + PAGE_LEFT + PAGE_MIDDLE);
+                    header->setPositionY(y + HEADING_RAISE);
                 }
                 c = 0;
                 y -= CELL;
@@ -172,7 +172,7 @@ void LevelSelectNode::_CreateMainNode(engine::Node* parent) {
                 CreateButton(menu, level, [this, i, j]() { _OnLevelSelected(i, j); });
             if (button) {
                 button->setTag(_Tag(i, j));
-                button->setPosition({o + 82 + CELL * static_cast<float>(c), y});
+                button->setPosition({o + PAGE_LEFT + CELL * static_cast<float>(c), y});
             }
             if (c == ROW_LENGTH - 1) {
                 y -= CELL;
@@ -200,6 +200,7 @@ void LevelSelectNode::RefreshMainNode() {
                 kvUILayoutableMenuItemSprite* button = GetButton(i, j);
                 if (!button) continue;
                 button->SetForceSelected(save.IsCompleted(j));
+                SetLevelNumberDone(button->getChildByName("inside btn"), save.IsCompleted(j));
                 m = std::min(m, button->getPositionY());
             }
         }
@@ -261,18 +262,25 @@ void LevelSelectNode::_OnLevelSelected(uint32_t pack, uint32_t level) {
 
 kvUILayoutableNode* LevelSelectNode::CreateLevelNumberNode(const LevelDef& level) {
     kvUILayoutableNode* node = kvUILayoutableNode::create("inside btn");
-    char number[16];
-    std::snprintf(number, sizeof(number), "%2u", level.number);
-    if (kvLabel* label = GreyLabel(number)) {
-        label->setPosition({3, 4});
+    if (kvLabel* label = GreyLabel(std::to_string(level.number))) {
+        label->setName("number");
+        // Centred on the button's face, one digit or two.
+        label->setPosition({std::floor((BUTTON_SIZE - label->getContentSize().width) / 2), 4});
         node->addChild(label);
     }
     engine::Sprite* badge = engine::Sprite::createWithSpriteFrameName(level.diff.Sprite());
     if (!badge) badge = engine::Sprite::create();
+    badge->setName("difficulty");
     badge->setColor(GREY);
     badge->setPosition({3, 3});
     node->addChild(badge);
     return node;
+}
+
+void LevelSelectNode::SetLevelNumberDone(engine::Node* numberNode, bool done) {
+    if (!numberNode) return;
+    for (const char* name : {"number", "difficulty"})
+        if (engine::Node* part = numberNode->getChildByName(name)) part->setColor(done ? DONE : GREY);
 }
 
 kvUILayoutableMenuItemSprite* LevelSelectNode::CreateButton(kvUILayoutableMenu* menu, const LevelDef& level,

@@ -33,8 +33,17 @@ class LevelSelectNode : public kvUILayoutableNode {
     };
 
     static constexpr engine::Color3B GREY{194, 195, 199};
-    // Distance between two pages, and between two button rows or columns.
-    static constexpr float PAGE_WIDTH = 80;
+    // A completed level's number and difficulty dots: green beside the grey of open levels.
+    static constexpr engine::Color3B DONE{63, 220, 120};
+    static constexpr float BUTTON_SIZE = 13;
+    // Distance between two pages: a whole canvas, so that a settled page shows no neighbour.
+    static constexpr float PAGE_WIDTH = 128;
+    // Where a page's first column starts, and the middle of its five columns, from the page's origin.
+    static constexpr float PAGE_LEFT = PAGE_WIDTH + 2;
+    static constexpr float PAGE_MIDDLE = 35;
+    // A heading's label stands this far above its row's top line, clear of the buttons below even
+    // with descenders.
+    static constexpr float HEADING_RAISE = 1;
     static constexpr float CELL = 14;
     static constexpr int32_t ROW_LENGTH = 5;
     static constexpr float FIRST_ROW_Y = -13;
@@ -55,8 +64,10 @@ class LevelSelectNode : public kvUILayoutableNode {
     void RefreshMainNode();
     void StopSwipe();
 
-    // The level's number (two characters, right-aligned) and difficulty badge, in grey.
+    // The level's number, centred on the button, and its difficulty badge, in grey.
     static kvUILayoutableNode* CreateLevelNumberNode(const LevelDef& level);
+    // Marks a level number node as a completed level's, or as an open one's.
+    static void SetLevelNumberDone(engine::Node* numberNode, bool done);
     // A "square_btn" button holding the number node, which sinks while the button is pressed.
     static kvUILayoutableMenuItemSprite* CreateButton(kvUILayoutableMenu* menu, const LevelDef& level,
                                                       std::function<void()> callback);

@@ -12,13 +12,13 @@
 
 #include "kvlib/analytics/kvAnalytics.h"
 #include "kvlib/core/kvGame.h"
+#include "kvlib/text/kvLoc.h"
 #include "kvlib/ui/kvButtonLayerSelector.h"
 #include "kvlib/ui/kvUI.h"
 #include "kvlib/ui/kvUILayoutableLabel.h"
 #include "kvlib/ui/kvUILayoutableMenu.h"
 #include "kvlib/ui/kvUILayoutableNode.h"
 #include "kvlib/ui/kvUIPopup.h"
-#include "kvlib/text/kvLoc.h"
 
 #include "engine/core/Log.h"
 
@@ -40,7 +40,8 @@ std::string Padded(int32_t value) {
 
 void Progression(kvAnalytics::PEType kind, int32_t pack, int32_t level) {
     if (kvAnalytics* analytics = kvAnalytics::Get())
-        analytics->AddProgressionEvent(kind, "level", GMGame::_AnaPackName(pack), GMGame::_AnaLevelName(level), 0);
+        analytics->AddProgressionEvent(kind, "level", GMGame::_AnaPackName(pack),
+                                       GMGame::_AnaLevelName(level), 0);
 }
 } // namespace
 
@@ -64,15 +65,20 @@ GMGame::GMGame() {
 }
 
 GMGame::~GMGame() {
-    for (kvManager* manager : GetManagers()) delete manager;
+    for (kvManager* manager : GetManagers())
+        delete manager;
     if (_instance == this) {
         _instance = nullptr;
         DNANode::SetPlayContextSource(nullptr);
     }
 }
 
-std::string GMGame::_AnaPackName(int32_t pack) { return Padded(pack); }
-std::string GMGame::_AnaLevelName(int32_t level) { return Padded(level); }
+std::string GMGame::_AnaPackName(int32_t pack) {
+    return Padded(pack);
+}
+std::string GMGame::_AnaLevelName(int32_t level) {
+    return Padded(level);
+}
 
 void GMGame::Install() {
     kvGameMode::Install();
@@ -139,14 +145,19 @@ void GMGame::LoadLevel() {
     _targetDNA->Animate(DNA_ANIM_TURNING, 0);
     canvas->Layout(_playerDNA.get(), -DNA_X_MARGIN - 3, STRAND_Y, DNA_X_MARGIN, STRAND_Y, 0);
     canvas->Layout(_targetDNA.get(), width + DNA_X_MARGIN + 3, STRAND_Y, width - DNA_X_MARGIN, STRAND_Y, 0);
-    UIHelper::ShowNode(_playerDNA.get(), false);
-    UIHelper::ShowNode(_targetDNA.get(), false);
+    // Whatever stood here before (a menu's helix, the last level's strands) leaves first.
+    UIHelper::HideNode(_playerDNA.get(), true);
+    UIHelper::HideNode(_targetDNA.get(), true);
+    UIHelper::ShowNode(_playerDNA.get(), false, UIHelper::BUTTON_LEAVE_TIME);
+    UIHelper::ShowNode(_targetDNA.get(), false, UIHelper::BUTTON_LEAVE_TIME);
 
     _chrono = 0;
     _winDelay = 0;
     _particles->Stop();
-    for (auto& entry : _used) entry.second = 0;
-    for (Mutation mutation : ALL_MUTATIONS) _used.try_emplace(mutation, 0);
+    for (auto& entry : _used)
+        entry.second = 0;
+    for (Mutation mutation : ALL_MUTATIONS)
+        _used.try_emplace(mutation, 0);
     _tutorial.Setup(*level);
     _ui->NewLevel();
     _ui->SetUIMode(UI_MODE_CHOOSE_MUTATION);
@@ -163,8 +174,9 @@ void GMGame::UnloadLevel() {
 }
 
 void GMGame::NextLevel() {
-    const bool hasNext = _packIndex >= 0 && static_cast<size_t>(_packIndex) < PackDefs::Packs.size() &&
-                         static_cast<size_t>(_levelIndex + 1) < PackDefs::Packs[static_cast<size_t>(_packIndex)].levels.size();
+    const bool hasNext =
+        _packIndex >= 0 && static_cast<size_t>(_packIndex) < PackDefs::Packs.size() &&
+        static_cast<size_t>(_levelIndex + 1) < PackDefs::Packs[static_cast<size_t>(_packIndex)].levels.size();
     if (hasNext) {
         ++_levelIndex;
         LoadLevel();
@@ -199,9 +211,11 @@ void GMGame::_Win() {
     _targetDNA->SetSpeed(WIN_SPEED);
     if (SaveData* save = SaveData::Main) {
         const bool tutorialsBefore = save->game_play_data.AreTutoLevelsCompleted();
-        save->game_play_data.SetLevelCompleted(static_cast<uint32_t>(_packIndex), static_cast<uint32_t>(_levelIndex));
+        save->game_play_data.SetLevelCompleted(static_cast<uint32_t>(_packIndex),
+                                               static_cast<uint32_t>(_levelIndex));
         if (!tutorialsBefore && save->game_play_data.AreTutoLevelsCompleted()) {
-            if (kvAnalytics* analytics = kvAnalytics::Get()) analytics->AddEvent(kvAnalytics::EventTutorialComplete);
+            if (kvAnalytics* analytics = kvAnalytics::Get())
+                analytics->AddEvent(kvAnalytics::EventTutorialComplete);
         }
         save->SaveGame();
     }
@@ -295,11 +309,14 @@ void GMGame::Update(float dt) {
         }
     }
     const bool solved = IsSolved();
+    bool wonNow = false;
     if (_ui->GetUIMode() == UI_MODE_CHOOSE_MUTATION && _playerDNA) {
         int32_t remaining = 0;
-        for (Mutation mutation : ALL_MUTATIONS) remaining += GetRemaining(mutation);
+        for (Mutation mutation : ALL_MUTATIONS)
+            remaining += GetRemaining(mutation);
         if (solved) {
             _Win();
+            wonNow = true;
         } else if (remaining <= 0) {
             _GameOver();
         }
@@ -307,7 +324,9 @@ void GMGame::Update(float dt) {
     if (_ui->GetUIMode() == UI_MODE_WON && solved && !_endPopup) {
         _winDelay += dt;
         PixelRenderer* canvas = PixelRenderer::Get();
-        const bool newTouch = canvas && canvas->IsTouching() && canvas->GetTouch().IsNew();
+        // A touch that began after the win. The winning tap itself, pressed and released within
+        // one frame (a touchpad's tap), is still new in the frame it wins in.
+        const bool newTouch = !wonNow && canvas && canvas->IsTouching() && canvas->GetTouch().IsNew();
         if (_winDelay > WIN_POPUP_DELAY || newTouch) {
             // Asked in the same frame as the popup: the ad, when one is due, shows over it.
             if (Ads* ads = Ads::Get(); ads && ads->WantToPlayInterstitial())

@@ -30,6 +30,7 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -102,6 +103,9 @@ kvUILayoutableMenuItemSprite* UI::_CreateSquareButton(kvUILayoutableMenu* menu, 
                                                       std::function<void()> action) {
     kvUILayoutableMenuItemSprite* item = kvUI::Get()->CreateButton(menu, "square_btn", std::move(action));
     AddIcon(item, icon, {2, 2});
+    // The icon sinks a pixel right and down with the pressed image.
+    if (engine::Node* moved = item ? item->getChildByName("icon") : nullptr)
+        item->SetMode(kvMenuItemSprite::MODE_MOVE, {1.0f / 13, -1.0f / 13}, moved);
     return item;
 }
 
@@ -111,6 +115,8 @@ kvUILayoutableMenuItemSprite* UI::_CreateRoundButton(kvUILayoutableMenu* menu, c
     if (item) item->touchMargin = 4;
     AddBlink(item, "btn_small_blink.png");
     AddIcon(item, icon, {1, 1});
+    if (engine::Node* moved = item ? item->getChildByName("icon") : nullptr)
+        item->SetMode(kvMenuItemSprite::MODE_MOVE, {1.0f / 15, -1.0f / 15}, moved);
     return item;
 }
 
@@ -227,6 +233,10 @@ void UI::Install() {
             label->setPosition(std::floor((38 - label->getContentSize().width) / 2), 5);
             node->addChild(label);
         }
+        // The triangle blinks to draw the eye; the whole content sinks while pressed.
+        if (engine::Node* triangle = node->getChildByName("icon"))
+            triangle->runAction(kvNodeUtils::CreateBlinkAction(BACK_IN, 0, 0, 0.5f, 0.15f, 0, 255, -1));
+        play->SetMode(kvMenuItemSprite::MODE_MOVE, {1.0f / 37, -1.0f / 29}, node);
     }
     canvas->Layout(_playMenu, W - 3, H - 76, W / 2 + 2, H - 76, 0);
 
@@ -302,24 +312,10 @@ void UI::Install() {
         _chronoLabel->setName("text");
         _chrono->addChild(_chronoLabel);
     }
-    canvas->Layout(_chrono, W - 41, H, W - 41, H - 10, 0);
+    canvas->Layout(_chrono, CHRONO_X, H, CHRONO_X, H - 10, 0);
     _inGameGroup = {_chrono, helpMenu};
 
-    _instruction = _Label(Text("select_mut"));
-    if (_instruction) {
-        _instruction->setName("instruction");
-        canvas->addChild(_instruction, 0);
-        const float x = std::floor((W - _instruction->getContentSize().width) / 2);
-        canvas->Layout(_instruction, x, H, x, H - 20, 0);
-        UIHelper::HideNode(_instruction, true);
-    }
-    _tutoLabel = kvUILayoutableLabel::create("tuto", engine::TextHAlignment::CENTER, W - 4);
-    if (_tutoLabel) {
-        _tutoLabel->setColor(GREY);
-        _tutoLabel->setName("tuto");
-        canvas->addChild(_tutoLabel, 0);
-        _tutoLabel->setVisible(false);
-    }
+    _CreateInstructions();
 
     for (kvUILayoutable* element : _mainMenuGroup)
         UIHelper::HideNode(element, true);
@@ -334,21 +330,34 @@ void UI::Install() {
         menu->setVisible(false);
 }
 
+namespace {
+// The screens a mode belongs to: the main menu, the level selection, a level (its steps and its end).
+int ScreenOf(UIMode mode) {
+    if (mode == UI_MODE_MAIN_MENU || mode == UI_MODE_LEVEL_SELECTION) return mode;
+    return 2;
+}
+} // namespace
+
 void UI::SetUIMode(UIMode mode) {
+    const UIMode previous = _mode;
     _mode = mode;
     if (!_chooseMutationMenu) return;
+    // A new screen comes in once the old one has left, not over it; a step within the level at once.
+    _enterDelay = ScreenOf(previous) != ScreenOf(mode) ? UIHelper::BUTTON_LEAVE_TIME : 0;
+    if (previous == UI_MODE_WON || previous == UI_MODE_GAME_OVER) _enterDelay = UIHelper::BUTTON_LEAVE_TIME;
     _chooseMutationMenu->removeAllChildren();
     _letterMenu->removeAllChildren();
     const float H = Height();
     GMGame* game = GMGame::Get();
+    if (mode != previous) _RemoveTooltip();
 
     const bool stepping = mode == UI_MODE_CHOOSE_POSITION || mode == UI_MODE_CHOOSE_LETTER;
     if (stepping) {
-        UIHelper::ShowNode(_cancelMenu, false);
+        UIHelper::ShowNode(_cancelMenu, false, _enterDelay);
     } else {
         UIHelper::HideNode(_cancelMenu, false, UIHelper::OFFSCREEN, BACKINGAME_LEAVE_TIME);
     }
-    UIHelper::ShowHide(_topLeftMenu, mode != UI_MODE_MAIN_MENU);
+    UIHelper::ShowHide(_topLeftMenu, mode != UI_MODE_MAIN_MENU, _enterDelay);
     if (_topLeftBack) _topLeftBack->setVisible(mode < UI_MODE_CHOOSE_MUTATION);
     if (_topLeftMenuButton) _topLeftMenuButton->setVisible(mode >= UI_MODE_CHOOSE_MUTATION);
 
@@ -359,7 +368,7 @@ void UI::SetUIMode(UIMode mode) {
             _levelSelect->StopSwipe();
         }
     }
-    UIHelper::ShowHide(_levelSelectionGroup, mode == UI_MODE_LEVEL_SELECTION);
+    UIHelper::ShowHide(_levelSelectionGroup, mode == UI_MODE_LEVEL_SELECTION, _enterDelay);
     const Tutorial* tutorial = game ? &game->GetTutorial() : nullptr;
     const bool tutoRunning = tutorial && tutorial->IsRunning();
     if (mode == UI_MODE_CHOOSE_MUTATION) {
@@ -373,9 +382,9 @@ void UI::SetUIMode(UIMode mode) {
         _chooseMutationMenu->AlignVertically(1, kvUIPosition::TOP, kvUIPosition::BOTTOM);
         _chooseMutationMenu->setPosition(8, tutoRunning ? H - 100 : H - 32);
     }
-    _chooseMutationMenu->setVisible(mode == UI_MODE_CHOOSE_MUTATION);
-    _letterMenu->setVisible(mode == UI_MODE_CHOOSE_LETTER);
-    _positionMenu->setVisible(mode == UI_MODE_CHOOSE_POSITION);
+    UIHelper::ShowAfter(_chooseMutationMenu, mode == UI_MODE_CHOOSE_MUTATION, _enterDelay);
+    UIHelper::ShowAfter(_letterMenu, mode == UI_MODE_CHOOSE_LETTER, _enterDelay);
+    UIHelper::ShowAfter(_positionMenu, mode == UI_MODE_CHOOSE_POSITION, _enterDelay);
 
     if (mode == UI_MODE_CHOOSE_LETTER) {
         for (ACTG letter : _letters) {
@@ -396,7 +405,7 @@ void UI::SetUIMode(UIMode mode) {
     }
 
     if (mode == UI_MODE_MAIN_MENU) {
-        UIHelper::ShowNodes(_mainMenuGroup, false);
+        UIHelper::ShowNodes(_mainMenuGroup, false, _enterDelay);
     } else {
         UIHelper::HideNodes(_mainMenuGroup, false);
     }
@@ -407,17 +416,17 @@ void UI::SetUIMode(UIMode mode) {
             save && save->game_play_data.GetNbCompletedLevels(GamePlayData::ALL_PACKS) > 0;
         if (mode == UI_MODE_MAIN_MENU && anyCompleted) {
             _UpdateLevelsCompletedNode(_levelsCompleted);
-            UIHelper::ShowNode(_levelsCompleted, false);
+            UIHelper::ShowNode(_levelsCompleted, false, _enterDelay);
         } else {
             UIHelper::HideNode(_levelsCompleted, false);
         }
     }
-    UIHelper::ShowHide(_inGameGroup, InGame(mode));
-    if (_bottomHelp) UIHelper::ShowHide(_bottomHelp, InGame(mode));
+    UIHelper::ShowHide(_inGameGroup, InGame(mode), _enterDelay);
+    if (_bottomHelp) UIHelper::ShowHide(_bottomHelp, InGame(mode), _enterDelay);
     _RefreshMutationHeader(mode);
     _RefreshLevelBadge(mode);
     _SetTutoText();
-    _topLeftMenu->setVisible(true);
+    _RefreshInstructions();
 }
 
 void UI::NewLevel() {
@@ -464,17 +473,41 @@ void UI::_CreateMutationButton(kvUILayoutableMenu* menu, Mutation mutation) {
     engine::Node* inner = engine::Node::create();
     inner->setName("inner");
     item->addChild(inner, 1);
+    const std::string id = MutationShortId(mutation);
+    const engine::Vec2 at{mutation == Mutation::INS ? 81.0f : (mutation == Mutation::INV ? 86.0f : 90.0f), 1};
+    if (engine::Sprite* anim = kvNodeUtils::CreateSpriteWithAnim(id, 0, 0.15f, true, false)) {
+        anim->setName("anim");
+        anim->setAnchorPoint({0, 0});
+        anim->setPosition(at);
+        inner->addChild(anim);
+    }
     const int frame = mutation == Mutation::INS ? 2 : 1;
-    const float x = mutation == Mutation::INS ? 81.0f : (mutation == Mutation::INV ? 86.0f : 90.0f);
-    AddIcon(inner, MutationShortId(mutation) + "_00" + std::to_string(frame) + ".png", {x, 1});
+    if (engine::Sprite* still =
+            engine::Sprite::createWithSpriteFrameName(id + "_00" + std::to_string(frame) + ".png")) {
+        still->setName("no_anim");
+        still->setAnchorPoint({0, 0});
+        still->setPosition(at);
+        inner->addChild(still);
+    }
     if (kvUILayoutableLabel* label = _Label(Text(MutationLocId(mutation)))) {
         label->setName("label");
-        label->setPosition(7, 8);
+        label->setPosition(MUTATION_TEXT_X, MUTATION_NAME_Y);
         inner->addChild(label);
     }
     engine::Node* available = _CreateAvailableNode(mutation);
-    available->setPosition(7, 1);
+    available->setPosition(MUTATION_TEXT_X, MUTATION_COUNT_Y);
     inner->addChild(available);
+    // The Animations setting may change while the button shows: looked at again every second.
+    RefreshMutationAnimation(inner);
+    inner->schedule([inner](float) { RefreshMutationAnimation(inner); }, 1.0f, "anim_checker");
+    item->SetMode(kvMenuItemSprite::MODE_MOVE, {1.0f / 112, -1.0f / 16}, inner);
+}
+
+void UI::RefreshMutationAnimation(engine::Node* inner) {
+    if (!inner) return;
+    const bool still = SaveData::Main && SaveData::Main->Animations == SaveData::ANIMATIONS_NONE;
+    if (engine::Node* anim = inner->getChildByName("anim")) anim->setVisible(!still);
+    if (engine::Node* frame = inner->getChildByName("no_anim")) frame->setVisible(still);
 }
 
 engine::Node* UI::_CreateAvailableNode(Mutation mutation) {
@@ -491,7 +524,7 @@ engine::Node* UI::_CreateAvailableNode(Mutation mutation) {
     if (kvUILayoutableLabel* value = _Label(count)) {
         value->setName("count");
         value->setColor(remaining != 0 ? engine::Color3B::WHITE : NONE_LEFT);
-        value->setPosition(text->getContentSize().width + 2, 0);
+        value->setPosition(text->getContentSize().width + AVAILABLE_GAP, 0);
         node->addChild(value);
     }
     return node;
@@ -502,13 +535,19 @@ void UI::_CreateACTGButton(kvUILayoutableMenu* menu, ACTG letter) {
         _CreateRoundButton(menu, "", [this, letter] { _ACTGTapped(letter); });
     if (!item) return;
     item->setName("actg_" + ACTGToChar(letter));
+    engine::Node* inner = engine::Node::create();
+    inner->setName("inner");
+    item->addChild(inner, 1);
     if (kvUILayoutableLabel* label = kvUILayoutableLabel::create(ACTGToChar(letter))) {
-        label->setName("inner");
+        label->setName("letter");
         label->setAnchorPoint({0, 0});
         label->setColor(DNANode::Color(letter, false));
         label->setPosition(6, 5);
-        item->addChild(label, 1);
+        // A one-pixel rim in the background blue sets the letter off the button's face.
+        UIHelper::Outline(label, BACKGROUND);
+        inner->addChild(label);
     }
+    item->SetMode(kvMenuItemSprite::MODE_MOVE, {1.0f / 15, -1.0f / 15}, inner);
 }
 
 int32_t UI::MaxPosition(Mutation mutation, int32_t length) {
@@ -533,12 +572,17 @@ void UI::_MutationTapped(Mutation mutation) {
     GMGame* game = GMGame::Get();
     if (!game || !game->GetPlayerDNA()) return;
     if (game->GetRemaining(mutation) <= 0) {
-        // The tooltip shows what is left of this mutation: nothing.
-        if (engine::Node* tooltip = _ShowTooltip("")) {
-            engine::Node* available = _CreateAvailableNode(mutation);
-            available->setPosition(20, 1);
-            tooltip->addChild(available);
-        }
+        // Says in words what is missing, just under the column of choices: none of them hidden.
+        const std::string id = std::string(game->GetAvailable(mutation) > 0 ? "none_left_" : "none_here_") +
+                               MutationShortId(mutation);
+        float y = -1;
+        const engine::Sprite* banner = engine::Sprite::createWithSpriteFrameName("tooltip.png");
+        float lowest = Height();
+        for (engine::Node* button : _chooseMutationMenu->getChildren())
+            lowest = std::min(lowest, button->getPositionY());
+        if (banner && !_chooseMutationMenu->getChildren().empty())
+            y = _chooseMutationMenu->getPositionY() + lowest - TOOLTIP_GAP - banner->getContentSize().height;
+        _ShowTooltip(Text(id), y);
         Play(SOUND_UI_ERROR);
         return;
     }
@@ -619,6 +663,7 @@ void UI::_RefreshDNASel() {
     for (const char* name : {"up", "down"})
         if (_positionMenu) _BlinkButton(_positionMenu->getChildByName(name), !valid);
     _SetTutoText();
+    _RefreshInstructions();
 }
 
 void UI::Update(float) {
@@ -866,23 +911,36 @@ void UI::_Event(const std::string& action) {
         analytics->AddEvent(kvAnalytics::EventUI, kvAnalytics::ParamAction, action);
 }
 
-engine::Node* UI::_ShowTooltip(const std::string& text) {
+engine::Node* UI::_ShowTooltip(const std::string& text, float y) {
+    _RemoveTooltip();
     PixelRenderer* canvas = PixelRenderer::Get();
     engine::Sprite* tooltip = engine::Sprite::createWithSpriteFrameName("tooltip.png");
     if (!canvas || !tooltip) return nullptr;
     tooltip->setName("tooltip");
     canvas->addChild(tooltip, 30);
     const engine::Size size = tooltip->getContentSize();
-    tooltip->setPosition(std::floor((Width() - size.width) / 2), std::floor(Height() / 2 - 5));
+    tooltip->setPosition(std::floor((Width() - size.width) / 2), y < 0 ? std::floor(Height() / 2 - 5) : y);
     if (!text.empty()) {
         if (kvUILayoutableLabel* label = _Label(text)) {
+            label->setName("text");
             label->setPosition(std::floor((size.width - label->getContentSize().width) / 2), 1);
             tooltip->addChild(label);
         }
     }
     tooltip->runAction(
         engine::Sequence::create({engine::DelayTime::create(TOOLTIP_TIME), engine::RemoveSelf::create()}));
+    _tooltip = tooltip;
     return tooltip;
+}
+
+engine::Node* UI::GetTooltip() const {
+    // Gone by itself once its time is up.
+    return _tooltip && _tooltip->getParent() ? _tooltip.get() : nullptr;
+}
+
+void UI::_RemoveTooltip() {
+    if (_tooltip && _tooltip->getParent()) _tooltip->removeFromParent();
+    _tooltip = nullptr;
 }
 
 void UI::_BlinkButton(engine::Node* button, bool blink) {
@@ -894,30 +952,4 @@ void UI::_BlinkButton(engine::Node* button, bool blink) {
     sprite->stopAllActions();
     sprite->setVisible(blink);
     if (blink) sprite->runAction(kvNodeUtils::CreateBlinkAction(BACK_IN, 0, 0, 0.6f, 0.2f, 0, 255, -1));
-}
-
-void UI::_SetTutoText() {
-    if (!_tutoLabel) return;
-    GMGame* game = GMGame::Get();
-    int32_t y = 0;
-    std::string text;
-    if (game && game->IsLevelLoaded())
-        text = game->GetTutorial().GetInstructions(_mode, game->GetTutorial().ShowValidButton(_position), y);
-    _tutoLabel->setString(text.empty() ? "tuto" : text);
-    PixelRenderer* canvas = PixelRenderer::Get();
-    if (canvas) canvas->CenterX(_tutoLabel);
-    _tutoLabel->setPositionY(static_cast<float>(y) - std::floor(_tutoLabel->getContentSize().height / 2));
-    const bool shown =
-        !text.empty() && (_mode == UI_MODE_CHOOSE_MUTATION || _mode == UI_MODE_CHOOSE_POSITION);
-    _tutoLabel->setVisible(shown);
-    if (_instruction) {
-        // One label carries the ordinary instruction of the current step.
-        static const char* const POSITION_TEXTS[] = {"select_loc", "select_line", "select_line",
-                                                     "select_lines"};
-        const char* id = _mode == UI_MODE_CHOOSE_LETTER ? "select_actg" : "select_mut";
-        if (_mode == UI_MODE_CHOOSE_POSITION) id = POSITION_TEXTS[static_cast<int32_t>(_mutation) & 3];
-        _instruction->setString(Text(id));
-        if (canvas) canvas->CenterX(_instruction);
-        UIHelper::ShowHide(_instruction, InGame(_mode) && !shown);
-    }
 }

@@ -51,8 +51,34 @@ class UI : public kvManager {
     static constexpr const char* MENU_HELIX = "TTAGGCATACGCCAGCTCTTGACAGCTCTTGA";
     static constexpr engine::Color3B GREY{194, 195, 199};
     static constexpr engine::Color3B NONE_LEFT{255, 110, 89};
+    static constexpr engine::Color3B BACKGROUND{32, 41, 83};
+    // A mutation button's two lines: its name above its count, each a pixel clear of the other
+    // and of the button's rim.
+    static constexpr float MUTATION_TEXT_X = 7;
+    static constexpr float MUTATION_NAME_Y = 7;
+    static constexpr float MUTATION_COUNT_Y = 1;
+    // The in-game top bar: the chronometer's text starts here, leaving the right for the pack
+    // and level badge, whose "Pack N" ends this far left of the level's number.
+    static constexpr float CHRONO_X = 42;
+    static constexpr float BADGE_PACK_GAP = 3;
+    // Between "Left:" and its count: a space's width.
+    static constexpr float AVAILABLE_GAP = 4;
+
+    // The dark outline of texts drawn over colour: the sprites' outline colour.
+    static constexpr engine::Color3B TEXT_RIM{15, 20, 48};
     static constexpr float BACKINGAME_LEAVE_TIME = 0.1f;
+    // An instruction comes in once the one it replaces has gone.
+    static constexpr float INSTRUCTIONS_SHOW_DELAY = 0.1f;
+    static constexpr float INSTRUCTIONS_LEAVE_TIME = 0.1f;
+    // Instruction keys beside the mutations' own (their values, for the position step).
+    static constexpr int32_t INSTRUCTION_MUTATION = 10;
+    static constexpr int32_t INSTRUCTION_LETTER = 11;
+    static constexpr int32_t INSTRUCTION_TUTORIAL = 12;
+    // Every instruction keeps at least this many pixels to either canvas edge.
+    static constexpr float INSTRUCTION_MARGIN = 2;
     static constexpr float TOOLTIP_TIME = 2.0f;
+    // Between the lowest mutation button and the tooltip of a used-up mutation under it.
+    static constexpr float TOOLTIP_GAP = 2;
     static constexpr float OTHER_GAME_NAME_WIDTH = 66;
     // The "origin" / "target" line rests at most this high, and off screen when the strand can
     // reach the bottom edge.
@@ -109,10 +135,16 @@ class UI : public kvManager {
     // Hours and whole minutes of a play time in seconds.
     static void SplitPlayTime(float playTime, int& hours, int& minutes);
     static void _Event(const std::string& action);
-    engine::Node* _ShowTooltip(const std::string& text);
+    // The tooltip banner, at (W - width) / 2 and `y`, or at H / 2 - 5 when `y` is negative;
+    // one at a time: a new one replaces the last, and a change of mode takes it away.
+    engine::Node* _ShowTooltip(const std::string& text, float y = -1);
+    engine::Node* GetTooltip() const;
     // "available": the localised "available" text, a colon, and the remaining / allowed count of
     // the mutation in the current level ("0" when it allows none), red once none is left.
     engine::Node* _CreateAvailableNode(Mutation mutation);
+    // A mutation button's "inner": its animation shows, or its still frame when the Animations
+    // setting is off.
+    static void RefreshMutationAnimation(engine::Node* inner);
     kvUIPopup* GetOpenPopup() const { return _openPopup; }
     LevelSelectNode* GetLevelSelect() const { return _levelSelect; }
 
@@ -129,6 +161,13 @@ class UI : public kvManager {
     static int32_t MaxPosition(Mutation mutation, int32_t length);
     // The letters a substitution or insertion offers at a position, in the order T, C, A, G.
     static std::vector<ACTG> OfferedLetters(Mutation mutation, const DNA& strand, int32_t position);
+
+    // The instruction label of a key (the tutorial's text is INSTRUCTION_TUTORIAL), or null.
+    kvUILayoutableLabel* GetInstruction(int32_t key) const;
+    // The key of the instruction the current mode shows, or -1.
+    int32_t GetInstructionKey() const { return _instructionKey; }
+    // What a screen that comes in waits for: the one it replaces to leave. Zero within the level.
+    float GetEnterDelay() const { return _enterDelay; }
 
     Mutation GetMutation() const { return _mutation; }
     int32_t GetPosition() const { return _position; }
@@ -168,6 +207,9 @@ class UI : public kvManager {
     void _ToggleSound();
     void _ToggleAnimations();
     void _SetTutoText();
+    void _CreateInstructions();
+    void _RefreshInstructions();
+    void _RemoveTooltip();
     void _BlinkButton(engine::Node* button, bool blink);
     void _CreateMutationButton(kvUILayoutableMenu* menu, Mutation mutation);
     void _CreateACTGButton(kvUILayoutableMenu* menu, ACTG letter);
@@ -199,7 +241,9 @@ class UI : public kvManager {
     DNANode* _menuHelix = nullptr;
     kvUILayoutableNode* _chrono = nullptr;
     kvUILayoutableLabel* _chronoLabel = nullptr;
-    kvUILayoutableLabel* _instruction = nullptr;
+    std::map<int32_t, kvUILayoutableLabel*> _instructions;
+    int32_t _instructionKey = -1;
+    float _enterDelay = 0;
     std::vector<kvUILayoutable*> _mainMenuGroup;
     std::vector<kvUILayoutable*> _inGameGroup;
     kvUILayoutableLabel* _tutoLabel = nullptr;
@@ -216,4 +260,5 @@ class UI : public kvManager {
     kvUILayoutableMenu* _mutationHeader = nullptr;
     kvUILayoutableNode* _bottomHelp = nullptr;
     kvUILayoutableSprite* _levelBadge = nullptr;
+    engine::RefPtr<engine::Node> _tooltip;
 };

@@ -2,9 +2,15 @@
 
 #include "kvlib/ui/actions/kvTween.h"
 
+#include "engine/core/Color.h"
+
 #include <string>
 #include <vector>
 
+namespace engine {
+class Node;
+} // namespace engine
+class kvLabel;
 class kvUILayoutable;
 
 // How every animated element of the play screen enters and leaves: a tween of its node between
@@ -34,7 +40,17 @@ class UIHelper {
     static void HideNodes(const std::vector<kvUILayoutable*>& elements, bool immediate,
                           const std::string& layout = OFFSCREEN, float duration = BUTTON_LEAVE_TIME,
                           kvTweenType tween = BUTTON_LEAVE_TWEEN, bool remove = false);
-    // With the game's timings; an element without any layout only has its visibility set.
-    static void ShowHide(kvUILayoutable* element, bool show);
-    static void ShowHide(const std::vector<kvUILayoutable*>& elements, bool show);
+    // With the game's timings, a show after `delay`; an element without any layout only has its
+    // visibility set (ShowAfter).
+    static void ShowHide(kvUILayoutable* element, bool show, float delay = 0);
+    static void ShowHide(const std::vector<kvUILayoutable*>& elements, bool show, float delay = 0);
+    // For nodes that do not move in: hidden at once, or shown once `delay` has passed; a later
+    // call replaces a show still waiting.
+    static constexpr int SHOW_AFTER_TAG = 0x5e0;
+    static void ShowAfter(engine::Node* node, bool show, float delay = 0);
+
+    // A one-pixel rim around a label's text, drawn behind it: eight copies in `colour`, one pixel
+    // off in every direction, in a child named OUTLINE. Call again after the text changes.
+    static constexpr const char* OUTLINE = "outline";
+    static void Outline(kvLabel* label, engine::Color3B colour);
 };

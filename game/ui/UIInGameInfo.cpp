@@ -19,6 +19,7 @@
 #include "engine/render/Sprite.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -123,10 +124,11 @@ void UI::_RefreshLevelBadge(UIMode mode) {
     _levelBadge->setName("level_badge");
     _levelBadge->addChild(LevelSelectNode::CreateLevelNumberNode(*level));
     const GMGame* game = GMGame::Get();
-    if (kvUILayoutableLabel* pack =
-            GreyLabel(PackDefs::Packs[static_cast<size_t>(game->GetPackIndex())].name)) {
+    // "Pack 2" beside the level's own button look says what the two numbers are.
+    const std::string packName = PackDefs::Packs[static_cast<size_t>(game->GetPackIndex())].name;
+    if (kvUILayoutableLabel* pack = GreyLabel(Text("pack_badge") + " " + packName)) {
         pack->setName("pack");
-        pack->setPosition(-4, 4);
+        pack->setPosition(-BADGE_PACK_GAP - std::floor(pack->getContentSize().width), 4);
         _levelBadge->addChild(pack);
     }
     canvas->addChild(_levelBadge, 0);

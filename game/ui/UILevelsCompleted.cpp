@@ -4,6 +4,7 @@
 #include "game/progress/GamePlayData.h"
 #include "game/progress/SaveData.h"
 #include "game/puzzle/PackDef.h"
+#include "game/ui/UIHelper.h"
 
 #include "kvlib/text/kvLoc.h"
 #include "kvlib/ui/kvUILayoutableLabel.h"
@@ -76,6 +77,8 @@ void RefreshRow(engine::Node* row, uint32_t pack) {
                                 : std::to_string(completed) + "/" + std::to_string(def.levels.size()));
         const float bgWidth = bg ? bg->getContentSize().width : 0;
         label->setPosition(std::floor((bgWidth - label->getContentSize().width) / 2) + 4, 1);
+        // The count stands over the bar's fill: a dark rim keeps it readable on green.
+        UIHelper::Outline(label, UI::TEXT_RIM);
     }
 }
 

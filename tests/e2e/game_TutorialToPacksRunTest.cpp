@@ -267,8 +267,11 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
         EXPECT_FALSE(level.first("instruction").onCanvas()) << "the lesson text replaces the instruction";
         // The badge names the level and its pack; the line under the strands says which is which.
         const std::string number = std::to_string(i + 1);
-        EXPECT_EQ(level.first("level_badge").shownTexts(),
-                  std::string(2 - number.size(), ' ') + number + "1");
+        EXPECT_EQ(level.first("number", "level_badge").text(), number);
+        // The pack's name comes with a word that says it is the pack.
+        const std::string pack = level.first("pack", "level_badge").text();
+        EXPECT_GT(pack.size(), 1u) << pack;
+        EXPECT_EQ(pack.back(), '1') << pack;
         EXPECT_TRUE(level.first("level_badge").onCanvas());
         EXPECT_TRUE(level.first("bottom_help").onCanvas());
         EXPECT_FALSE(level.first(LESSONS[i].mutation, "mutation header")) << "no mutation is chosen yet";
@@ -304,7 +307,11 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
     EXPECT_EQ(strand(fifthAgain, "player_dna"), "ACGT");
     const Scene noDeletion = game.snapshot("fifth_no_deletion");
     EXPECT_TRUE(noDeletion.first("tooltip").onCanvas());
-    EXPECT_EQ(noDeletion.first("count", "tooltip").text(), "0") << "the tooltip shows what is left";
+    // The tooltip says in words that the level has none, without a bare count.
+    const std::string why = noDeletion.first("text", "tooltip").text();
+    EXPECT_FALSE(why.empty()) << "the tooltip says nothing";
+    EXPECT_EQ(why.find_first_of("0123456789"), std::string::npos) << why;
+    EXPECT_FALSE(noDeletion.first("count", "tooltip"));
     EXPECT_EQ(shownMutations(noDeletion), (std::vector<std::string>{MUTATIONS, MUTATIONS + 4}));
     EXPECT_EQ(strand(noDeletion, "player_dna"), "ACGT");
     EXPECT_TRUE(game.snapshot("fifth_cursor").button("valid")) << "no lesson: valid shows at every place";

@@ -63,7 +63,8 @@ TEST_F(LevelSelectTest, RowsOfFiveUnderDifficultyHeadings) {
     const float firstRow = LevelSelectNode::FIRST_ROW_Y - LevelSelectNode::CELL;
     for (int j = 0; j < 5; ++j) {
         EXPECT_FLOAT_EQ(at[j].y, firstRow);
-        EXPECT_FLOAT_EQ(at[j].x, o + 82 + LevelSelectNode::CELL * static_cast<float>(j));
+        EXPECT_FLOAT_EQ(at[j].x,
+                        o + LevelSelectNode::PAGE_LEFT + LevelSelectNode::CELL * static_cast<float>(j));
     }
     const float secondRow = firstRow - LevelSelectNode::CELL;
     EXPECT_FLOAT_EQ(at[5].y, secondRow);
@@ -82,13 +83,16 @@ TEST_F(LevelSelectTest, RowsOfFiveUnderDifficultyHeadings) {
     ASSERT_EQ(headings.size(), 2u);
     EXPECT_EQ(headings[0]->GetTaggedString(), loc->GetText(Difficulty(0).LocId()));
     EXPECT_EQ(headings[1]->GetTaggedString(), loc->GetText(Difficulty(2).LocId()));
-    EXPECT_FLOAT_EQ(headings[0]->getPositionY(), LevelSelectNode::FIRST_ROW_Y - 1);
-    EXPECT_FLOAT_EQ(headings[1]->getPositionY(), headingRow - 1);
-    // Clear of the buttons above it.
+    EXPECT_FLOAT_EQ(headings[0]->getPositionY(),
+                    LevelSelectNode::FIRST_ROW_Y + LevelSelectNode::HEADING_RAISE);
+    EXPECT_FLOAT_EQ(headings[1]->getPositionY(), headingRow + LevelSelectNode::HEADING_RAISE);
+    // Clear of the buttons above it, and a pixel row clear of its own buttons below.
     EXPECT_LE(headings[1]->getPositionY() + headings[1]->getContentSize().height, at[5].y);
+    EXPECT_GE(headings[1]->getPositionY(), at[7].y + LevelSelectNode::BUTTON_SIZE + 1);
     // Centred on the page's middle.
     const float width = std::floor(headings[1]->getContentSize().width);
-    EXPECT_FLOAT_EQ(headings[1]->getPositionX(), o + 117 - std::floor(width / 2));
+    EXPECT_FLOAT_EQ(headings[1]->getPositionX(),
+                    o + LevelSelectNode::PAGE_LEFT + LevelSelectNode::PAGE_MIDDLE - std::floor(width / 2));
 }
 
 TEST_F(LevelSelectTest, AHeadingAfterAFullRowTakesTheNextRow) {
@@ -109,13 +113,17 @@ TEST_F(LevelSelectTest, ListOpensAtItsTopWithinTheScrollLimits) {
     EXPECT_FLOAT_EQ(screen->GetLevelScroll()._GetMinY(), std::min(10 - lowest, H - 20));
 }
 
-TEST_F(LevelSelectTest, HeadingsFollowTheDifficultyAcrossPacks) {
+TEST_F(LevelSelectTest, EveryPageOpensWithItsOwnHeading) {
     PackDefs::Packs = {MakePack("a", {0, 1}), MakePack("b", {1, 1, 3})};
     ASSERT_NE(Build(), nullptr);
     const std::vector<std::string> first = {loc->GetText("VERYEASY"), loc->GetText(Difficulty(1).LocId())};
     EXPECT_EQ(HeadingTexts(0), first);
-    // The second pack goes on with the same difficulty: its first heading is the next one.
-    EXPECT_EQ(HeadingTexts(1), std::vector<std::string>{loc->GetText(Difficulty(3).LocId())});
+    // The second pack goes on with the difficulty the first ended with, and still says so, and its
+    // first row stands where the first page's does.
+    const std::vector<std::string> second = {loc->GetText(Difficulty(1).LocId()),
+                                             loc->GetText(Difficulty(3).LocId())};
+    EXPECT_EQ(HeadingTexts(1), second);
+    EXPECT_FLOAT_EQ(screen->GetButton(1, 0)->getPositionY(), screen->GetButton(0, 0)->getPositionY());
 }
 
 TEST_F(LevelSelectTest, LevelButtonShowsItsNumberAndBadge) {
@@ -125,7 +133,7 @@ TEST_F(LevelSelectTest, LevelButtonShowsItsNumberAndBadge) {
         uint32_t level;
         const char* text;
     };
-    for (const Case& c : {Case{0, " 1"}, Case{11, "12"}}) {
+    for (const Case& c : {Case{0, "1"}, Case{11, "12"}}) {
         auto* button = screen->GetButton(0, c.level);
         ASSERT_NE(button, nullptr);
         engine::Node* inside = button->getChildByName("inside btn");
@@ -137,6 +145,10 @@ TEST_F(LevelSelectTest, LevelButtonShowsItsNumberAndBadge) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->GetTaggedString(), c.text);
         EXPECT_EQ(label->getColor(), LevelSelectNode::GREY);
+        // As much of the face on either side of the number, to the pixel.
+        const float left = label->getPositionX();
+        const float right = LevelSelectNode::BUTTON_SIZE - left - label->getContentSize().width;
+        EXPECT_LE(std::fabs(left - right), 1.0f) << c.text;
         auto* badge = dynamic_cast<engine::Sprite*>(inside->getChildren()[1]);
         ASSERT_NE(badge, nullptr);
         EXPECT_EQ(badge->getSpriteFrame(),
@@ -200,14 +212,24 @@ TEST_F(LevelSelectTest, CompletedLevelsLookPressedAndRefreshRereadsTheSave) {
     Complete(0, 1);
     ASSERT_NE(Build(Recording()), nullptr);
     Frame();
+    // Pressed, and the number and dots in the completed colour, not only a darker face.
+    auto numberColour = [this](uint32_t level) {
+        engine::Node* inside = screen->GetButton(0, level)->getChildByName("inside btn");
+        return inside->getChildByName("number")->getColor();
+    };
     EXPECT_FALSE(screen->GetButton(0, 0)->IsShownSelected());
     EXPECT_TRUE(screen->GetButton(0, 1)->IsShownSelected());
     EXPECT_FALSE(screen->GetButton(0, 2)->IsShownSelected());
+    EXPECT_EQ(numberColour(0), LevelSelectNode::GREY);
+    EXPECT_EQ(numberColour(1), LevelSelectNode::DONE);
+    EXPECT_EQ(screen->GetButton(0, 1)->getChildByName("inside btn")->getChildByName("difficulty")->getColor(),
+              LevelSelectNode::DONE);
 
     Complete(0, 2);
     screen->RefreshMainNode();
     Frame();
     EXPECT_TRUE(screen->GetButton(0, 2)->IsShownSelected());
+    EXPECT_EQ(numberColour(2), LevelSelectNode::DONE);
     EXPECT_EQ(progressMade, std::vector<uint32_t>{0});
     EXPECT_EQ(progressUpdated, (std::vector<std::string>{"pp0", "pp0"}));
 }
@@ -262,7 +284,8 @@ TEST_F(LevelSelectTest, ProgressDisplaysSitOverTheirPages) {
         engine::Node* pp = row->getChildByName("pp" + std::to_string(i));
         ASSERT_NE(pp, nullptr);
         const float o = LevelSelectNode::PAGE_WIDTH * (static_cast<float>(i) - 2);
-        EXPECT_FLOAT_EQ(pp->getPositionX(), o + 117 - 10);
+        EXPECT_FLOAT_EQ(pp->getPositionX(),
+                        o + LevelSelectNode::PAGE_LEFT + LevelSelectNode::PAGE_MIDDLE - 10);
     }
 }
 

@@ -43,7 +43,7 @@ class UIAvailable : public levelselecttest::LevelSelectFixture {
         EXPECT_TRUE(text && count);
         if (!text || !count) return {};
         // The count stands just right of the text.
-        EXPECT_EQ(count->getPositionX(), text->getContentSize().width + 2);
+        EXPECT_EQ(count->getPositionX(), text->getContentSize().width + UI::AVAILABLE_GAP);
         return {text->getString(), count->getString(), count->getColor()};
     }
 

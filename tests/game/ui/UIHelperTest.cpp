@@ -96,6 +96,38 @@ TEST_F(UIHelperTest, ElementWithoutLayoutsOnlyTogglesVisibility) {
     EXPECT_EQ(element->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(UIHelperTest, ShowAfterWaitsItsDelayAndALaterCallReplacesAWaitingShow) {
+    struct Case {
+        const char* what;
+        float delay;
+        bool hideMeanwhile; // a hide before the delay is over
+        bool shownEarly, shownLate;
+    };
+    const Case cases[] = {
+        {"at once", 0, false, true, true},
+        {"after its delay", 0.3f, false, false, true},
+        {"hidden before its time", 0.3f, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvUILayoutableNode* element = AddElement(false);
+        element->setVisible(true);
+        UIHelper::ShowAfter(element, true, c.delay);
+        Run(0.1f);
+        EXPECT_EQ(element->isVisible(), c.shownEarly) << "waiting where it stands";
+        if (c.hideMeanwhile) UIHelper::ShowAfter(element, false);
+        Run(0.4f);
+        EXPECT_EQ(element->isVisible(), c.shownLate);
+    }
+    // Without layouts ShowHide passes its delay on.
+    kvUILayoutableNode* plain = AddElement(false);
+    UIHelper::ShowHide(plain, false);
+    UIHelper::ShowHide(plain, true, 0.3f);
+    EXPECT_FALSE(plain->isVisible());
+    Run(0.4f);
+    EXPECT_TRUE(plain->isVisible());
+}
+
 TEST_F(UIHelperTest, ShowHideUsesTheGamesTimingsAndEasings) {
     kvUILayoutableNode* element = AddElement();
     ASSERT_FLOAT_EQ(element->getPositionY(), ON_Y);
@@ -161,7 +193,8 @@ TEST_F(UIHelperTest, DelayedShowWaitsImmediateShowIgnoresTheDelay) {
     UIHelper::ShowNode(delayed, false, 0.5f, 0.2f, QUAD_OUT);
     Tick(0);
     Run(0.4f);
-    EXPECT_FLOAT_EQ(delayed->getPositionY(), OFF_Y); // still waiting
+    EXPECT_FLOAT_EQ(delayed->getPositionY(), OFF_Y); // still waiting, and not shown where it waits
+    EXPECT_FALSE(delayed->isVisible());
     Run(0.4f);
     EXPECT_TRUE(delayed->isVisible());
     EXPECT_FLOAT_EQ(delayed->getPositionY(), ON_Y);

@@ -1,5 +1,6 @@
 // The levels-completed display of the main menu, the level selection and the win popup.
 #include "game/ui/UI.h"
+#include "game/ui/UIHelper.h"
 
 #include "../levelselect/LevelSelectTestSupport.h"
 
@@ -67,6 +68,19 @@ class UILevelsCompleted : public levelselecttest::LevelSelectFixture {
         EXPECT_EQ(label->getPositionX(),
                   std::floor((bg->getContentSize().width - label->getContentSize().width) / 2) + 4);
         EXPECT_EQ(bar->getPosition(), engine::Vec2(9, 1));
+        // Readable over the bar's fill: a dark rim of the same text, kept in step with it.
+        engine::Node* rim = label->getChildByName(UIHelper::OUTLINE);
+        EXPECT_NE(rim, nullptr) << "no rim under the count";
+        if (rim) {
+            EXPECT_EQ(rim->getChildrenCount(), 8u);
+            for (engine::Node* copy : rim->getChildren()) {
+                auto* text = dynamic_cast<kvLabel*>(copy);
+                EXPECT_NE(text, nullptr);
+                if (!text) continue;
+                EXPECT_EQ(text->getString(), label->getString());
+                EXPECT_EQ(text->getColor(), UI::TEXT_RIM);
+            }
+        }
         return row;
     }
 
