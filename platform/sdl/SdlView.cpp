@@ -88,6 +88,7 @@ bool SdlView::toggleFullscreen() {
         engine::log("SDL: cannot change full screen: %s", SDL_GetError());
         return false;
     }
+    engine::log("SDL: %s", flags ? "full screen" : "windowed");
     return true;
 }
 
