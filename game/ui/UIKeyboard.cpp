@@ -172,7 +172,7 @@ void UIKeyboard::_Refresh() {
         const bool covered = levels && box.getMaxY() > top && IsUnder(item, levels);
         if (box.getMinX() < 0 || box.getMinY() < 0 || box.getMaxX() > W || box.getMaxY() > H || covered)
             continue;
-        candidates.push_back({item, box});
+        candidates.push_back({item, box, kvUIFocus::IsSliding(item, canvas->GetMain())});
     }
     _focus.Refresh(std::move(candidates), CurrentLayer());
 }

@@ -4,6 +4,7 @@
 #include "kvlib/ui/kvUILayoutable.h"
 #include "kvlib/ui/kvUILayoutableMenu.h"
 
+#include "engine/render/MenuItemSprite.h"
 #include "engine/scene/Node.h"
 
 #include <algorithm>
@@ -27,9 +28,8 @@ void CollectUnder(engine::Node* node, std::vector<engine::MenuItem*>& out) {
     for (engine::Node* child : node->getChildren()) {
         if (!child->isVisible()) continue;
         if (auto* menu = dynamic_cast<kvUILayoutableMenu*>(child); menu && !menu->isEnabled()) continue;
-        // A button on its way to another layout is leaving or arriving: not there for the keys yet.
-        if (child->getActionByTag(kvUILayoutable::TWEEN_TAG)) continue;
-        if (auto* item = dynamic_cast<engine::MenuItem*>(child); item && item->isEnabled())
+        // Items without an image are bare hit areas (a popup's outside), nothing to show a frame on.
+        if (auto* item = dynamic_cast<engine::MenuItemSprite*>(child); item && item->isEnabled())
             out.push_back(item);
         CollectUnder(child, out);
     }
@@ -43,6 +43,12 @@ kvUIFocus::~kvUIFocus() {
 
 void kvUIFocus::Collect(engine::Node* root, std::vector<engine::MenuItem*>& out) {
     if (root) CollectUnder(root, out);
+}
+
+bool kvUIFocus::IsSliding(const engine::Node* node, const engine::Node* root) {
+    for (; node && node != root; node = node->getParent())
+        if (node->getActionByTag(kvUILayoutable::TWEEN_TAG)) return true;
+    return false;
 }
 
 int kvUIFocus::PickToward(const std::vector<Candidate>& candidates, const engine::Rect& from,
@@ -130,6 +136,15 @@ void kvUIFocus::Refresh(std::vector<Candidate> candidates, int layer) {
     }
     _layer = layer;
     _layerKnown = true;
+    // A button on its way in or out is not there for the keys until it stands still.
+    std::vector<Candidate> last = std::move(_lastBoxes);
+    _lastBoxes = candidates;
+    std::erase_if(candidates, [&last](const Candidate& c) {
+        if (!c.sliding) return false;
+        const auto before =
+            std::find_if(last.begin(), last.end(), [&c](const Candidate& l) { return l.item == c.item; });
+        return before == last.end() || !(before->box == c.box);
+    });
     _candidates = std::move(candidates);
 
     if (_pressed && _IndexOf(_pressed.get()) < 0) _DropPress();

@@ -27,6 +27,8 @@ class kvUIFocus {
     struct Candidate {
         engine::MenuItem* item = nullptr;
         engine::Rect box;
+        // On a node sliding to another layout (IsSliding): taken only while it stands still.
+        bool sliding = false;
     };
     // The button a screen starts on; null: the first in reading order.
     using Preferred = std::function<engine::MenuItem*(const std::vector<Candidate>& candidates)>;
@@ -36,9 +38,12 @@ class kvUIFocus {
     static constexpr int REHOME_WAIT_FRAMES = 30;
 
     // The buttons under root that a tap reaches now, in tree order: visible all the way down from
-    // root (root itself may be hidden), outside any disabled layoutable menu, enabled, and not on a
-    // node that is sliding to another layout.
+    // root (root itself may be hidden), outside any disabled layoutable menu, enabled, and drawn
+    // (items without an image are hit areas).
     static void Collect(engine::Node* root, std::vector<engine::MenuItem*>& out);
+    // Whether the node or one above it, up to root, runs a layout tween: arriving, leaving, or
+    // asked to stay where it is.
+    static bool IsSliding(const engine::Node* node, const engine::Node* root);
     // Index of the nearest candidate lying the given way from `from` (its centre strictly beyond
     // from's centre); ones overlapping from's row or column win over ones beside it. -1: none.
     static int PickToward(const std::vector<Candidate>& candidates, const engine::Rect& from,
@@ -49,7 +54,8 @@ class kvUIFocus {
     ~kvUIFocus();
 
     void SetPreferred(Preferred preferred) { _preferred = std::move(preferred); }
-    // Every frame, before the keys: the buttons now and the button layer they are on.
+    // Every frame, before the keys: the buttons now and the button layer they are on. A sliding
+    // button counts only when its box is the one it had at the last refresh.
     void Refresh(std::vector<Candidate> candidates, int layer);
     // The screen changed: focus its preferred button as soon as it is there.
     void Rehome();
@@ -85,6 +91,8 @@ class kvUIFocus {
     void _DropPress();
 
     std::vector<Candidate> _candidates;
+    // Every button's box at the last refresh, sliding or not; only compared, never followed.
+    std::vector<Candidate> _lastBoxes;
     engine::RefPtr<engine::MenuItem> _focused;
     engine::RefPtr<engine::MenuItem> _pressed;
     // The button focused on each lower layer while a popup covers it.

@@ -122,7 +122,7 @@ class Focus : public uitest::UIFixture {
         return item;
     }
     kvUILayoutableMenuItemSprite* Item(const std::string& name) const {
-        for (kvUILayoutableMenu* menu : {ground, popup})
+        for (engine::Node* menu : scene->getChildren())
             if (auto* item = dynamic_cast<kvUILayoutableMenuItemSprite*>(menu->getChildByName(name)))
                 return item;
         return nullptr;
@@ -132,8 +132,10 @@ class Focus : public uitest::UIFixture {
         std::vector<engine::MenuItem*> items;
         kvUIFocus::Collect(scene, items);
         std::vector<kvUIFocus::Candidate> list;
-        for (engine::MenuItem* item : items)
-            list.push_back({item, {item->getPosition(), item->getContentSize()}});
+        for (engine::MenuItem* item : items) {
+            const engine::Vec2 at = item->getParent()->convertToWorldSpace(item->getPosition());
+            list.push_back({item, {at, item->getContentSize()}, kvUIFocus::IsSliding(item, scene)});
+        }
         focus.Refresh(std::move(list), selector.GetCurrentLayer());
         Tick(1.0f / 60);
     }
@@ -152,14 +154,10 @@ TEST_F(Focus, CollectsOnlyButtonsATapReachesNow) {
     hidden->setVisible(false);
     scene->addChild(hidden);
     Add(hidden, "ghost");
-    // A menu sliding to another layout is on its way in or out.
-    kvUILayoutableMenu* sliding = kvUILayoutableMenu::create("sliding");
-    scene->addChild(sliding);
-    Add(sliding, "slider");
-    sliding->AddLayout(kvUILayout::create("there", {50, 0}, {0, 0}, kvUILayout::NO_SIZE, kvUILayout::NO_SIZE,
-                                          kvUILayout::POS_ABSOLUTE),
-                       ORIENTATION_BOTH);
-    sliding->Tween("there", 1.0f, kvTweenType::QUART_OUT);
+    // A bare hit area, like a popup's outside.
+    engine::MenuItem* area = engine::MenuItem::create();
+    area->setContentSize({100, 100});
+    ground->addChild(area);
 
     std::vector<engine::MenuItem*> items;
     kvUIFocus::Collect(scene, items);
@@ -260,6 +258,46 @@ TEST_F(Focus, FollowsPopupsAndHiddenButtons) {
     ground->setVisible(false);
     Frame();
     EXPECT_EQ(Focused(), "none");
+}
+
+// A menu sliding in takes the focus only once it stands still; one asked to stay where it is keeps
+// its focus through the tween.
+TEST_F(Focus, SlidingButtonsCountOnlyWhileStill) {
+    kvUILayoutableMenu* sliding = kvUILayoutableMenu::create("sliding");
+    scene->addChild(sliding);
+    Add(sliding, "slider");
+    auto layout = [](const char* name, float x) {
+        return kvUILayout::create(name, {x, 0}, {0, 0}, kvUILayout::NO_SIZE, kvUILayout::NO_SIZE,
+                                  kvUILayout::POS_ABSOLUTE);
+    };
+    sliding->AddLayout(layout("here", 0), ORIENTATION_BOTH);
+    sliding->AddLayout(layout("there", 80), ORIENTATION_BOTH);
+    sliding->SetLayout("here");
+    sliding->ReLayout();
+    Frame();
+    focus.Show();
+    focus.SetPreferred([this](const std::vector<kvUIFocus::Candidate>&) { return Item("slider"); });
+    EXPECT_TRUE(focus.Focus(Item("slider")));
+
+    sliding->Tween("there", 0.5f, kvTweenType::QUART_OUT);
+    // The tween's first step leaves it in place; it has moved by the third look.
+    Frames(2);
+    Frame();
+    EXPECT_EQ(Focused(), "a") << "the slider left: the screen's first button";
+    focus.Rehome();
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(Focused(), "none") << "no button while its preferred one is on the way";
+    Frames(40);
+    Frame();
+    Frame();
+    EXPECT_EQ(Focused(), "slider");
+
+    // A tween to where it already is: the slider keeps the focus.
+    sliding->Tween("there", 0.5f, kvTweenType::QUART_OUT);
+    Frame();
+    Frame();
+    EXPECT_EQ(Focused(), "slider");
 }
 
 TEST_F(Focus, NewScreenWaitsForItsPreferredButton) {
