@@ -136,14 +136,15 @@ void kvUIFocus::Refresh(std::vector<Candidate> candidates, int layer) {
     }
     _layer = layer;
     _layerKnown = true;
-    // A button on its way in or out is not there for the keys until it stands still.
+    // A button on its way in or out (a popup opening, a page being dragged) is not there for the
+    // keys until it stands still; one on a layout tween must first be seen standing.
     std::vector<Candidate> last = std::move(_lastBoxes);
     _lastBoxes = candidates;
     std::erase_if(candidates, [&last](const Candidate& c) {
-        if (!c.sliding) return false;
         const auto before =
             std::find_if(last.begin(), last.end(), [&c](const Candidate& l) { return l.item == c.item; });
-        return before == last.end() || !(before->box == c.box);
+        if (before == last.end()) return c.sliding;
+        return !(before->box == c.box);
     });
     _candidates = std::move(candidates);
 

@@ -54,8 +54,9 @@ class kvUIFocus {
     ~kvUIFocus();
 
     void SetPreferred(Preferred preferred) { _preferred = std::move(preferred); }
-    // Every frame, before the keys: the buttons now and the button layer they are on. A sliding
-    // button counts only when its box is the one it had at the last refresh.
+    // Every frame, before the keys: the buttons now and the button layer they are on. A button
+    // whose box changed since the last refresh is on its way and does not count; a sliding one
+    // counts only once it was seen standing.
     void Refresh(std::vector<Candidate> candidates, int layer);
     // The screen changed: focus its preferred button as soon as it is there.
     void Rehome();

@@ -300,6 +300,24 @@ TEST_F(Focus, SlidingButtonsCountOnlyWhileStill) {
     EXPECT_EQ(Focused(), "slider");
 }
 
+// A popup moving in (any motion, not only a layout's) is focused once it stands still.
+TEST_F(Focus, MovingButtonsWaitUntilTheyStop) {
+    Frame();
+    popup->setVisible(true);
+    selector.Add(1);
+    popup->setPositionY(-30);
+    Frame();
+    EXPECT_EQ(Focused(), "yes") << "a button seen for the first time counts at once";
+    popup->setPositionY(-20);
+    Frame();
+    EXPECT_EQ(Focused(), "none");
+    popup->setPositionY(0);
+    Frame();
+    EXPECT_EQ(Focused(), "none");
+    Frame();
+    EXPECT_EQ(Focused(), "yes");
+}
+
 TEST_F(Focus, NewScreenWaitsForItsPreferredButton) {
     Frame();
     focus.Show();
