@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -37,16 +38,17 @@ const KeyboardLevel LEVELS[] = {
     {"level6", "TGCA", {"d", "+", "enter"}, "GCA"},
 };
 
-// The frame stands one pixel outside the button's box, kept on the canvas.
+// The frame stands one pixel outside the button's drawn box, kept on the canvas.
 ::testing::AssertionResult focusOn(const Scene& scene, const std::string& name) {
     const SceneNode frame = scene.first("focus");
     if (!frame || !frame.shown) return ::testing::AssertionFailure() << "no focus frame shown";
     std::string why;
     const SceneNode button = scene.button(name, &why);
     if (!button) return ::testing::AssertionFailure() << "no button " << name << ": " << why;
-    const double x0 = std::max(0.0, button.box(0) - 1), y0 = std::max(0.0, button.box(1) - 1);
-    const double x1 = std::min(128.0, button.box(0) + button.box(2) + 1);
-    const double y1 = std::min(192.0, button.box(1) + button.box(3) + 1);
+    // The dump has positions as the game keeps them; the canvas draws them at whole pixels.
+    const double x = std::floor(button.box(0)), y = std::floor(button.box(1));
+    const double x0 = std::max(0.0, x - 1), y0 = std::max(0.0, y - 1);
+    const double x1 = std::min(128.0, x + button.box(2) + 1), y1 = std::min(192.0, y + button.box(3) + 1);
     if (frame.box(0) != x0 || frame.box(1) != y0 || frame.box(2) != x1 - x0 || frame.box(3) != y1 - y0)
         return ::testing::AssertionFailure()
                << "frame at [" << frame.box(0) << ", " << frame.box(1) << ", " << frame.box(2) << ", "
@@ -58,6 +60,37 @@ const KeyboardLevel LEVELS[] = {
 std::string strand(const Scene& scene, const char* name) {
     const SceneNode node = scene.first(name);
     return node ? node.shownTexts() : "(no " + std::string(name) + ")";
+}
+
+// Plays a key list of the table above.
+void playKeys(GameRun& game, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        if (key == "+")
+            game.frames(2);
+        else if (key.rfind("wheel:", 0) == 0)
+            game.wheel(std::stoi(key.substr(6)));
+        else
+            game.key(key);
+    }
+}
+
+// The one step of a move on screen: 2 the mutations, 3 the cursor, 4 the letters; 0 for none.
+int step(const Scene& scene) {
+    // The chosen mutation also heads the later steps, shown pressed: only the menu of choices counts.
+    const bool mutations =
+        !scene
+             .all([](const SceneNode& n) {
+                 return n.isButton() && n.onCanvas() && n.path.find("choose mutation/") != std::string::npos;
+             })
+             .empty();
+    const bool cursor = scene.button("down").operator bool();
+    const bool letters = !scene
+                              .all([](const SceneNode& n) {
+                                  return n.isButton() && n.onCanvas() && n.name().rfind("actg_", 0) == 0;
+                              })
+                              .empty();
+    if (mutations + cursor + letters != 1) return 0;
+    return mutations ? 2 : cursor ? 3 : 4;
 }
 
 class GameKeyboardRun : public ::testing::Test {
@@ -88,14 +121,7 @@ TEST_F(GameKeyboardRun, LessonsAndTwoLevelsWithoutTheMouse) {
 
     for (const KeyboardLevel& level : LEVELS) {
         game.keepScene(std::string(level.name) + "_start");
-        for (const std::string& key : level.keys) {
-            if (key == "+")
-                game.frames(2);
-            else if (key.rfind("wheel:", 0) == 0)
-                game.wheel(std::stoi(key.substr(6)));
-            else
-                game.key(key);
-        }
+        playKeys(game, level.keys);
         // The win popup opens by itself after the celebration; the frame goes to its first answer.
         game.wait(3);
         game.keepScene(std::string(level.name) + "_won");
@@ -158,6 +184,96 @@ TEST_F(GameKeyboardRun, LessonsAndTwoLevelsWithoutTheMouse) {
     for (Json::ArrayIndex level = 0; level < 6; ++level)
         EXPECT_TRUE(completed[level].asBool()) << "level " << level;
     EXPECT_FALSE(completed[6].asBool());
+}
+
+// Each key means something in one step only, and nothing under a popup; a letter the step does not
+// offer, or a mutation the level has none of, is refused as its button would be.
+TEST_F(GameKeyboardRun, KeysActOnlyInTheirOwnStep) {
+    GameRun game(_data, dir.file("steps"));
+    game.wait(2);
+    game.key("enter");
+    game.wait(1);
+    // The third lesson's substitution offers T, C and A at the taught G: G is refused.
+    for (size_t i = 0; i < 3; ++i) {
+        if (i == 2) {
+            playKeys(game, {"s", "down", "down", "+", "enter"});
+            game.wait(0.5);
+            game.keepScene("sub_letters");
+            game.key("g");
+            game.frames(2);
+            game.keepScene("sub_g");
+            game.key("a");
+        } else {
+            playKeys(game, LEVELS[i].keys);
+        }
+        game.wait(3);
+        game.key("enter");
+        game.wait(1);
+    }
+    playKeys(game, LEVELS[3].keys);
+    game.wait(3);
+    game.key("enter");
+    game.wait(1);
+
+    // The fifth level: two insertions and nothing else.
+    game.key("t"); // a letter while choosing a mutation
+    game.key("3"); // a substitution: none allowed
+    game.frames(2);
+    game.keepScene("mutations");
+    game.key("i");
+    game.frames(2);
+    game.key("d"); // a mutation while choosing the place
+    game.key("c");
+    game.frames(2);
+    game.keepScene("cursor");
+    game.key("enter");
+    game.wait(0.5);
+    game.key("i"); // a mutation while choosing the letter
+    game.key("down");
+    game.frames(2);
+    game.keepScene("letters");
+    game.key("back");
+    game.wait(0.5);
+    game.key("back");
+    game.wait(0.5);
+    game.keepScene("back_twice");
+    game.key("back");
+    game.wait(1);
+    game.key("i"); // under the pause popup
+    game.key("t");
+    game.frames(2);
+    game.keepScene("paused");
+    game.key("enter"); // its first answer: resume
+    game.wait(1);
+    game.keepScene("resumed");
+
+    ProcessResult r = game.run();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    const Scene subLetters = game.snapshot("sub_letters");
+    EXPECT_EQ(step(subLetters), 4);
+    EXPECT_FALSE(subLetters.button("actg_G")) << "a substitution leaves out the letter in place";
+    const Scene subG = game.snapshot("sub_g");
+    EXPECT_EQ(step(subG), 4) << "G is refused: the letter step stays";
+    EXPECT_EQ(strand(subG, "player_dna"), "TCGT");
+
+    const Scene mutations = game.snapshot("mutations");
+    EXPECT_EQ(step(mutations), 2);
+    EXPECT_EQ(strand(mutations, "player_dna"), "ACGT");
+    EXPECT_TRUE(mutations.first("tooltip").onCanvas()) << "3 asks for a substitution, as its button would";
+    EXPECT_EQ(step(game.snapshot("cursor")), 3);
+    const Scene letters = game.snapshot("letters");
+    EXPECT_EQ(step(letters), 4);
+    EXPECT_TRUE(focusOn(letters, "actg_T")) << "no button below the letters: the frame stays";
+    EXPECT_EQ(step(game.snapshot("back_twice")), 2);
+    const Scene paused = game.snapshot("paused");
+    EXPECT_TRUE(paused.button("resume"));
+    EXPECT_TRUE(focusOn(paused, "resume"));
+    EXPECT_FALSE(paused.button("down")) << "keys under a popup leave the level alone";
+    const Scene resumed = game.snapshot("resumed");
+    EXPECT_FALSE(resumed.button("resume"));
+    EXPECT_EQ(step(resumed), 2);
+    EXPECT_EQ(strand(resumed, "player_dna"), "ACGT");
 }
 
 } // namespace
