@@ -131,10 +131,10 @@ engine::Rect UIKeyboard::CanvasBox(const engine::MenuItem* item, const engine::N
     bool plain = true;
     for (const engine::Node* node = item; node && node != main; node = node->getParent()) {
         if (node->getScaleX() != 1 || node->getScaleY() != 1 || node->getRotation() != 0) plain = false;
-        // The canvas draws every node at its whole-pixel position, anchored at its corner.
-        const engine::Vec2 anchor = node->getAnchorPointInPoints();
-        x += std::floor(node->getPositionX()) - anchor.x;
-        y += std::floor(node->getPositionY()) - anchor.y;
+        // The canvas draws every node at its whole-pixel position anchored at its corner, whatever
+        // anchor a node made this frame still has.
+        x += std::floor(node->getPositionX());
+        y += std::floor(node->getPositionY());
     }
     if (plain || !main || !main->getParent()) return {x, y, size.width, size.height};
     // Scaled on the way (a popup growing open): the corners through the transforms.
