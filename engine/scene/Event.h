@@ -22,6 +22,8 @@ struct KeyCode {
     static constexpr int RIGHT = 11;
     static constexpr int UP = 12;
     static constexpr int DOWN = 13;
+    // Shift+Tab: the desktop reports it as a key of its own, so no modifier state is needed.
+    static constexpr int BACK_TAB = 14;
     // Letters and digits use their upper-case ASCII codes ('A' to 'Z', '0' to '9').
     static constexpr int letter(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
     static constexpr int digit(int d) { return '0' + d; }

@@ -9,6 +9,7 @@
 #include "game/puzzle/PackDef.h"
 #include "game/sounds/Sounds.h"
 #include "game/ui/UIHelper.h"
+#include "game/ui/UIKeyboard.h"
 
 #include "kvlib/analytics/kvAnalytics.h"
 #include "kvlib/data/kvGenerics.h"
@@ -328,6 +329,9 @@ void UI::Install() {
         UIHelper::HideNode(menu, true);
     for (kvUILayoutableMenu* menu : {_chooseMutationMenu, _letterMenu, _positionMenu})
         menu->setVisible(false);
+
+    _keyboard = std::make_unique<UIKeyboard>(*this);
+    _keyboard->Install();
 }
 
 namespace {
@@ -666,7 +670,8 @@ void UI::_RefreshDNASel() {
     _RefreshInstructions();
 }
 
-void UI::Update(float) {
+void UI::Update(float dt) {
+    if (_keyboard) _keyboard->Update(dt);
     if (_mode != UI_MODE_CHOOSE_POSITION) return;
     PixelRenderer* canvas = PixelRenderer::Get();
     GMGame* game = GMGame::Get();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class kvUILayoutableNode;
 class kvUILayoutableSprite;
 class kvUIPopup;
 class LevelSelectNode;
+class UIKeyboard;
 namespace engine {
 class MenuItem;
 } // namespace engine
@@ -188,6 +190,8 @@ class UI : public kvManager {
     kvUILayoutableNode* GetBottomHelp() const { return _bottomHelp; }
     kvUILayoutableMenu* GetMutationHeader() const { return _mutationHeader; }
     engine::Node* GetLevelBadge() const;
+    // Keys and the mouse wheel (UIKeyboard.cpp); null before Install.
+    UIKeyboard* GetKeyboard() const { return _keyboard.get(); }
 
   private:
     kvUILayoutableMenuItemSprite* _CreateSquareButton(kvUILayoutableMenu* menu, const std::string& icon,
@@ -261,4 +265,5 @@ class UI : public kvManager {
     kvUILayoutableNode* _bottomHelp = nullptr;
     kvUILayoutableSprite* _levelBadge = nullptr;
     engine::RefPtr<engine::Node> _tooltip;
+    std::unique_ptr<UIKeyboard> _keyboard;
 };

@@ -36,11 +36,16 @@ void kvInput::Install() {
         float height = graphics ? graphics->GetFullSize().height : 0;
         _mousePosition = {event->getCursorX(), height - event->getCursorY()};
     };
+    _mouseListener->onMouseScroll = [this](engine::EventMouse* event) { _scrollY += event->getScrollY(); };
     dispatcher->addEventListenerWithFixedPriority(_mouseListener.get(), MOUSE_PRIORITY);
 
     _keyboardListener = engine::EventListenerKeyboard::create();
     _keyboardListener->onKeyPressed = [this](int keyCode, engine::Event*) {
         if (keyCode == engine::KeyCode::BACK) _backPressed = true;
+        _keyEvents.push_back({keyCode, true});
+    };
+    _keyboardListener->onKeyReleased = [this](int keyCode, engine::Event*) {
+        _keyEvents.push_back({keyCode, false});
     };
     dispatcher->addEventListenerWithFixedPriority(_keyboardListener.get(), KEYBOARD_PRIORITY);
 
@@ -77,6 +82,8 @@ void kvInput::Update(float dt) {
 
 void kvInput::PostUpdate(float) {
     _backPressed = false;
+    _keyEvents.clear();
+    _scrollY = 0;
 }
 
 kvGesture* kvInput::GetGesture(int index) const {

@@ -53,6 +53,16 @@ class kvInput : public kvManager {
     engine::Vec2 GetMousePosition() const { return _mousePosition; }
     bool IsBackPressed() const { return _backPressed; }
 
+    // Keys pressed and released since the last frame, in order (the back key among them); read in
+    // an Update, cleared after the frame.
+    struct KeyEvent {
+        int code = 0;
+        bool pressed = false;
+    };
+    const std::vector<KeyEvent>& GetKeyEvents() const { return _keyEvents; }
+    // Mouse wheel notches since the last frame, positive away from the player.
+    float GetScrollY() const { return _scrollY; }
+
     // The current button layer; 0 when no source is set.
     static int CurrentButtonLayer();
     static void SetLayerSource(LayerSource source) { _layerSource = std::move(source); }
@@ -82,4 +92,6 @@ class kvInput : public kvManager {
     engine::RefPtr<engine::EventListenerKeyboard> _keyboardListener;
     engine::RefPtr<engine::EventListenerTouchAllAtOnce> _touchListener;
     bool _backPressed = false;
+    std::vector<KeyEvent> _keyEvents;
+    float _scrollY = 0;
 };

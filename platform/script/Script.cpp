@@ -1,5 +1,8 @@
 #include "platform/script/Script.h"
 
+#include "engine/scene/Event.h"
+
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -88,9 +91,21 @@ std::optional<std::string> parseLine(std::string_view line, ScriptCommand& cmd) 
             return "bad coordinate";
         if (!parseSeconds(w[5], cmd.frames)) return "seconds must be a number, 0 or more";
         if (cmd.frames < 1) cmd.frames = 1; // the finger moves in at least one step
-    } else if (name == "key") {
-        cmd.kind = Kind::KEY_BACK;
-        if (args != 1 || w[1] != "back") return "the only key is \"key back\"";
+    } else if (name == "key" || name == "keydown" || name == "keyup") {
+        cmd.kind = name == "key" ? Kind::KEY : name == "keydown" ? Kind::KEY_DOWN : Kind::KEY_UP;
+        if (args != 1) return wrongCount((std::string(name) + " NAME").c_str());
+        cmd.key = keyCodeForName(w[1]);
+        if (cmd.key == 0)
+            return "unknown key \"" + std::string(w[1]) +
+                   "\" (back, enter, space, tab, shift+tab, left, right, up, down, a to z, 0 to 9, f1 to "
+                   "f12)";
+    } else if (name == "wheel") {
+        cmd.kind = Kind::WHEEL;
+        if (args != 1) return wrongCount("wheel NOTCHES");
+        int notches = 0;
+        if (!parseInt(w[1], notches) || notches == 0 || notches < -100 || notches > 100)
+            return "wheel notches must be a whole number from -100 to 100, not 0";
+        cmd.notches = static_cast<float>(notches);
     } else if (name == "shot" || name == "screen" || name == "scene") {
         cmd.kind = name == "shot" ? Kind::SHOT : name == "screen" ? Kind::SCREEN : Kind::SCENE;
         // The file name is the rest of the line, so it may hold spaces.
@@ -103,6 +118,31 @@ std::optional<std::string> parseLine(std::string_view line, ScriptCommand& cmd) 
 }
 
 } // namespace
+
+int keyCodeForName(std::string_view name) {
+    using Key = engine::KeyCode;
+    std::string lower;
+    for (char c : name)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    struct Named {
+        const char* name;
+        int code;
+    };
+    static constexpr Named NAMED[] = {
+        {"back", Key::BACK},   {"escape", Key::BACK}, {"backspace", Key::BACK},     {"enter", Key::ENTER},
+        {"space", Key::SPACE}, {"tab", Key::TAB},     {"shift+tab", Key::BACK_TAB}, {"left", Key::LEFT},
+        {"right", Key::RIGHT}, {"up", Key::UP},       {"down", Key::DOWN},
+    };
+    for (const Named& named : NAMED)
+        if (lower == named.name) return named.code;
+    if (lower.size() == 1 && lower[0] >= 'a' && lower[0] <= 'z') return Key::letter(lower[0]);
+    if (lower.size() == 1 && lower[0] >= '0' && lower[0] <= '9') return Key::digit(lower[0] - '0');
+    int n = 0;
+    if (lower.size() >= 2 && lower[0] == 'f' && parseInt(std::string_view(lower).substr(1), n) && n >= 1 &&
+        n <= 12 && lower[1] != '0' && lower[1] != '+')
+        return Key::function(n);
+    return 0;
+}
 
 std::string ScriptError::message() const {
     return "script line " + std::to_string(line) + ": " + reason + ": " + text;

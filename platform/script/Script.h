@@ -9,7 +9,22 @@ namespace platform {
 
 // One line of a test script. Coordinates are canvas pixels, origin bottom-left.
 struct ScriptCommand {
-    enum class Kind { FRAMES, WAIT, TAP, DOWN, MOVE, UP, DRAG, KEY_BACK, SHOT, SCREEN, SCENE };
+    enum class Kind {
+        FRAMES,
+        WAIT,
+        TAP,
+        DOWN,
+        MOVE,
+        UP,
+        DRAG,
+        KEY,
+        KEY_DOWN,
+        KEY_UP,
+        WHEEL,
+        SHOT,
+        SCREEN,
+        SCENE
+    };
 
     Kind kind = Kind::FRAMES;
     int line = 0;         // 1-based line number in the script
@@ -18,6 +33,8 @@ struct ScriptCommand {
     float x1 = 0, y1 = 0; // TAP, DOWN, MOVE, DRAG start
     float x2 = 0, y2 = 0; // DRAG end
     std::string file;     // SHOT, SCREEN, SCENE
+    int key = 0;          // KEY, KEY_DOWN, KEY_UP: the engine's key code
+    float notches = 0;    // WHEEL: positive away from the player
 };
 
 struct ScriptError {
@@ -32,6 +49,10 @@ struct Script {
     std::vector<ScriptCommand> commands;
     std::optional<ScriptError> error; // the first bad line; commands then holds the lines before it
 };
+
+// The engine key code of a script key name ("enter", "shift+tab", "t", "7", "f11", "back" ...), case
+// blind; 0 for a name the script does not know.
+int keyCodeForName(std::string_view name);
 
 // Frame time the script's seconds are counted in.
 inline constexpr double SCRIPT_FRAME_TIME = 1.0 / 60;

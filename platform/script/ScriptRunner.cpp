@@ -4,6 +4,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/scene/Event.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "platform/CanvasPlacement.h"
 #include "platform/script/SceneJson.h"
@@ -121,10 +122,23 @@ std::string ScriptRunner::_execute(const ScriptCommand& cmd, int& exitCode) {
         view.handleTouchesEnd({{FINGER, _fingerAt}});
         return {};
     }
-    case Kind::KEY_BACK:
-        view.handleKey(engine::KeyCode::BACK, true);
-        view.handleKey(engine::KeyCode::BACK, false);
+    case Kind::KEY:
+        view.handleKey(cmd.key, true);
+        view.handleKey(cmd.key, false);
         return {};
+    case Kind::KEY_DOWN:
+        view.handleKey(cmd.key, true);
+        return {};
+    case Kind::KEY_UP:
+        view.handleKey(cmd.key, false);
+        return {};
+    case Kind::WHEEL: {
+        // Over the middle of the frame, as a mouse resting on the game would be.
+        const engine::Size frame = view.getFrameSize();
+        engine::EventDispatcher::getDefault()->dispatchMouseScroll(frame.width / 2, frame.height / 2, 0,
+                                                                   cmd.notches);
+        return {};
+    }
     case Kind::SHOT:
         return _writeShot(cmd.file, exitCode);
     case Kind::SCREEN:

@@ -27,14 +27,14 @@ int engineButton(Uint8 button) {
 
 } // namespace
 
-int SdlEventMapper::keyCodeFor(SDL_Keycode key) {
+int SdlEventMapper::keyCodeFor(SDL_Keycode key, Uint16 modifiers) {
     switch (key) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
     case SDLK_AC_BACK:
         return engine::KeyCode::BACK;
     case SDLK_TAB:
-        return engine::KeyCode::TAB;
+        return (modifiers & KMOD_SHIFT) ? engine::KeyCode::BACK_TAB : engine::KeyCode::TAB;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
         return engine::KeyCode::ENTER;
@@ -101,9 +101,11 @@ bool SdlEventMapper::handle(const SDL_Event& event) {
     case SDL_MOUSEWHEEL: {
         int mx = 0, my = 0;
         SDL_GetMouseState(&mx, &my);
+        // Positive y is always away from the player, whatever the system's "natural" scrolling.
+        const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
         engine::EventDispatcher::getDefault()->dispatchMouseScroll(pixelX(mx), pixelYFromTop(my),
-                                                                   static_cast<float>(event.wheel.x),
-                                                                   static_cast<float>(event.wheel.y));
+                                                                   flip * static_cast<float>(event.wheel.x),
+                                                                   flip * static_cast<float>(event.wheel.y));
         return true;
     }
     case SDL_FINGERDOWN:
@@ -128,7 +130,11 @@ bool SdlEventMapper::handle(const SDL_Event& event) {
     case SDL_KEYUP: {
         // Auto-repeat would turn one held Escape into many back presses.
         if (event.key.repeat) return true;
-        int code = keyCodeFor(event.key.keysym.sym);
+        if (event.key.keysym.sym == SDLK_F11 && _fullscreenToggle) {
+            if (event.type == SDL_KEYDOWN) _fullscreenToggle();
+            return true;
+        }
+        int code = keyCodeFor(event.key.keysym.sym, event.key.keysym.mod);
         if (code != engine::KeyCode::NONE) _view.handleKey(code, event.type == SDL_KEYDOWN);
         return true;
     }

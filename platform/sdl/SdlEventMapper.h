@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 
 namespace engine {
@@ -31,8 +32,12 @@ class SdlEventMapper {
     bool isInBackground() const { return _background; }
     bool isMouseTouchDown() const { return _mouseDown; }
 
-    // SDL key to the engine's key code; 0 when the engine has no code for it.
-    static int keyCodeFor(SDL_Keycode key);
+    // SDL key to the engine's key code; 0 when the engine has no code for it. Shift+Tab is a key
+    // of its own (BACK_TAB).
+    static int keyCodeFor(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
+
+    // F11 runs this instead of reaching the game, when set (the window toggles full screen).
+    void setFullscreenToggle(std::function<void()> toggle) { _fullscreenToggle = std::move(toggle); }
 
   private:
     void _window(const SDL_WindowEvent& event);
@@ -48,6 +53,7 @@ class SdlEventMapper {
     bool _mouseDown = false;
     bool _background = false;
     std::map<SDL_FingerID, int> _fingers;
+    std::function<void()> _fullscreenToggle;
 };
 
 } // namespace platform

@@ -73,6 +73,23 @@ SdlView::SdlView(const std::string& title, engine::Size frameSize, SDL_Window* w
     : engine::GLView(title, frameSize), _window(window), _renderer(renderer),
       _presenter(std::make_unique<SdlPresenter>(renderer)), _events(*this, app) {
     _updatePixelRatio();
+    _events.setFullscreenToggle([this] { toggleFullscreen(); });
+}
+
+bool SdlView::isFullscreen() const {
+    return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool SdlView::toggleFullscreen() {
+    if (!_window) return false;
+    // The desktop's own mode: no mode switch, the canvas is scaled up again by the resize that follows.
+    const Uint32 flags = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(_window, flags) != 0) {
+        engine::log("SDL: cannot change full screen: %s", SDL_GetError());
+        return false;
+    }
+    engine::log("SDL: %s", flags ? "full screen" : "windowed");
+    return true;
 }
 
 SdlView::~SdlView() {

@@ -33,6 +33,9 @@ class SdlView : public engine::GLView {
     bool capture(const engine::RenderQueue& queue, engine::Color4B clearColor, engine::Surface& out);
 
     bool isMinimised() const;
+    // F11: between the window and the whole screen at the desktop's resolution.
+    bool toggleFullscreen();
+    bool isFullscreen() const;
     // The application was told it went to the background (minimised or hidden) and not yet back.
     bool isInBackground() const { return _events.isInBackground(); }
     bool usesCanvasPath() const { return _presenter && _presenter->lastFrameWasCanvas(); }

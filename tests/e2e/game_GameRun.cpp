@@ -141,6 +141,22 @@ void GameRun::tap(Point p) {
     _script += "tap " + format(p.x) + " " + format(p.y) + "\n";
 }
 
+void GameRun::key(const std::string& name) {
+    _script += "key " + name + "\n";
+}
+
+void GameRun::keyDown(const std::string& name) {
+    _script += "keydown " + name + "\n";
+}
+
+void GameRun::keyUp(const std::string& name) {
+    _script += "keyup " + name + "\n";
+}
+
+void GameRun::wheel(int notches) {
+    _script += "wheel " + std::to_string(notches) + "\n";
+}
+
 void GameRun::press(Point p) {
     _script += "down " + format(p.x) + " " + format(p.y) + "\nframes 1\nup\n";
 }

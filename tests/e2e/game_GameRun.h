@@ -89,6 +89,13 @@ class GameRun {
     // A finger's press: down for one frame, then up (the button acts on the next frame), as a
     // person's tap lasts longer than a frame.
     void press(Point p);
+    // A key pressed and released before the next frame, by its script name ("enter", "up", "t" ...).
+    void key(const std::string& name);
+    // A key held down across frames, and let go.
+    void keyDown(const std::string& name);
+    void keyUp(const std::string& name);
+    // Mouse wheel notches over the game, positive away from the player.
+    void wheel(int notches);
     // Presses the centre of the one shown button of that name.
     ::testing::AssertionResult tapButton(const Scene& scene, const std::string& name);
     // Presses where the button stands although it is hidden in that scene: for a button that the

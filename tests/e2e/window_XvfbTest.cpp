@@ -37,6 +37,7 @@ constexpr double START_LIMIT = 20, SCREEN_LIMIT = 60, EXIT_LIMIT = 30, TOOL_LIMI
 constexpr int CANVAS_W = 128, CANVAS_H = 192;
 constexpr int WINDOW_W = 400, WINDOW_H = 640; // scale 3 with a border: the canvas sits at (8, 32)
 constexpr const char* WINDOW_SIZE = "400x640";
+constexpr int SCREEN_W = 600, SCREEN_H = 800; // the Xvfb screen
 
 // Canvas pixels (0, 0 bottom-left) and boxes [x, y, w, h] read from scene dumps of these screens.
 constexpr int PLAY_X = 84, PLAY_Y = 130; // the main menu's play button
@@ -215,8 +216,9 @@ class WindowUnderXvfb : public ::testing::Test {
         int fds[2];
         if (pipe(fds) != 0) return false;
         std::filesystem::create_directories(_dir.file("fb"));
-        bool started = _xvfb.start({program, "-displayfd", "3", "-screen", "0", "600x800x24", "-fbdir",
-                                    _dir.file("fb"), "-nolisten", "tcp", "-noreset"},
+        bool started = _xvfb.start({program, "-displayfd", "3", "-screen", "0",
+                                    std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24",
+                                    "-fbdir", _dir.file("fb"), "-nolisten", "tcp", "-noreset"},
                                    {}, _dir.file("xvfb.out"), _dir.file("xvfb.err"), fds[1]);
         close(fds[1]);
         std::string number;
@@ -431,6 +433,47 @@ TEST_F(WindowUnderXvfb, ShowsTheHeadlessPicturesAndTakesClicksAsTaps) {
         readFile(save + "/analytics_gameanalytics.jsonl")
             .find(R"("status":"start","progression01":"level","progression02":"000","progression03":"000")"),
         std::string::npos);
+}
+
+// F11 asks the window manager for the whole screen and back; the game lays its canvas out again at the
+// new size each time. Needs a window manager on the Xvfb screen (Debian's evilwm, which
+// scripts/install-deps installs): without one X has nobody to grant a full-screen window.
+TEST_F(WindowUnderXvfb, F11TogglesFullScreen) {
+    auto wm = findProgram("evilwm");
+    if (!wm) GTEST_SKIP() << "needs evilwm (scripts/install-deps installs it)";
+    Child manager;
+    // Its title font is any the server has: a bare Xvfb has few.
+    ASSERT_TRUE(manager.start({*wm, "-fn", "cursor"}, windowEnv(), _dir.file("wm.out"), _dir.file("wm.err")));
+
+    Child game;
+    ASSERT_TRUE(game.start(
+        {QUARN_BINARY, "--data", _data, "--save-dir", _dir.file("save"), "--lang", "en", "-r", WINDOW_SIZE},
+        windowEnv(), _dir.file("game.out"), _dir.file("game.err")));
+    std::optional<WindowPlace> place;
+    eventually(SCREEN_LIMIT, [&] { return game.wait(0).has_value() || (place = findWindow()).has_value(); });
+    ASSERT_TRUE(place) << "no window: " << readFile(_dir.file("game.err"));
+    ASSERT_EQ(place->width, WINDOW_W);
+    std::optional<std::string> ids = xdotool({"search", "--name", "^Quarn$"});
+    ASSERT_TRUE(ids && !ids->empty());
+    const std::string id = ids->substr(0, ids->find('\n'));
+
+    auto pressF11 = [&] { return xdotool({"windowfocus", "--sync", id, "key", "F11"}).has_value(); };
+    auto sized = [&](int width, int height) {
+        return eventually(SCREEN_LIMIT, [&] {
+            std::optional<WindowPlace> now = findWindow();
+            return game.wait(0).has_value() || (now && now->width == width && now->height == height);
+        });
+    };
+    ASSERT_TRUE(pressF11());
+    ASSERT_TRUE(sized(SCREEN_W, SCREEN_H))
+        << "F11 did not fill the screen: " << readFile(_dir.file("game.err"));
+    EXPECT_TRUE(eventually(
+        SCREEN_LIMIT,
+        [&] { return readFile(_dir.file("game.err")).find("Screen: 600x800") != std::string::npos; }))
+        << "the game never laid out for the whole screen: " << readFile(_dir.file("game.err"));
+    ASSERT_TRUE(pressF11());
+    ASSERT_TRUE(sized(WINDOW_W, WINDOW_H)) << "a second F11 did not give the window back";
+    EXPECT_FALSE(game.wait(0)) << "the game ended: " << readFile(_dir.file("game.err"));
 }
 
 } // namespace

@@ -69,6 +69,9 @@ class InputRecorder {
         mouseListener->onMouseMove = recordMouse('m');
         mouseListener->onMouseDown = recordMouse('d');
         mouseListener->onMouseUp = recordMouse('u');
+        mouseListener->onMouseScroll = [this](engine::EventMouse* e) {
+            this->scrolls.push_back(e->getScrollY());
+        };
         _listeners = {touchListener, keyListener, mouseListener};
         for (engine::EventListener* l : _listeners)
             engine::EventDispatcher::getDefault()->addEventListenerWithFixedPriority(l, 1);
@@ -84,6 +87,7 @@ class InputRecorder {
     std::vector<RecordedTouch> touches;
     std::vector<int> keys;            // pressed: code, released: -code
     std::vector<RecordedTouch> mouse; // 'm', 'd', 'u' with the button as id, y from the top
+    std::vector<float> scrolls;       // wheel notches, y
 
   private:
     std::vector<engine::EventListener*> _listeners;

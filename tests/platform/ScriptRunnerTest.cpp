@@ -169,6 +169,17 @@ TEST_F(ScriptRunnerTest, KeyBackPressesAndReleasesTheBackKey) {
     EXPECT_EQ(input.keys, (std::vector<int>{engine::KeyCode::BACK, -engine::KeyCode::BACK}));
 }
 
+// "key" is a press and a release before the next frame; "keydown" and "keyup" hold a key across
+// frames; "wheel" turns the wheel over the frame.
+TEST_F(ScriptRunnerTest, KeysAndWheelReachTheViewBetweenFrames) {
+    ScriptResult r = run("key t\nkeydown enter\nframes 2\nkeyup enter\nkey shift+tab\nwheel -2");
+    ASSERT_EQ(r.exitCode, 0) << r.message;
+    EXPECT_EQ(input.keys, (std::vector<int>{'T', -'T', engine::KeyCode::ENTER, -engine::KeyCode::ENTER,
+                                            engine::KeyCode::BACK_TAB, -engine::KeyCode::BACK_TAB}));
+    EXPECT_EQ(input.scrolls, std::vector<float>{-2});
+    EXPECT_EQ(host.frames, 2);
+}
+
 TEST_F(ScriptRunnerTest, BadLinesAtRunTimeStopWithTheirLineNumber) {
     struct Case {
         const char* script;

@@ -1,5 +1,7 @@
 #include "platform/script/Script.h"
 
+#include "engine/scene/Event.h"
+
 #include <gtest/gtest.h>
 
 namespace platform {
@@ -42,13 +44,54 @@ TEST(ScriptParser, ReadsEveryCommand) {
     EXPECT_FLOAT_EQ(c[6].x2, 100);
     EXPECT_FLOAT_EQ(c[6].y2, 50);
     EXPECT_EQ(c[6].frames, 15);
-    EXPECT_EQ(c[7].kind, Kind::KEY_BACK);
+    EXPECT_EQ(c[7].kind, Kind::KEY);
+    EXPECT_EQ(c[7].key, engine::KeyCode::BACK);
     EXPECT_EQ(c[8].kind, Kind::SHOT);
     EXPECT_EQ(c[8].file, "out/canvas one.png");
     EXPECT_EQ(c[9].kind, Kind::SCREEN);
     EXPECT_EQ(c[10].kind, Kind::SCENE);
     EXPECT_EQ(c[10].file, "tree.json");
     EXPECT_EQ(c[10].line, 13);
+}
+
+TEST(ScriptParser, KeysAreNamedAsOnTheKeyboard) {
+    using Key = engine::KeyCode;
+    struct Case {
+        const char* name;
+        int code;
+    };
+    const Case cases[] = {{"back", Key::BACK},
+                          {"Escape", Key::BACK},
+                          {"backspace", Key::BACK},
+                          {"enter", Key::ENTER},
+                          {"SPACE", Key::SPACE},
+                          {"tab", Key::TAB},
+                          {"shift+tab", Key::BACK_TAB},
+                          {"left", Key::LEFT},
+                          {"right", Key::RIGHT},
+                          {"up", Key::UP},
+                          {"down", Key::DOWN},
+                          {"t", 'T'},
+                          {"G", 'G'},
+                          {"1", '1'},
+                          {"0", '0'},
+                          {"f1", Key::F1},
+                          {"F11", Key::function(11)},
+                          {"f12", Key::function(12)}};
+    for (const Case& c : cases)
+        EXPECT_EQ(keyCodeForName(c.name), c.code) << c.name;
+
+    Script s = parseScript("key enter\nkeydown space\nkeyup space\nwheel -3\nwheel 2");
+    ASSERT_FALSE(s.error) << s.error->message();
+    ASSERT_EQ(s.commands.size(), 5u);
+    EXPECT_EQ(s.commands[0].kind, Kind::KEY);
+    EXPECT_EQ(s.commands[0].key, Key::ENTER);
+    EXPECT_EQ(s.commands[1].kind, Kind::KEY_DOWN);
+    EXPECT_EQ(s.commands[2].kind, Kind::KEY_UP);
+    EXPECT_EQ(s.commands[2].key, Key::SPACE);
+    EXPECT_EQ(s.commands[3].kind, Kind::WHEEL);
+    EXPECT_FLOAT_EQ(s.commands[3].notches, -3);
+    EXPECT_FLOAT_EQ(s.commands[4].notches, 2);
 }
 
 TEST(ScriptParser, EmptyScriptHasNoCommands) {
@@ -86,8 +129,17 @@ TEST(ScriptParser, BadLinesAreReportedWithLineNumberAndText) {
         {"drag 0 0 1 1", "drag X1 Y1 X2 Y2 SECONDS"},
         {"drag 0 0 1 q 1", "bad coordinate"},
         {"drag 0 0 1 1 -2", "0 or more"},
-        {"key", "key back"},
-        {"key home", "key back"},
+        {"key", "key NAME"},
+        {"key back now", "key NAME"},
+        {"key home", "unknown key"},
+        {"keydown f13", "unknown key"},
+        {"keyup f0", "unknown key"},
+        {"key shift", "unknown key"},
+        {"key tt", "unknown key"},
+        {"wheel", "wheel NOTCHES"},
+        {"wheel 0", "not 0"},
+        {"wheel 1.5", "whole number"},
+        {"wheel 1000", "-100 to 100"},
         {"shot", "shot FILE"},
         {"scene   ", "scene FILE"},
         {"Tap 1 2", "unknown command"},

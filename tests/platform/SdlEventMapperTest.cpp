@@ -165,6 +165,37 @@ TEST_F(SdlEventMapperTest, KeysMapToTheEngineCodes) {
     EXPECT_TRUE(input.keys.empty());
 }
 
+TEST_F(SdlEventMapperTest, ShiftTabIsAKeyOfItsOwn) {
+    SDL_Event down = key(SDL_KEYDOWN, SDLK_TAB);
+    down.key.keysym.mod = KMOD_LSHIFT;
+    mapper.handle(down);
+    mapper.handle(key(SDL_KEYDOWN, SDLK_TAB));
+    EXPECT_EQ(input.keys, (std::vector<int>{engine::KeyCode::BACK_TAB, engine::KeyCode::TAB}));
+}
+
+// With a window to make full screen, F11 does that and never reaches the game.
+TEST_F(SdlEventMapperTest, F11TogglesFullScreenOncePerPress) {
+    int toggles = 0;
+    mapper.setFullscreenToggle([&toggles] { ++toggles; });
+    mapper.handle(key(SDL_KEYDOWN, SDLK_F11));
+    mapper.handle(key(SDL_KEYDOWN, SDLK_F11, 1));
+    mapper.handle(key(SDL_KEYUP, SDLK_F11));
+    mapper.handle(key(SDL_KEYDOWN, SDLK_F11));
+    EXPECT_EQ(toggles, 2);
+    EXPECT_TRUE(input.keys.empty());
+}
+
+TEST_F(SdlEventMapperTest, WheelIsPositiveAwayFromThePlayerEvenWhenFlipped) {
+    for (Uint32 direction : {Uint32(SDL_MOUSEWHEEL_NORMAL), Uint32(SDL_MOUSEWHEEL_FLIPPED)}) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        e.wheel.direction = direction;
+        mapper.handle(e);
+    }
+    EXPECT_EQ(input.scrolls, (std::vector<float>{1, 1}));
+}
+
 TEST_F(SdlEventMapperTest, MinimiseAndRestoreAreBackgroundAndForegroundOnce) {
     mapper.handle(window(SDL_WINDOWEVENT_RESTORED)); // not in the background: nothing to resume
     mapper.handle(window(SDL_WINDOWEVENT_MINIMIZED));

@@ -133,6 +133,27 @@ TEST_F(InputFixture, BackKeyIsOneEventInTheFrameAfterThePress) {
     EXPECT_EQ(events, std::vector<std::string>{"kvgame:back/1"});
 }
 
+// Keys and wheel notches that came between two frames are there during the next one, in order,
+// and gone after it.
+TEST_F(InputFixture, KeysAndWheelLastOneFrame) {
+    view.handleKey(engine::KeyCode::ENTER, true);
+    view.handleKey(engine::KeyCode::letter('t'), true);
+    view.handleKey(engine::KeyCode::ENTER, false);
+    engine::EventDispatcher::getDefault()->dispatchMouseScroll(10, 10, 0, 1);
+    engine::EventDispatcher::getDefault()->dispatchMouseScroll(10, 10, 0, 2);
+    input.Update(FRAME);
+    std::vector<std::pair<int, bool>> keys;
+    for (const kvInput::KeyEvent& key : input.GetKeyEvents())
+        keys.emplace_back(key.code, key.pressed);
+    EXPECT_EQ(keys, (std::vector<std::pair<int, bool>>{
+                        {engine::KeyCode::ENTER, true}, {'T', true}, {engine::KeyCode::ENTER, false}}));
+    EXPECT_EQ(input.GetScrollY(), 3);
+    input.PostUpdate(FRAME);
+    Frame();
+    EXPECT_TRUE(input.GetKeyEvents().empty());
+    EXPECT_EQ(input.GetScrollY(), 0);
+}
+
 TEST_F(InputFixture, MousePositionIsMeasuredFromTheBottom) {
     view.handleMouseMove(30, 100);
     EXPECT_EQ(input.GetMousePosition(), engine::Vec2(30, 500));
