@@ -1,9 +1,9 @@
 #include "tools/quarn-tool/Commands.h"
 #include "tools/quarn-tool/ToolFiles.h"
 
-#include "tools/levels/LevelGenerator.h"
+#include "game/puzzle/LevelGenerator.h"
 #include "tools/levels/LevelsFile.h"
-#include "tools/levels/Solver.h"
+#include "game/puzzle/Solver.h"
 #include "tools/levels/Verifier.h"
 
 #include "game/puzzle/LevelsJson.h"

@@ -1,4 +1,4 @@
-#include "tools/levels/LevelAnalysis.h"
+#include "game/puzzle/LevelAnalysis.h"
 #include "tools/levels/Verifier.h"
 
 #include "game/puzzle/LevelsJson.h"

@@ -1,5 +1,5 @@
-#include "tools/levels/Solver.h"
-#include "tools/levels/EditDistances.h"
+#include "game/puzzle/Solver.h"
+#include "game/puzzle/EditDistances.h"
 
 #include <gtest/gtest.h>
 

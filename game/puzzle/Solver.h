@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/levels/Move.h"
+#include "game/puzzle/Move.h"
 
 #include "game/puzzle/ACTG.h"
 
@@ -45,6 +45,8 @@ class Solver {
     // The bounds above, combined: no solution within the budget has fewer moves. -1 when they
     // already prove that there is none (or the input is out of range).
     static int32_t LowerBound(const DNA& start, const DNA& target, const Budget& budget);
+    // LowerBound(...) within 0..limit, decided with no more distances than needed.
+    static bool BoundWithin(const DNA& start, const DNA& target, const Budget& budget, int32_t limit);
 };
 
 } // namespace levels

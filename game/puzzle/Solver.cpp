@@ -1,6 +1,6 @@
-#include "tools/levels/Solver.h"
+#include "game/puzzle/Solver.h"
 
-#include "tools/levels/EditDistances.h"
+#include "game/puzzle/EditDistances.h"
 
 #include <algorithm>
 #include <array>
@@ -103,6 +103,19 @@ class Search {
         Distances d;
         _Compute(d, ALL);
         return _Bound(d);
+    }
+
+    // Whether the bound stays within limit, computing the dearer distances only when the cheap
+    // ones do not already exceed it; the answer is that of the full bound.
+    bool StartWithin(int32_t limit) const {
+        Distances d;
+        int32_t bound = _Bound(d);
+        for (Stage stage : {DAMERAU, ALL}) {
+            if (bound > limit) return false;
+            _Compute(d, stage);
+            bound = _Bound(d);
+        }
+        return bound <= limit;
     }
 
     SolveResult Run() {
@@ -384,6 +397,10 @@ bool InRange(const DNA& start, const DNA& target, const Budget& budget) {
 SolveResult Solver::Solve(const DNA& start, const DNA& target, const Budget& budget) {
     if (!InRange(start, target, budget)) return {};
     return Search(start, target, budget).Run();
+}
+
+bool Solver::BoundWithin(const DNA& start, const DNA& target, const Budget& budget, int32_t limit) {
+    return InRange(start, target, budget) && Search(start, target, budget).StartWithin(limit);
 }
 
 int32_t Solver::LowerBound(const DNA& start, const DNA& target, const Budget& budget) {
