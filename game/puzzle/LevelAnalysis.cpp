@@ -164,6 +164,15 @@ LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budge
     return metrics;
 }
 
+int32_t DifficultyOfScore(double score) {
+    int32_t band = 0;
+    for (double top : SCORE_BANDS) {
+        if (score < top) break;
+        ++band;
+    }
+    return band;
+}
+
 std::string LevelMetrics::Summary() const {
     if (!solvable) return "unsolvable";
     char text[200];

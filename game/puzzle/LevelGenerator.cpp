@@ -38,8 +38,8 @@ bool EveryCountMatters(const Candidate& c) {
 } // namespace
 
 std::vector<std::string> LevelGenerator::Ideas() {
-    return {"ins",     "del",       "sub",   "inv",   "two",  "three",  "swap",
-            "movefar", "moveswaps", "shift", "order", "trap", "detour", "mixed"};
+    return {"ins",       "del",   "sub",   "inv",  "two",    "three", "swap", "movefar",
+            "moveswaps", "shift", "order", "trap", "detour", "mixed", "long"};
 }
 
 DNA LevelGenerator::Strand(int32_t length) {
@@ -167,6 +167,18 @@ bool LevelGenerator::_Build(const std::string& idea, int32_t length, Candidate& 
             return b;
         }());
         if (around.status != SolveStatus::SOLVED) return false;
+        c.budget = CountMoves(around.moves);
+    } else if (idea == "long") {
+        // Six to nine edits on a long strand, then the direct way loses one of its kinds: the
+        // counts are those of the shortest way around, seven to ten moves.
+        if (!edits(6 + static_cast<int32_t>(Next() % 4), false)) return false;
+        Budget wide = Budget::Of(10, 10, 10, 10);
+        const SolveResult direct = Solver::Solve(c.left, c.right, wide);
+        if (direct.status != SolveStatus::SOLVED || direct.moves.empty()) return false;
+        wide[direct.moves[Next() % direct.moves.size()].kind] = 0;
+        const SolveResult around = Solver::Solve(c.left, c.right, wide);
+        if (around.status != SolveStatus::SOLVED || around.moves.size() < 7 || around.moves.size() > 10)
+            return false;
         c.budget = CountMoves(around.moves);
     } else {
         return false;
