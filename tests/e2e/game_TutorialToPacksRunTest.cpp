@@ -221,12 +221,12 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
     ASSERT_TRUE(game.pressAsBefore(winPopup, "backtomenu"));
     game.wait(0.5);
 
-    // Level 6, TGCA into GCA with one deletion: spent on the second letter, so it is lost.
+    // Level 6, TGCA into GCA with two deletions: both spent on the second letter, so it is lost.
     game.keepScene("selection_again");
     ASSERT_TRUE(game.pressLevelAsBefore(selection, 0, 5));
     game.wait(0.5);
     game.keepScene("sixth");
-    for (int move = 0; move < 1; ++move) {
+    for (int move = 0; move < 2; ++move) {
         ASSERT_TRUE(game.pressAsBefore(fifth, "mut_del"));
         game.frames(2);
         ASSERT_TRUE(game.tapHiddenButton(fifth, "down"));
@@ -236,7 +236,7 @@ TEST_F(GameTutorialToPacksRun, TutorialsThenAWinAndALossInTheFirstPackAreSavedAn
     }
     game.wait(0.2);
     const Scene lost = game.look();
-    EXPECT_EQ(strand(lost, "player_dna"), "TCA");
+    EXPECT_EQ(strand(lost, "player_dna"), "TA");
     ASSERT_TRUE(lost.shows("eol_add_node")) << "no game-over popup";
     EXPECT_NE(lost.first("title", "eol_add_node").text(), winPopup.first("title", "eol_add_node").text());
     EXPECT_TRUE(lost.button("retry"));
