@@ -15,23 +15,23 @@ constexpr int64_t DAYS = 366;
 
 // A year of days, one after the other; the counters give the mean and the slowest day.
 void MakeDailyLevels(benchmark::State& state) {
-    double slowest = 0;
+    double slowest = 0, total = 0;
     int64_t attempts = 0, made = 0;
     for (auto _ : state) {
         for (int64_t day = FIRST_DAY; day < FIRST_DAY + DAYS; ++day) {
             const auto start = std::chrono::steady_clock::now();
             const DailyLevel level = DailyLevel::Make(CalendarDate::FromDayNumber(day));
-            slowest = std::max(
-                slowest,
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            slowest = std::max(slowest, ms);
+            total += ms;
             attempts += level.attempts;
             ++made;
             benchmark::DoNotOptimize(level.solution.data());
         }
     }
     state.SetItemsProcessed(made);
-    state.counters["ms_per_day"] = benchmark::Counter(
-        static_cast<double>(made) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_day"] = total / static_cast<double>(std::max<int64_t>(1, made));
     state.counters["slowest_day_ms"] = slowest;
     state.counters["attempts_per_day"] =
         static_cast<double>(attempts) / static_cast<double>(std::max<int64_t>(1, made));
