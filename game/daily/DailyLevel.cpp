@@ -48,7 +48,9 @@ bool Draw(levels::LevelGenerator& generator, DailyLevel& level) {
     if (direct.status != levels::SolveStatus::SOLVED || direct.moves.empty()) return false;
     levels::Budget without = wide;
     without[direct.moves[generator.Next() % direct.moves.size()].kind] = 0;
-    const levels::SolveResult around = levels::Solver::Solve(level.left, level.right, without);
+    // A way round longer than the daily level may be is not worth finding.
+    const levels::SolveResult around =
+        levels::Solver::SolveWithin(level.left, level.right, without, DailyLevel::MAX_MOVES);
     if (around.status != levels::SolveStatus::SOLVED) return false;
     const int32_t moves = static_cast<int32_t>(around.moves.size());
     if (moves < DailyLevel::MIN_MOVES || moves > DailyLevel::MAX_MOVES) return false;

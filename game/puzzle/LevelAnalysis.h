@@ -29,13 +29,13 @@ struct LevelMetrics {
     std::string Summary() const;
 };
 
-// A level that cannot reach minScore even with a single way to win is not counted: its score is
-// then that upper figure, and counted is false.
 // The difficulty label (the "diff" of the levels file, 0 very easy to 5 extreme) of a score: the
 // score bands are below 2.5, below 5, below 8.5, below 10.25, below 12.25 and the rest.
 inline constexpr double SCORE_BANDS[] = {2.5, 5.0, 8.5, 10.25, 12.25};
 int32_t DifficultyOfScore(double score);
 
+// A level that cannot reach minScore even with a single way to win is not counted: its score is
+// then that upper figure, and counted is false.
 LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budget,
                           double minScore = -std::numeric_limits<double>::infinity());
 

@@ -118,11 +118,11 @@ class Search {
         return bound <= limit;
     }
 
-    SolveResult Run() {
+    SolveResult Run(int32_t maxMoves = NONE - 1) {
         SolveResult result;
         result.status = SolveStatus::UNSOLVABLE;
         int32_t bound = StartBound();
-        while (bound < NONE) {
+        while (bound < NONE && bound <= maxMoves) {
             _next = NONE;
             if (_Dfs(0, bound)) {
                 result.status = SolveStatus::SOLVED;
@@ -397,6 +397,11 @@ bool InRange(const DNA& start, const DNA& target, const Budget& budget) {
 SolveResult Solver::Solve(const DNA& start, const DNA& target, const Budget& budget) {
     if (!InRange(start, target, budget)) return {};
     return Search(start, target, budget).Run();
+}
+
+SolveResult Solver::SolveWithin(const DNA& start, const DNA& target, const Budget& budget, int32_t maxMoves) {
+    if (!InRange(start, target, budget)) return {};
+    return Search(start, target, budget).Run(std::max(0, maxMoves));
 }
 
 bool Solver::BoundWithin(const DNA& start, const DNA& target, const Budget& budget, int32_t limit) {

@@ -41,6 +41,10 @@ class Solver {
     static constexpr int32_t MAX_COUNT = 15;
 
     static SolveResult Solve(const DNA& start, const DNA& target, const Budget& budget);
+    // The same search stopped at maxMoves: UNSOLVABLE then means no solution of at most that many
+    // moves. Bounds the time of problems whose counts force a long way round.
+    static SolveResult SolveWithin(const DNA& start, const DNA& target, const Budget& budget,
+                                   int32_t maxMoves);
 
     // The bounds above, combined: no solution within the budget has fewer moves. -1 when they
     // already prove that there is none (or the input is out of range).
