@@ -85,7 +85,7 @@ LevelDef DailyLevel::ToLevelDef() const {
     def.muts.clear();
     for (int32_t k = 0; k < MUTATION_COUNT; ++k)
         def.muts[static_cast<Mutation>(k)] = budget.counts[static_cast<size_t>(k)];
-    def.diff = Difficulty(5);
+    def.diff = Difficulty(levels::DifficultyOfScore(metrics.score));
     def.number = static_cast<uint32_t>(date.day);
     def.id = ID;
     return def;

@@ -36,6 +36,7 @@ struct DailyLevel {
     // Never fails: candidates are drawn until one fits.
     static DailyLevel Make(const CalendarDate& date);
 
-    // As a level of the levels file (id "daily", numbered by the day of the month).
+    // As a level of the levels file: id "daily", numbered by the day of the month, labelled with the
+    // band of its score.
     LevelDef ToLevelDef() const;
 };

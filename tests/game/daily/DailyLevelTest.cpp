@@ -78,6 +78,8 @@ TEST(DailyLevelTest, PlaysAsALevelOfTheFile) {
         EXPECT_EQ(def.Allowed(static_cast<Mutation>(k)), level.budget.counts[static_cast<size_t>(k)]);
     EXPECT_EQ(def.id, DailyLevel::ID);
     EXPECT_EQ(def.number, 26u);
+    EXPECT_EQ(def.diff.value, levels::DifficultyOfScore(level.metrics.score));
+    EXPECT_GE(def.diff.value, 3) << "the later packs' labels: hard and up";
 }
 
 } // namespace
