@@ -1,7 +1,7 @@
 // The level solver over the shipped collection: every level solved from scratch, the whole
 // collection, the slowest level of it, and the verifier's full pass. Large inputs at the solver's
 // stated limits show how far it is from the collection's needs.
-#include "tools/levels/Solver.h"
+#include "game/puzzle/Solver.h"
 #include "tools/levels/Verifier.h"
 
 #include "game/puzzle/LevelsJson.h"

@@ -4,6 +4,7 @@
 #include "game/app/QuarnHost.h"
 #include "game/config/Config.h"
 #include "game/config/ConfigDownloader.h"
+#include "game/daily/DailyClock.h"
 #include "platform/ads/DesktopAdNetwork.h"
 #include "platform/bridge/JavaSide.h"
 #include "platform/online/DesktopPlayGames.h"
@@ -41,6 +42,8 @@ platform::HostedApplication createGameApplication(const std::string& commandLine
     kvAdAdMobFirebase::SetSDK(adNetwork.get());
     java->setAdMutedHandler([network = adNetwork.get()](bool muted) { network->SetMuted(muted); });
 
+    // The day of the daily level, when the run names one.
+    DailyClock::SetOverride(DailyClock::FromCommandLine(commandLine));
     platform::HostedApplication hosted = createQuarnApplication(commandLine);
     if (Config* config = Config::Get())
         config->GetDownloader().SetBaseURL(ConfigDownloader::ResolveBaseURL(commandLine));

@@ -15,6 +15,16 @@ bool parseFrameCount(const std::string& text, int& out) {
     return true;
 }
 
+// Digits in the shape YYYY-MM-DD; the game checks that the day exists.
+bool looksLikeDate(const std::string& text) {
+    if (text.size() != 10) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string HostOptions::applicationCommandLine() const {
@@ -22,6 +32,7 @@ std::string HostOptions::applicationCommandLine() const {
     if (hasResolution) line = "-r" + resolution;
     if (instant) line += line.empty() ? "-instant" : " -instant";
     if (!configURL.empty()) line += (line.empty() ? "--config-url " : " --config-url ") + configURL;
+    if (!date.empty()) line += (line.empty() ? "--date " : " --date ") + date;
     return line;
 }
 
@@ -84,6 +95,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
                 options.configURL.find("-r") != std::string::npos ||
                 options.configURL.find("-instant") != std::string::npos)
                 return fail("--config-url cannot hold spaces, \"-r\" or \"-instant\"; use QUARN_CONFIG_URL");
+        } else if (arg == "--date") {
+            if (!takeValue(options.date) || !looksLikeDate(options.date))
+                return fail("--date needs a day written YYYY-MM-DD, e.g. 2026-12-26");
         } else if (arg == "-instant") {
             options.instant = true;
         } else if (arg == "-r") {
@@ -122,6 +136,8 @@ std::string usageText(const std::string& programName) {
            "  --script FILE       run a script of input and captures (implies --headless)\n"
            "  --config-url URL    base URL of the remote configuration server (default:\n"
            "                      $QUARN_CONFIG_URL when set, else the game's built-in one)\n"
+           "  --date YYYY-MM-DD   the day of the daily level (default: $QUARN_DATE when set,\n"
+           "                      else today in UTC)\n"
            "\n"
            "Exit status: 0 done, 1 failure at run time, 2 bad command line or script.\n";
 }

@@ -21,10 +21,11 @@ struct HostOptions {
     std::string screenshot;
     std::string script;
     std::string configURL; // the remote configuration's base URL; empty: the application's choice
+    std::string date;      // the calendar day of the daily level, "YYYY-MM-DD"; empty: the clock's
 
     // The options the application reads itself, joined by spaces: "-rWxH" (the value directly after
-    // the flag), "-instant" and "--config-url URL". Host paths are left out so that nothing in them
-    // reads as an option.
+    // the flag), "-instant" and "--config-url URL", "--date YYYY-MM-DD". Host paths are left out so that
+    // nothing in them reads as an option.
     std::string applicationCommandLine() const;
 };
 

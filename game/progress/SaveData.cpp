@@ -35,6 +35,7 @@ SaveData::SaveData() {
     _AddField("game_play_data", game_play_data);
     _AddField("GooglePlayInstant", GooglePlayInstant);
     _AddField("Animations", Animations);
+    _AddField("daily", daily);
 }
 
 SaveData::~SaveData() {
@@ -53,6 +54,7 @@ void SaveData::_Reset() {
     game_play_data.Reset();
     GooglePlayInstant = false;
     Animations = ANIMATIONS_ALL;
+    daily.Reset();
     _loaded = false;
 }
 

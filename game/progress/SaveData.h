@@ -4,6 +4,8 @@
 #include "game/progress/ConfigData.h"
 #include "game/progress/GamePlayData.h"
 
+#include "game/daily/DailyRecord.h"
+
 #include "kvlib/save/kvSerializable.h"
 
 #include <cstdint>
@@ -59,6 +61,7 @@ class SaveData : public kvSerializable {
     GamePlayData game_play_data;
     bool GooglePlayInstant = false;
     int32_t Animations = ANIMATIONS_ALL;
+    DailyRecord daily; // the daily levels: last day solved, its time, the streaks
 
   private:
     bool _loaded = false;

@@ -62,6 +62,8 @@ TEST(CommandLine, ApplicationCommandLine) {
         {{"--config-url", "http://127.0.0.1:9000", "-r", "720x1280"},
          "-r720x1280 --config-url http://127.0.0.1:9000"},
         {{"--config-url=http://h:1/base", "-instant"}, "-instant --config-url http://h:1/base"},
+        {{"--date", "2026-12-27", "-instant"}, "-instant --date 2026-12-27"},
+        {{"--date=2026-12-27"}, "--date 2026-12-27"},
     };
     for (const Case& c : cases) {
         HostOptions o = parseOk(c.args);
@@ -93,6 +95,10 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"--config-url", "http://my-relay:80"}, "--config-url"},
         {{"--config-url", "http://h/no-instant"}, "--config-url"},
         {{"--config-url", "http://h/a b"}, "--config-url"},
+        {{"--date"}, "--date"},
+        {{"--date", "26-12-2026"}, "--date"},
+        {{"--date", "2026-12-27 -r"}, "--date"},
+        {{"--date="}, "--date"},
         {{"stray"}, "stray"},
     };
     for (const Case& c : cases) {
@@ -105,7 +111,7 @@ TEST(CommandLine, RejectsBadArguments) {
 TEST(CommandLine, HelpMentionsEveryOption) {
     std::string text = usageText("quarn");
     for (const char* option : {"--help", "--data", "--save-dir", "--lang", "-r WxH", "-instant", "--headless",
-                               "--frames", "--screenshot", "--script", "--config-url"})
+                               "--frames", "--screenshot", "--script", "--config-url", "--date"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

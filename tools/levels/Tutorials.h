@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/levels/Move.h"
+#include "game/puzzle/Move.h"
 
 #include <array>
 

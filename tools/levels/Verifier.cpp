@@ -5,6 +5,9 @@
 #include "game/puzzle/LevelDef.h"
 #include "game/puzzle/LevelsJson.h"
 
+#include "game/puzzle/LevelAnalysis.h"
+
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -170,7 +173,8 @@ class FileCheck {
         }
 
         int64_t diff = 0, number = 0;
-        if (ReadInt(level, "diff", 0, Verifier::MAX_DIFFICULTY, diff, problems, "\"diff\"")) {
+        const bool hasDiff = ReadInt(level, "diff", 0, Verifier::MAX_DIFFICULTY, diff, problems, "\"diff\"");
+        if (hasDiff) {
             if (diff < _previousDiff) {
                 problems.push_back("difficulty " + std::to_string(diff) + " after " +
                                    std::to_string(_previousDiff) + ": levels of a pack go from easy to hard");
@@ -196,6 +200,7 @@ class FileCheck {
             if (p == 0 && l < TUTORIAL_LEVELS.size())
                 _CheckTutorial(left, right, budget, TUTORIAL_LEVELS[l], problems);
             _Solve(left, right, budget, check);
+            if (check.solved && hasDiff) _CheckDifficulty(left, right, budget, diff, problems);
         }
         _report.levels.push_back(check);
     }
@@ -248,6 +253,19 @@ class FileCheck {
         case SolveStatus::OUT_OF_RANGE:
             check.problems.push_back("too long to solve");
             break;
+        }
+    }
+
+    // The label a player sees follows the measured score.
+    void _CheckDifficulty(const DNA& left, const DNA& right, const Budget& budget, int64_t diff,
+                          std::vector<std::string>& problems) {
+        const LevelMetrics metrics = AnalyzeLevel(left, right, budget);
+        const int32_t band = DifficultyOfScore(metrics.score);
+        if (band != diff) {
+            char score[32];
+            std::snprintf(score, sizeof score, "%.2f", metrics.score);
+            problems.push_back("difficulty " + std::to_string(diff) + " but the score " + score +
+                               " is in the band of difficulty " + std::to_string(band));
         }
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/levels/Move.h"
-#include "tools/levels/Solver.h"
+#include "game/puzzle/Move.h"
+#include "game/puzzle/Solver.h"
 
 #include <json/json.h>
 

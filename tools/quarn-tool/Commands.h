@@ -11,3 +11,5 @@ int RunSaveWriteCommand(int argc, char** argv);
 int RunCsvDumpCommand(int argc, char** argv);
 // Provided by LevelsCommand.cpp when it is built; otherwise a stand-in reports it missing.
 int RunLevelsCommand(int argc, char** argv);
+// The daily level of a date: "START TARGET ins=N del=N sub=N inv=N", then a shortest solution.
+int RunDailyCommand(int argc, char** argv);

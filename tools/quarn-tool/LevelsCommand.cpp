@@ -1,12 +1,15 @@
 #include "tools/quarn-tool/Commands.h"
 #include "tools/quarn-tool/ToolFiles.h"
 
-#include "tools/levels/LevelGenerator.h"
+#include "game/puzzle/LevelGenerator.h"
+#include "game/puzzle/Solver.h"
+#include "tools/levels/DifficultyPlot.h"
 #include "tools/levels/LevelsFile.h"
-#include "tools/levels/Solver.h"
 #include "tools/levels/Verifier.h"
 
 #include "game/puzzle/LevelsJson.h"
+
+#include "tools/assets/lib/PngFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,8 +19,9 @@
 
 namespace {
 
-const char* const USAGE = "levels verify FILE | levels solve START TARGET ins=N del=N sub=N inv=N | "
-                          "levels analyze FILE | levels generate IDEA LENGTH COUNT [SEED]";
+const char* const USAGE =
+    "levels verify FILE | levels solve START TARGET ins=N del=N sub=N inv=N | "
+    "levels analyze FILE | levels generate IDEA LENGTH COUNT [SEED] | levels plot FILE OUT.png";
 
 // One line per level with its shortest solution's length on stdout, one line per problem on
 // stderr; 1 when there is any problem.
@@ -130,6 +134,31 @@ int Analyze(const std::string& path) {
     return 0;
 }
 
+// The difficulty of every level as a PNG bar chart (see DifficultyPlot).
+int Plot(const std::string& path, const std::string& out) {
+    const std::string command = "levels plot";
+    std::vector<uint8_t> bytes;
+    if (!ToolFiles::Read(command, path, bytes)) return 1;
+    std::string text;
+    std::vector<PackDef> packs;
+    if (!levels::LevelsFileText(path, bytes, text) || !LevelsJson::Read(text, packs))
+        return ToolFiles::Fail(command, path, "not a levels file");
+    std::vector<levels::PlottedLevel> plotted;
+    for (size_t p = 0; p < packs.size(); ++p) {
+        for (const LevelDef& level : packs[p].levels) {
+            const levels::LevelMetrics metrics =
+                levels::AnalyzeLevel(level.left, level.right, BudgetOf(level));
+            plotted.push_back({p, metrics.score, level.diff.value});
+        }
+    }
+    std::string error;
+    if (!assets::WritePng(out, levels::DifficultyPlot::Draw(plotted).Scaled(levels::DifficultyPlot::SCALE),
+                          &error))
+        return ToolFiles::Fail(command, out, error);
+    std::printf("%zu levels of %zu packs plotted\n", plotted.size(), packs.size());
+    return 0;
+}
+
 // Candidate levels as JSON objects, one per line, with their idea and figures.
 int Generate(int argc, char** argv) {
     const std::string command = "levels generate";
@@ -181,5 +210,9 @@ int RunLevelsCommand(int argc, char** argv) {
         return Analyze(argv[2]);
     }
     if (argc >= 2 && std::strcmp(argv[1], "generate") == 0) return Generate(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "plot") == 0) {
+        if (argc != 4) return ToolFiles::Usage("levels plot", "levels plot FILE OUT.png");
+        return Plot(argv[2], argv[3]);
+    }
     return ToolFiles::Usage("levels", USAGE);
 }

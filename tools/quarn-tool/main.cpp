@@ -22,6 +22,7 @@ const Command COMMANDS[] = {
      "save-write JSON OUT   write a valid save file holding a JSON record"},
     {"csv-dump", RunCsvDumpCommand, "csv-dump FILE         print each CSV row as a JSON array of its cells"},
     {"levels", RunLevelsCommand, "levels ...            check or solve the levels file"},
+    {"daily", RunDailyCommand, "daily YYYY-MM-DD      the daily level of that day and a shortest solution"},
 };
 
 int PrintUsage(FILE* out) {

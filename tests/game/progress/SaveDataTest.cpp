@@ -77,6 +77,7 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
     save.ads_save.TimeSinceLastAd = 1.5f;
     save.config.params["_ID_ADS"] = 2;
     save.game_play_data.SetLevelCompleted(1, 1);
+    save.daily.RecordWin(20000, 42.5f);
 
     EXPECT_EQ(kvSerializer::Serialize(save),
               "{\"Animations\":1,\"GamePlayTime\":0.0,\"GooglePlayInstant\":false,\"Language\":2,"
@@ -86,6 +87,8 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
               "\"CurrentDay\":40,\"InterstitialAdsViewedToday\":0,\"LevelsSinceLastAd\":0,"
               "\"RewardedAdsViewedToday\":0,\"TimeSinceLastAd\":1.5},"
               "\"config\":{\"params\":[{\"key\":\"_ID_ADS\",\"value\":2}]},"
+              "\"daily\":{\"BestStreak\":1,\"BestTime\":42.5,\"LastDay\":20000,\"LastTime\":42.5,"
+              "\"Solved\":1,\"Streak\":1},"
               "\"game_play_data\":{\"Completed\":[],"
               "\"PackSaves\":[{\"Completed\":[false,true,false],\"Name\":\"b\"}]}}\n");
 }
@@ -105,6 +108,8 @@ TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
     save.ads_save.BannerBoundingBox = engine::Rect(1, 2, 300, 50);
     save.config.params["INTERSTITIAL_ADS_PER_DAY"] = 3;
     save.game_play_data.SetLevelCompleted(0, 2);
+    save.daily.RecordWin(20000, 61.25f);
+    save.daily.RecordWin(20001, 30.5f);
     ASSERT_TRUE(save.SaveGame());
 
     SaveData loaded;
@@ -113,6 +118,18 @@ TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
     EXPECT_EQ(kvSerializer::Serialize(loaded), kvSerializer::Serialize(save));
     EXPECT_TRUE(loaded.game_play_data.IsLevelCompleted(0, 2));
     EXPECT_EQ(loaded.game_play_data.GetNbCompletedLevels(0), 1u);
+    EXPECT_EQ(loaded.daily.CurrentStreak(20002), 2);
+    EXPECT_TRUE(loaded.daily.IsSolved(20001));
+}
+
+TEST_F(SaveDataTest, ASaveFromBeforeTheDailyLevelsLoadsWithAFreshDailyRecord) {
+    SaveData save;
+    ASSERT_TRUE(LoadFromJson(save, R"({"NbRuns":5,"Music":false})"));
+    EXPECT_EQ(save.NbRuns, 5);
+    EXPECT_FALSE(save.Music);
+    EXPECT_EQ(save.daily.LastDay, DailyRecord::NO_DAY);
+    EXPECT_EQ(save.daily.CurrentStreak(20001), 0);
+    EXPECT_TRUE(save.daily.CanRecord(20001));
 }
 
 TEST_F(SaveDataTest, SavingIsRefusedBeforeTheFirstLoad) {

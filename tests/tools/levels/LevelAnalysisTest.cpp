@@ -1,6 +1,6 @@
-#include "tools/levels/LevelAnalysis.h"
-#include "tools/levels/LevelGenerator.h"
-#include "tools/levels/Solver.h"
+#include "game/puzzle/LevelAnalysis.h"
+#include "game/puzzle/LevelGenerator.h"
+#include "game/puzzle/Solver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/levels/Move.h"
+#include "game/puzzle/Move.h"
 
 #include "kvlib/data/kvGenerics.h"
 

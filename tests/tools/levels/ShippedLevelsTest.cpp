@@ -1,9 +1,11 @@
-#include "tools/levels/LevelAnalysis.h"
+#include "game/puzzle/LevelAnalysis.h"
 #include "tools/levels/Verifier.h"
 
 #include "game/puzzle/LevelsJson.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <fstream>
@@ -95,19 +97,53 @@ TEST_F(ShippedLevels, DifficultyGrowsFromPackToPack) {
     }
 }
 
-TEST_F(ShippedLevels, TutorialsLeadIntoVeryEasyLevels) {
+TEST_F(ShippedLevels, AfterTheLessonsTheFirstPackKeepsMoving) {
     std::vector<PackDef> packs;
     ASSERT_TRUE(LevelsJson::Read(*_text, packs));
-    ASSERT_GE(packs.at(0).levels.size(), 8u);
-    // The four levels after the tutorials: the lowest difficulty, solved in a single move.
-    for (size_t l = 4; l < 8; ++l) {
-        const LevelDef& level = packs[0].levels[l];
-        EXPECT_EQ(level.diff.value, 0) << level.id;
-        Budget budget;
-        for (int32_t k = 0; k < MUTATION_COUNT; ++k)
-            budget.counts[k] = level.Allowed(static_cast<Mutation>(k));
-        EXPECT_EQ(AnalyzeLevel(level.left, level.right, budget).shortest, 1) << level.id;
+    const std::vector<LevelDef>& first = packs.at(0).levels;
+    ASSERT_GE(first.size(), 8u);
+    // The levels after the four tutorials start at the lowest difficulty; no more than three
+    // single-move levels follow each other, and a two-move level comes by the third.
+    constexpr size_t LESSONS = 4, MOST_SINGLES_IN_A_ROW = 3, FIRST_TWO_MOVES_BY = 3;
+    EXPECT_EQ(first[LESSONS].diff.value, 0) << first[LESSONS].id;
+    size_t singles = 0, firstTwoMoves = 0;
+    for (size_t l = LESSONS; l < first.size(); ++l) {
+        const LevelCheck& check = _report->levels.at(l);
+        ASSERT_EQ(check.id, first[l].id);
+        if (check.solution.size() == 1) {
+            ++singles;
+            EXPECT_LE(singles, MOST_SINGLES_IN_A_ROW) << first[l].id << " is one single move too many";
+        } else {
+            singles = 0;
+            if (check.solution.size() == 2 && firstTwoMoves == 0) firstTwoMoves = l - LESSONS + 1;
+        }
     }
+    EXPECT_GE(firstTwoMoves, 1u);
+    EXPECT_LE(firstTwoMoves, FIRST_TWO_MOVES_BY);
+}
+
+TEST_F(ShippedLevels, TheLastPackIsLongerStrandsOfSevenToTenMoves) {
+    std::vector<PackDef> packs;
+    ASSERT_TRUE(LevelsJson::Read(*_text, packs));
+    ASSERT_GE(packs.size(), 8u);
+    const size_t last = packs.size() - 1;
+    // Letters of the longer strand of each level, summed per pack.
+    std::vector<double> letters(packs.size());
+    for (const LevelCheck& check : _report->levels) {
+        const LevelDef& level = packs.at(check.pack).levels.at(check.level);
+        const size_t strand = std::max(level.left.size(), level.right.size());
+        letters[check.pack] +=
+            static_cast<double>(strand) / static_cast<double>(packs[check.pack].levels.size());
+        if (check.pack != last) continue;
+        SCOPED_TRACE(check.id);
+        EXPECT_GE(check.solution.size(), 7u);
+        EXPECT_LE(check.solution.size(), 10u);
+        EXPECT_GE(strand, 10u);
+    }
+    EXPECT_GT(letters[last], letters[last - 1]) << "mean strand length of the last two packs";
+    EXPECT_EQ(packs[last].levels.size(), 20u);
+    // Opened the way the other packs are: fourteen levels after the one before it.
+    EXPECT_EQ(packs[last].levels_to_unlock, packs[last - 1].levels_to_unlock + 14);
 }
 
 } // namespace

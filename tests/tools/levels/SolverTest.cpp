@@ -1,5 +1,5 @@
-#include "tools/levels/Solver.h"
-#include "tools/levels/EditDistances.h"
+#include "game/puzzle/Solver.h"
+#include "game/puzzle/EditDistances.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +125,17 @@ TEST(Solver, TrickyCasesAgainstKnownLengths) {
         // The search by brute force stays affordable for small budgets.
         if (c.budget.Total() <= 10) {
             EXPECT_EQ(ReferenceLength(start, target, c.budget), c.length);
+        }
+        // Stopped at the shortest length it finds the same; one move short it finds nothing.
+        if (c.length >= 0) {
+            const SolveResult within = Solver::SolveWithin(start, target, c.budget, c.length);
+            ASSERT_EQ(within.status, SolveStatus::SOLVED);
+            EXPECT_EQ(within.moves.size(), result.moves.size());
+            if (c.length > 0) {
+                const SolveResult shorter = Solver::SolveWithin(start, target, c.budget, c.length - 1);
+                EXPECT_EQ(shorter.status, SolveStatus::UNSOLVABLE);
+                EXPECT_TRUE(shorter.moves.empty());
+            }
         }
     }
 }

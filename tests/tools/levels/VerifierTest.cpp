@@ -32,11 +32,11 @@ Json::Value GoodFile() {
     first["levels"].append(Level("tuto_del", "ACGT", "ACT", 0, 1, 0, 0, 0, 2));
     first["levels"].append(Level("tuto_sub", "ACGT", "ACAT", 0, 0, 1, 0, 0, 3));
     first["levels"].append(Level("tuto_inv", "ACGTCA", "ACGCTA", 0, 0, 0, 1, 0, 4));
-    first["levels"].append(Level("one", "CA", "AGC", 1, 0, 0, 1, 1, 5));
+    first["levels"].append(Level("one", "CA", "AGC", 1, 0, 0, 1, 2, 5));
     Json::Value& second = root["packs"][1];
     second["name"] = "2";
     second["levels_to_unlock"] = 3;
-    second["levels"].append(Level("two", "ATTT", "TTTA", 1, 1, 0, 0, 2, 1));
+    second["levels"].append(Level("two", "ATTT", "TTTA", 1, 1, 0, 0, 1, 1));
     return root;
 }
 
@@ -94,7 +94,7 @@ TEST(Verifier, ReportsEachFaultWithWhereItIs) {
          "(one): the level is solved before"},
         {"too tall with insertions",
          [](Json::Value& r) {
-             FirstLevel(r, 4) = Level("one", "ACGTACGTACGTACG", "ACGTACGTACGTACGA", 2, 0, 0, 0, 1, 5);
+             FirstLevel(r, 4) = Level("one", "ACGTACGTACGTACG", "ACGTACGTACGTACGA", 2, 0, 0, 0, 2, 5);
          },
          "(one): a strand can reach 17 rows"},
         {"count out of range", [](Json::Value& r) { FirstLevel(r, 4)["muts"]["sub"] = 9; },
@@ -103,8 +103,13 @@ TEST(Verifier, ReportsEachFaultWithWhereItIs) {
          "\"muts\".del is missing"},
         {"difficulty out of range", [](Json::Value& r) { FirstLevel(r, 4)["diff"] = 6; },
          "\"diff\" 6 is out of range 0..5"},
-        {"difficulty going down", [](Json::Value& r) { FirstLevel(r, 3)["diff"] = 2; },
-         "(one): difficulty 1 after 2"},
+        {"difficulty going down", [](Json::Value& r) { FirstLevel(r, 3)["diff"] = 3; },
+         "(one): difficulty 2 after 3"},
+        // The swap must come before the insertion: a medium level, not a hard one.
+        {"label above its score", [](Json::Value& r) { FirstLevel(r, 4)["diff"] = 3; },
+         "(one): difficulty 3 but the score"},
+        {"label below its score", [](Json::Value& r) { r["packs"][1]["levels"][0]["diff"] = 0; },
+         "(two): difficulty 0 but the score"},
         {"number out of range", [](Json::Value& r) { FirstLevel(r, 4)["number"] = 100; },
          "\"number\" 100 is out of range 1..99"},
         {"number repeated", [](Json::Value& r) { FirstLevel(r, 4)["number"] = 4; },

@@ -1,7 +1,7 @@
-#include "tools/levels/LevelGenerator.h"
+#include "game/puzzle/LevelGenerator.h"
 
-#include "tools/levels/EditDistances.h"
-#include "tools/levels/Solver.h"
+#include "game/puzzle/EditDistances.h"
+#include "game/puzzle/Solver.h"
 
 #include <algorithm>
 #include <set>
@@ -38,14 +38,14 @@ bool EveryCountMatters(const Candidate& c) {
 } // namespace
 
 std::vector<std::string> LevelGenerator::Ideas() {
-    return {"ins",     "del",       "sub",   "inv",   "two",  "three",  "swap",
-            "movefar", "moveswaps", "shift", "order", "trap", "detour", "mixed"};
+    return {"ins",       "del",   "sub",   "inv",  "two",    "three", "swap", "movefar",
+            "moveswaps", "shift", "order", "trap", "detour", "mixed", "long"};
 }
 
-DNA LevelGenerator::_Strand(int32_t length) {
+DNA LevelGenerator::Strand(int32_t length) {
     DNA dna;
     while (static_cast<int32_t>(dna.size()) < length) {
-        const ACTG letter = static_cast<ACTG>(_random() % ACTG_COUNT);
+        const ACTG letter = static_cast<ACTG>(Next() % ACTG_COUNT);
         // No run of three equal letters: positions stay easy to read.
         const size_t n = dna.size();
         if (n >= 2 && dna[n - 1] == letter && dna[n - 2] == letter) continue;
@@ -54,29 +54,29 @@ DNA LevelGenerator::_Strand(int32_t length) {
     return dna;
 }
 
-Mutation LevelGenerator::_RandomKind() {
-    return static_cast<Mutation>(_random() % MUTATION_COUNT);
+Mutation LevelGenerator::RandomKind() {
+    return static_cast<Mutation>(Next() % MUTATION_COUNT);
 }
 
-bool LevelGenerator::_RandomMove(DNA& dna, Mutation kind, Move* made) {
+bool LevelGenerator::RandomMove(DNA& dna, Mutation kind, Move* made) {
     const uint32_t n = static_cast<uint32_t>(dna.size());
-    Move move{kind, 0, static_cast<ACTG>(_random() % ACTG_COUNT)};
+    Move move{kind, 0, static_cast<ACTG>(Next() % ACTG_COUNT)};
     switch (kind) {
     case Mutation::INS:
-        move.pos = _random() % (n + 1);
+        move.pos = Next() % (n + 1);
         break;
     case Mutation::DEL:
         if (n == 0) return false;
-        move.pos = _random() % n;
+        move.pos = Next() % n;
         break;
     case Mutation::SUB:
         if (n == 0) return false;
-        move.pos = _random() % n;
+        move.pos = Next() % n;
         if (dna[move.pos] == move.letter) return false;
         break;
     case Mutation::INV:
         if (n < 2) return false;
-        move.pos = _random() % (n - 1);
+        move.pos = Next() % (n - 1);
         if (dna[move.pos] == dna[move.pos + 1]) return false;
         break;
     }
@@ -88,14 +88,14 @@ bool LevelGenerator::_RandomMove(DNA& dna, Mutation kind, Move* made) {
 bool LevelGenerator::_Build(const std::string& idea, int32_t length, Candidate& c) {
     c = Candidate{};
     c.idea = idea;
-    c.left = _Strand(length);
+    c.left = Strand(length);
     c.right = c.left;
     // Harder ideas scale their number of edits with the strand.
-    const int32_t scaled = std::max(2, length / 3) + static_cast<int32_t>(_random() % 3);
+    const int32_t scaled = std::max(2, length / 3) + static_cast<int32_t>(Next() % 3);
     auto edits = [&](int32_t count, bool countThem) {
         for (int32_t i = 0; i < count; ++i) {
-            const Mutation kind = _RandomKind();
-            if (!_RandomMove(c.right, kind)) return false;
+            const Mutation kind = RandomKind();
+            if (!RandomMove(c.right, kind)) return false;
             if (countThem) ++c.budget[kind];
         }
         return true;
@@ -106,22 +106,22 @@ bool LevelGenerator::_Build(const std::string& idea, int32_t length, Candidate& 
                               : idea == "del" ? Mutation::DEL
                               : idea == "sub" ? Mutation::SUB
                                               : Mutation::INV;
-        if (!_RandomMove(c.right, kind)) return false;
+        if (!RandomMove(c.right, kind)) return false;
         c.budget[kind] = 1;
     } else if (idea == "two" || idea == "three") {
         if (!edits(idea == "two" ? 2 : 3, true)) return false;
     } else if (idea == "swap") {
         // One swap among other edits, and counts that leave no room to rebuild the pair otherwise.
-        if (!_RandomMove(c.right, Mutation::INV)) return false;
+        if (!RandomMove(c.right, Mutation::INV)) return false;
         c.budget[Mutation::INV] = 1;
-        if (!edits(static_cast<int32_t>(_random() % 2) + 1, true)) return false;
+        if (!edits(static_cast<int32_t>(Next() % 2) + 1, true)) return false;
     } else if (idea == "movefar" || idea == "moveswaps") {
         // One letter travels three to five places.
         const int32_t n = static_cast<int32_t>(c.left.size());
-        const int32_t distance = 3 + static_cast<int32_t>(_random() % 3);
+        const int32_t distance = 3 + static_cast<int32_t>(Next() % 3);
         if (n < distance + 1) return false;
-        const int32_t from = static_cast<int32_t>(_random() % (n - distance));
-        const bool right = _random() % 2;
+        const int32_t from = static_cast<int32_t>(Next() % (n - distance));
+        const bool right = Next() % 2;
         const int32_t a = right ? from : from + distance, b = right ? from + distance : from;
         const ACTG letter = c.right[a];
         c.right.erase(c.right.begin() + a);
@@ -136,12 +136,12 @@ bool LevelGenerator::_Build(const std::string& idea, int32_t length, Candidate& 
     } else if (idea == "shift") {
         // The whole strand moves by one place: many letters differ, two moves fix it.
         if (c.left.size() < 5) return false;
-        if (_random() % 2) {
+        if (Next() % 2) {
             std::rotate(c.right.begin(), c.right.begin() + 1, c.right.end());
         } else {
             std::rotate(c.right.rbegin(), c.right.rbegin() + 1, c.right.rend());
         }
-        c.right.back() = static_cast<ACTG>(_random() % ACTG_COUNT);
+        c.right.back() = static_cast<ACTG>(Next() % ACTG_COUNT);
         const int32_t hamming = Hamming(c.left, c.right);
         if (hamming < 4) return false;
         c.budget = Budget::Of(1, 1, hamming - 2, 0);
@@ -158,7 +158,7 @@ bool LevelGenerator::_Build(const std::string& idea, int32_t length, Candidate& 
         const SolveResult direct = Solver::Solve(c.left, c.right, Budget::Of(8, 8, 8, 8));
         if (direct.status != SolveStatus::SOLVED || direct.moves.empty()) return false;
         Budget used = CountMoves(direct.moves);
-        const Mutation banned = direct.moves[_random() % direct.moves.size()].kind;
+        const Mutation banned = direct.moves[Next() % direct.moves.size()].kind;
         used[banned] = 0;
         // Give the other kinds just enough for the shortest way without the banned kind.
         const SolveResult around = Solver::Solve(c.left, c.right, [&] {
@@ -167,6 +167,18 @@ bool LevelGenerator::_Build(const std::string& idea, int32_t length, Candidate& 
             return b;
         }());
         if (around.status != SolveStatus::SOLVED) return false;
+        c.budget = CountMoves(around.moves);
+    } else if (idea == "long") {
+        // Six to nine edits on a long strand, then the direct way loses one of its kinds: the
+        // counts are those of the shortest way around, seven to ten moves.
+        if (!edits(6 + static_cast<int32_t>(Next() % 4), false)) return false;
+        Budget wide = Budget::Of(10, 10, 10, 10);
+        const SolveResult direct = Solver::Solve(c.left, c.right, wide);
+        if (direct.status != SolveStatus::SOLVED || direct.moves.empty()) return false;
+        wide[direct.moves[Next() % direct.moves.size()].kind] = 0;
+        const SolveResult around = Solver::Solve(c.left, c.right, wide);
+        if (around.status != SolveStatus::SOLVED || around.moves.size() < 7 || around.moves.size() > 10)
+            return false;
         c.budget = CountMoves(around.moves);
     } else {
         return false;

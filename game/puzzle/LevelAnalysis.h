@@ -1,10 +1,11 @@
 #pragma once
 
-#include "tools/levels/Move.h"
+#include "game/puzzle/Move.h"
 
 #include "game/puzzle/ACTG.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct LevelMetrics {
     bool manySolutions = false; // the count hit its cap
     double greedyWins = 0;      // chance that always taking a move that looks closer wins
     bool needsOrder = false;    // every shortest solution edits next to letters it swaps
+    bool counted = true;        // solutions were counted (see AnalyzeLevel's minScore)
     std::vector<Move> solution;
     double score = 0; // the combined difficulty figure used to order levels
 
@@ -27,7 +29,15 @@ struct LevelMetrics {
     std::string Summary() const;
 };
 
-LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budget);
+// The difficulty label (the "diff" of the levels file, 0 very easy to 5 extreme) of a score: the
+// score bands are below 2.5, below 5, below 8.5, below 10.25, below 12.25 and the rest.
+inline constexpr double SCORE_BANDS[] = {2.5, 5.0, 8.5, 10.25, 12.25};
+int32_t DifficultyOfScore(double score);
+
+// A level that cannot reach minScore even with a single way to win is not counted: its score is
+// then that upper figure, and counted is false.
+LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budget,
+                          double minScore = -std::numeric_limits<double>::infinity());
 
 // Moves that lead to distinct strands within the counts left (an insertion or deletion inside a run
 // of equal letters only at the run's start, no swap of equal letters, no substitution by the same

@@ -1,4 +1,4 @@
-#include "tools/levels/EditDistances.h"
+#include "game/puzzle/EditDistances.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,12 +1,11 @@
-#include "tools/levels/LevelAnalysis.h"
+#include "game/puzzle/LevelAnalysis.h"
 
-#include "tools/levels/EditDistances.h"
-#include "tools/levels/Solver.h"
+#include "game/puzzle/EditDistances.h"
+#include "game/puzzle/Solver.h"
 
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <tuple>
+#include <unordered_map>
 
 namespace levels {
 
@@ -15,12 +14,26 @@ namespace {
 // Counting stops after this many states; the count is then a lower figure.
 constexpr size_t COUNT_STATES_CAP = 20000;
 
-using StateKey = std::tuple<std::string, Budget, int32_t>;
+// A strand, its counts left and a depth, packed: a leading 1 bit and two bits a letter (the solver
+// keeps strands within 31 letters), and four bits a count (at most 15) with eight for the depth.
+struct StateKey {
+    uint64_t strand = 1;
+    uint32_t rest = 0;
 
-struct BudgetLess {
-    bool operator()(const StateKey& a, const StateKey& b) const {
-        return std::tie(std::get<0>(a), std::get<1>(a).counts, std::get<2>(a)) <
-               std::tie(std::get<0>(b), std::get<1>(b).counts, std::get<2>(b));
+    StateKey(const DNA& dna, const Budget& left, int32_t depth) {
+        for (ACTG letter : dna)
+            strand = strand << 2 | static_cast<uint64_t>(letter);
+        for (int32_t count : left.counts)
+            rest = rest << 4 | static_cast<uint32_t>(count);
+        rest = rest << 8 | static_cast<uint32_t>(depth);
+    }
+    bool operator==(const StateKey&) const = default;
+};
+
+struct StateHash {
+    size_t operator()(const StateKey& key) const {
+        return static_cast<size_t>((key.strand ^ (uint64_t{key.rest} << 32 | key.rest)) *
+                                   0x9E3779B97F4A7C15ull);
     }
 };
 
@@ -31,7 +44,7 @@ class Analysis {
     // Shortest solutions of exactly depth moves from dna.
     uint64_t Count(const DNA& dna, const Budget& left, int32_t depth) {
         if (depth == 0) return dna == _target ? 1 : 0;
-        const StateKey key{DNAToString(dna), left, depth};
+        const StateKey key(dna, left, depth);
         auto found = _counts.find(key);
         if (found != _counts.end()) return found->second;
         if (_counts.size() >= COUNT_STATES_CAP) {
@@ -39,8 +52,7 @@ class Analysis {
             return 0;
         }
         uint64_t total = 0;
-        const int32_t bound = Solver::LowerBound(dna, _target, left);
-        if (bound >= 0 && bound <= depth) {
+        if (Solver::BoundWithin(dna, _target, left, depth)) {
             for (const Move& move : DistinctMoves(dna, left)) {
                 DNA child = dna;
                 ApplyMoves(child, {move});
@@ -58,7 +70,7 @@ class Analysis {
     // counts later moves need. Swaps look as good as they are only when they fix two letters.
     double Greedy(const DNA& dna, const Budget& left) {
         if (dna == _target) return 1;
-        const StateKey key{DNAToString(dna), left, 0};
+        const StateKey key(dna, left, 0);
         auto found = _greedy.find(key);
         if (found != _greedy.end()) return found->second;
         const int32_t distance = Levenshtein(dna, _target);
@@ -82,8 +94,8 @@ class Analysis {
 
   private:
     DNA _target;
-    std::map<StateKey, uint64_t, BudgetLess> _counts;
-    std::map<StateKey, double, BudgetLess> _greedy;
+    std::unordered_map<StateKey, uint64_t, StateHash> _counts;
+    std::unordered_map<StateKey, double, StateHash> _greedy;
 };
 
 } // namespace
@@ -119,7 +131,7 @@ std::vector<Move> DistinctMoves(const DNA& dna, const Budget& left) {
     return moves;
 }
 
-LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budget) {
+LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budget, double minScore) {
     LevelMetrics metrics;
     metrics.unrestricted = DamerauLevenshtein(left, right);
     const SolveResult result = Solver::Solve(left, right, budget);
@@ -133,18 +145,32 @@ LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budge
     metrics.needsOrder = OptimalStringAlignment(left, right) > metrics.shortest;
 
     Analysis analysis(right);
-    metrics.solutions = analysis.Count(left, budget, metrics.shortest);
-    metrics.manySolutions = analysis.capped;
     metrics.greedyWins = analysis.Greedy(left, budget);
 
     // Each move to find, each move the counts force beyond the direct route, a misleading start, no
     // room for a wasted move and few ways to win all make a level harder.
     const double forced = metrics.shortest - metrics.unrestricted;
-    const double ways = std::log2(static_cast<double>(std::max<uint64_t>(1, metrics.solutions)));
     metrics.score = metrics.shortest + 2.0 * forced + 3.0 * (1.0 - metrics.greedyWins) +
-                    (metrics.slack == 0 ? 1.0 : 0.0) + (metrics.needsOrder ? 1.5 : 0.0) -
-                    0.35 * ways / std::max(1, metrics.shortest);
+                    (metrics.slack == 0 ? 1.0 : 0.0) + (metrics.needsOrder ? 1.5 : 0.0);
+    // Many ways to win only lower the score, and counting them is the dear part.
+    if (metrics.score < minScore) {
+        metrics.counted = false;
+        return metrics;
+    }
+    metrics.solutions = analysis.Count(left, budget, metrics.shortest);
+    metrics.manySolutions = analysis.capped;
+    const double ways = std::log2(static_cast<double>(std::max<uint64_t>(1, metrics.solutions)));
+    metrics.score -= 0.35 * ways / std::max(1, metrics.shortest);
     return metrics;
+}
+
+int32_t DifficultyOfScore(double score) {
+    int32_t band = 0;
+    for (double top : SCORE_BANDS) {
+        if (score < top) break;
+        ++band;
+    }
+    return band;
 }
 
 std::string LevelMetrics::Summary() const {

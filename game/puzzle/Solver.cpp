@@ -1,6 +1,6 @@
-#include "tools/levels/Solver.h"
+#include "game/puzzle/Solver.h"
 
-#include "tools/levels/EditDistances.h"
+#include "game/puzzle/EditDistances.h"
 
 #include <algorithm>
 #include <array>
@@ -105,11 +105,24 @@ class Search {
         return _Bound(d);
     }
 
-    SolveResult Run() {
+    // Whether the bound stays within limit, computing the dearer distances only when the cheap
+    // ones do not already exceed it; the answer is that of the full bound.
+    bool StartWithin(int32_t limit) const {
+        Distances d;
+        int32_t bound = _Bound(d);
+        for (Stage stage : {DAMERAU, ALL}) {
+            if (bound > limit) return false;
+            _Compute(d, stage);
+            bound = _Bound(d);
+        }
+        return bound <= limit;
+    }
+
+    SolveResult Run(int32_t maxMoves = NONE - 1) {
         SolveResult result;
         result.status = SolveStatus::UNSOLVABLE;
         int32_t bound = StartBound();
-        while (bound < NONE) {
+        while (bound < NONE && bound <= maxMoves) {
             _next = NONE;
             if (_Dfs(0, bound)) {
                 result.status = SolveStatus::SOLVED;
@@ -384,6 +397,15 @@ bool InRange(const DNA& start, const DNA& target, const Budget& budget) {
 SolveResult Solver::Solve(const DNA& start, const DNA& target, const Budget& budget) {
     if (!InRange(start, target, budget)) return {};
     return Search(start, target, budget).Run();
+}
+
+SolveResult Solver::SolveWithin(const DNA& start, const DNA& target, const Budget& budget, int32_t maxMoves) {
+    if (!InRange(start, target, budget)) return {};
+    return Search(start, target, budget).Run(std::max(0, maxMoves));
+}
+
+bool Solver::BoundWithin(const DNA& start, const DNA& target, const Budget& budget, int32_t limit) {
+    return InRange(start, target, budget) && Search(start, target, budget).StartWithin(limit);
 }
 
 int32_t Solver::LowerBound(const DNA& start, const DNA& target, const Budget& budget) {

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "tools/levels/LevelAnalysis.h"
-#include "tools/levels/Move.h"
+#include "game/puzzle/LevelAnalysis.h"
+#include "game/puzzle/Move.h"
+
+#include "kvlib/data/kvRandom.h"
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,20 @@ class LevelGenerator {
     // for an unknown idea.
     std::vector<Candidate> Generate(const std::string& idea, int32_t length, int32_t count);
 
+    // The building blocks, for generators with rules of their own (the daily level). Only integer
+    // arithmetic on the generator's own outputs: the same seed gives the same levels everywhere.
+    uint32_t Next() { return _random.ExtractNumber(); }
+    // A random strand of that length with no run of three equal letters.
+    DNA Strand(int32_t length);
+    // Makes one random move of the kind on the strand; false (strand unchanged) when the move
+    // drawn is impossible or changes nothing.
+    bool RandomMove(DNA& dna, Mutation kind, Move* made = nullptr);
+    Mutation RandomKind();
+
   private:
-    DNA _Strand(int32_t length);
-    bool _RandomMove(DNA& dna, Mutation kind, Move* made = nullptr);
-    Mutation _RandomKind();
     bool _Build(const std::string& idea, int32_t length, Candidate& out);
 
-    std::mt19937 _random;
+    kvRandom _random;
 };
 
 } // namespace levels

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/levels/Move.h"
+#include "game/puzzle/Move.h"
 
 #include "game/puzzle/ACTG.h"
 
@@ -41,10 +41,16 @@ class Solver {
     static constexpr int32_t MAX_COUNT = 15;
 
     static SolveResult Solve(const DNA& start, const DNA& target, const Budget& budget);
+    // The same search stopped at maxMoves: UNSOLVABLE then means no solution of at most that many
+    // moves. Bounds the time of problems whose counts force a long way round.
+    static SolveResult SolveWithin(const DNA& start, const DNA& target, const Budget& budget,
+                                   int32_t maxMoves);
 
     // The bounds above, combined: no solution within the budget has fewer moves. -1 when they
     // already prove that there is none (or the input is out of range).
     static int32_t LowerBound(const DNA& start, const DNA& target, const Budget& budget);
+    // LowerBound(...) within 0..limit, decided with no more distances than needed.
+    static bool BoundWithin(const DNA& start, const DNA& target, const Budget& budget, int32_t limit);
 };
 
 } // namespace levels

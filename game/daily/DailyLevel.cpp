@@ -1,0 +1,92 @@
+#include "game/daily/DailyLevel.h"
+
+#include "game/puzzle/EditDistances.h"
+#include "game/puzzle/LevelGenerator.h"
+#include "game/puzzle/Solver.h"
+
+namespace {
+
+// Random edits applied to the start strand, and the unrestricted distance they must leave.
+constexpr int32_t MIN_EDITS = 5;
+constexpr int32_t MAX_EDITS = 7;
+constexpr int32_t MIN_DISTANCE = 4;
+constexpr int32_t MAX_DISTANCE = 7;
+// Draws of one edit before the candidate is given up.
+constexpr int32_t EDIT_TRIES = 20;
+// Counts of the searches that find the ways between the strands: more than any level here needs.
+constexpr int32_t WIDE = 8;
+
+int32_t Between(levels::LevelGenerator& generator, int32_t low, int32_t high) {
+    return low + static_cast<int32_t>(generator.Next() % static_cast<uint32_t>(high - low + 1));
+}
+
+bool InLength(const DNA& dna) {
+    const int32_t n = static_cast<int32_t>(dna.size());
+    return n >= DailyLevel::MIN_LETTERS && n <= DailyLevel::MAX_LETTERS;
+}
+
+// One candidate: a random strand and random edits of random kinds; then one kind that the direct
+// way uses is taken away, and the solver's shortest way around gives the level its counts. The
+// detour is what makes it as hard as the later packs.
+bool Draw(levels::LevelGenerator& generator, DailyLevel& level) {
+    level.left = generator.Strand(Between(generator, DailyLevel::MIN_LETTERS, DailyLevel::MAX_LETTERS - 3));
+    level.right = level.left;
+    const int32_t edits = Between(generator, MIN_EDITS, MAX_EDITS);
+    for (int32_t e = 0; e < edits; ++e) {
+        int32_t tries = 0;
+        while (!generator.RandomMove(level.right, generator.RandomKind())) {
+            if (++tries == EDIT_TRIES) return false;
+        }
+    }
+    if (!InLength(level.right)) return false;
+    // The true distance under the four mutations, before any search.
+    const int32_t distance = levels::DamerauLevenshtein(level.left, level.right);
+    if (distance < MIN_DISTANCE || distance > MAX_DISTANCE) return false;
+
+    const levels::Budget wide = levels::Budget::Of(WIDE, WIDE, WIDE, WIDE);
+    const levels::SolveResult direct = levels::Solver::Solve(level.left, level.right, wide);
+    if (direct.status != levels::SolveStatus::SOLVED || direct.moves.empty()) return false;
+    levels::Budget without = wide;
+    without[direct.moves[generator.Next() % direct.moves.size()].kind] = 0;
+    // A way round longer than the daily level may be is not worth finding.
+    const levels::SolveResult around =
+        levels::Solver::SolveWithin(level.left, level.right, without, DailyLevel::MAX_MOVES);
+    if (around.status != levels::SolveStatus::SOLVED) return false;
+    const int32_t moves = static_cast<int32_t>(around.moves.size());
+    if (moves < DailyLevel::MIN_MOVES || moves > DailyLevel::MAX_MOVES) return false;
+    level.budget = levels::CountMoves(around.moves);
+    if (level.left.size() + static_cast<size_t>(level.budget[Mutation::INS]) > LevelDef::MAX_LINES)
+        return false;
+
+    // The proof within the level's own counts, and its difficulty.
+    level.metrics = levels::AnalyzeLevel(level.left, level.right, level.budget, DailyLevel::MIN_SCORE);
+    if (!level.metrics.solvable || level.metrics.shortest != moves || level.metrics.slack != 0) return false;
+    if (level.metrics.score < DailyLevel::MIN_SCORE || level.metrics.score > DailyLevel::MAX_SCORE)
+        return false;
+    level.solution = level.metrics.solution;
+    return true;
+}
+
+} // namespace
+
+DailyLevel DailyLevel::Make(const CalendarDate& date) {
+    levels::LevelGenerator generator(date.Seed());
+    DailyLevel level;
+    level.date = date;
+    for (level.attempts = 1; !Draw(generator, level); ++level.attempts) {
+    }
+    return level;
+}
+
+LevelDef DailyLevel::ToLevelDef() const {
+    LevelDef def;
+    def.left = left;
+    def.right = right;
+    def.muts.clear();
+    for (int32_t k = 0; k < MUTATION_COUNT; ++k)
+        def.muts[static_cast<Mutation>(k)] = budget.counts[static_cast<size_t>(k)];
+    def.diff = Difficulty(levels::DifficultyOfScore(metrics.score));
+    def.number = static_cast<uint32_t>(date.day);
+    def.id = ID;
+    return def;
+}

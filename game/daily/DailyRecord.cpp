@@ -1,0 +1,42 @@
+#include "game/daily/DailyRecord.h"
+
+#include <algorithm>
+
+DailyRecord::DailyRecord() {
+    _AddField("LastDay", LastDay);
+    _AddField("LastTime", LastTime);
+    _AddField("BestTime", BestTime);
+    _AddField("Streak", Streak);
+    _AddField("BestStreak", BestStreak);
+    _AddField("Solved", Solved);
+}
+
+void DailyRecord::Reset() {
+    *this = DailyRecord();
+}
+
+bool DailyRecord::IsSolved(int32_t day) const {
+    if (LastDay == NO_DAY || day > LastDay) return false;
+    return static_cast<int64_t>(LastDay) - day < std::max(Streak, 1);
+}
+
+bool DailyRecord::CanRecord(int32_t day) const {
+    return day != NO_DAY && (LastDay == NO_DAY || day > LastDay);
+}
+
+int32_t DailyRecord::CurrentStreak(int32_t day) const {
+    if (LastDay == NO_DAY) return 0;
+    return static_cast<int64_t>(day) <= static_cast<int64_t>(LastDay) + 1 ? Streak : 0;
+}
+
+bool DailyRecord::RecordWin(int32_t day, float seconds) {
+    if (!CanRecord(day)) return false;
+    const bool follows = LastDay != NO_DAY && static_cast<int64_t>(day) == static_cast<int64_t>(LastDay) + 1;
+    Streak = follows ? Streak + 1 : 1;
+    BestStreak = std::max(BestStreak, Streak);
+    LastDay = day;
+    LastTime = seconds;
+    BestTime = Solved == 0 ? seconds : std::min(BestTime, seconds);
+    ++Solved;
+    return true;
+}

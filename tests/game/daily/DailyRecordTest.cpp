@@ -1,0 +1,114 @@
+#include "game/daily/DailyRecord.h"
+
+#include "kvlib/save/kvSerializer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// One thing the player does on a day of the device's clock.
+struct Step {
+    int32_t day;
+    bool win;       // wins that day's level (else only looks at the record)
+    bool recorded;  // the win counts
+    int32_t streak; // CurrentStreak(day) afterwards
+    bool solved;    // IsSolved(day) afterwards
+};
+
+struct Story {
+    const char* name;
+    std::vector<Step> steps;
+    int32_t bestStreak;
+};
+
+TEST(DailyRecordTest, StreaksFollowTheDaysSolved) {
+    const Story stories[] = {
+        {"a fresh record", {{100, false, false, 0, false}}, 0},
+        {"three days in a row",
+         {{100, true, true, 1, true}, {101, true, true, 2, true}, {102, true, true, 3, true}},
+         3},
+        {"the next day keeps the streak until it is played",
+         {{100, true, true, 1, true}, {101, false, false, 1, false}, {101, true, true, 2, true}},
+         2},
+        {"a missed day ends the streak",
+         {{100, true, true, 1, true},
+          {101, true, true, 2, true},
+          {103, false, false, 0, false},
+          {103, true, true, 1, true}},
+         2},
+        {"a second win of the same day counts once",
+         {{100, true, true, 1, true}, {100, true, false, 1, true}, {101, true, true, 2, true}},
+         2},
+        {"a clock set back gives no second try at a solved day",
+         {{100, true, true, 1, true},
+          {101, true, true, 2, true},
+          {100, true, false, 2, true},
+          {101, true, false, 2, true}},
+         2},
+        {"a clock set back keeps the streak for when it comes back",
+         {{100, true, true, 1, true},
+          {101, true, true, 2, true},
+          {95, false, false, 2, false},
+          {95, true, false, 2, false},
+          {102, true, true, 3, true}},
+         3},
+        {"the best streak stays after a broken one",
+         {{10, true, true, 1, true},
+          {11, true, true, 2, true},
+          {12, true, true, 3, true},
+          {20, true, true, 1, true},
+          {21, true, true, 2, true}},
+         3},
+    };
+    for (const Story& story : stories) {
+        DailyRecord record;
+        size_t index = 0;
+        for (const Step& step : story.steps) {
+            const std::string where = std::string(story.name) + ", step " + std::to_string(index++);
+            if (step.win) {
+                EXPECT_EQ(record.RecordWin(step.day, 30), step.recorded) << where;
+            }
+            EXPECT_EQ(record.CurrentStreak(step.day), step.streak) << where;
+            EXPECT_EQ(record.IsSolved(step.day), step.solved) << where;
+        }
+        EXPECT_EQ(record.BestStreak, story.bestStreak) << story.name;
+    }
+}
+
+TEST(DailyRecordTest, TimesOfTheLastAndTheFastestWin) {
+    DailyRecord record;
+    record.RecordWin(7, 80.5f);
+    record.RecordWin(8, 35.25f);
+    record.RecordWin(9, 50);
+    EXPECT_FLOAT_EQ(record.LastTime, 50);
+    EXPECT_FLOAT_EQ(record.BestTime, 35.25f);
+    EXPECT_EQ(record.Solved, 3);
+    // A refused win changes no time.
+    EXPECT_FALSE(record.RecordWin(9, 1));
+    EXPECT_FLOAT_EQ(record.BestTime, 35.25f);
+    EXPECT_EQ(record.Solved, 3);
+}
+
+TEST(DailyRecordTest, SurvivesSerialisationAndResets) {
+    DailyRecord record;
+    record.RecordWin(20000, 12.5f);
+    record.RecordWin(20001, 20);
+    const std::string json = kvSerializer::Serialize(record);
+    DailyRecord copy;
+    kvSerializer::Unserialize(json, copy);
+    EXPECT_EQ(kvSerializer::Serialize(copy), json);
+    EXPECT_EQ(copy.CurrentStreak(20002), 2);
+
+    copy.Reset();
+    EXPECT_EQ(copy.LastDay, DailyRecord::NO_DAY);
+    EXPECT_EQ(copy.BestStreak, 0);
+    EXPECT_TRUE(copy.CanRecord(20001));
+    // The copy's field table still points at its own members after a reset.
+    copy.RecordWin(5, 9);
+    EXPECT_NE(kvSerializer::Serialize(copy).find("\"LastDay\":5"), std::string::npos);
+}
+
+} // namespace
