@@ -35,6 +35,8 @@ SaveData::SaveData() {
     _AddField("game_play_data", game_play_data);
     _AddField("GooglePlayInstant", GooglePlayInstant);
     _AddField("Animations", Animations);
+    _AddField("Wins", Wins);
+    _AddField("Losses", Losses);
 }
 
 SaveData::~SaveData() {
@@ -53,6 +55,8 @@ void SaveData::_Reset() {
     game_play_data.Reset();
     GooglePlayInstant = false;
     Animations = ANIMATIONS_ALL;
+    Wins = 0;
+    Losses = 0;
     _loaded = false;
 }
 

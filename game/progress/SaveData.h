@@ -59,6 +59,9 @@ class SaveData : public kvSerializable {
     GamePlayData game_play_data;
     bool GooglePlayInstant = false;
     int32_t Animations = ANIMATIONS_ALL;
+    // Levels won and games lost (no mutation left), counted from the version that added them.
+    int32_t Wins = 0;
+    int32_t Losses = 0;
 
   private:
     bool _loaded = false;

@@ -80,14 +80,14 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
 
     EXPECT_EQ(kvSerializer::Serialize(save),
               "{\"Animations\":1,\"GamePlayTime\":0.0,\"GooglePlayInstant\":false,\"Language\":2,"
-              "\"Music\":false,\"NbRuns\":3,\"PlayTime\":12.5,\"Sound\":true,"
+              "\"Losses\":0,\"Music\":false,\"NbRuns\":3,\"PlayTime\":12.5,\"Sound\":true,\"Wins\":0,"
               "\"ads_save\":{\"BannerBoundingBox.origin.x\":0.0,\"BannerBoundingBox.origin.y\":0.0,"
               "\"BannerBoundingBox.size.height\":0.0,\"BannerBoundingBox.size.width\":0.0,"
               "\"CurrentDay\":40,\"InterstitialAdsViewedToday\":0,\"LevelsSinceLastAd\":0,"
               "\"RewardedAdsViewedToday\":0,\"TimeSinceLastAd\":1.5},"
               "\"config\":{\"params\":[{\"key\":\"_ID_ADS\",\"value\":2}]},"
               "\"game_play_data\":{\"Completed\":[],"
-              "\"PackSaves\":[{\"Completed\":[false,true,false],\"Name\":\"b\"}]}}\n");
+              "\"PackSaves\":[{\"BestTimes\":[],\"Completed\":[false,true,false],\"Name\":\"b\"}]}}\n");
 }
 
 TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
@@ -105,6 +105,9 @@ TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
     save.ads_save.BannerBoundingBox = engine::Rect(1, 2, 300, 50);
     save.config.params["INTERSTITIAL_ADS_PER_DAY"] = 3;
     save.game_play_data.SetLevelCompleted(0, 2);
+    save.game_play_data.SetBestTime(0, 2, 42.5f);
+    save.Wins = 5;
+    save.Losses = 2;
     ASSERT_TRUE(save.SaveGame());
 
     SaveData loaded;
@@ -113,6 +116,35 @@ TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
     EXPECT_EQ(kvSerializer::Serialize(loaded), kvSerializer::Serialize(save));
     EXPECT_TRUE(loaded.game_play_data.IsLevelCompleted(0, 2));
     EXPECT_EQ(loaded.game_play_data.GetNbCompletedLevels(0), 1u);
+    EXPECT_EQ(loaded.game_play_data.GetBestTime(0, 2), 42.5f);
+    EXPECT_EQ(loaded.Wins, 5);
+    EXPECT_EQ(loaded.Losses, 2);
+}
+
+TEST_F(SaveDataTest, ASaveFromBeforeTheStatisticsLoadsWithEmptyCounters) {
+    // Written by the version without wins, losses or best times.
+    SaveData save;
+    ASSERT_TRUE(LoadFromJson(save, R"({"Animations":0,"GamePlayTime":0.0,"GooglePlayInstant":false,
+        "Language":0,"Music":true,"NbRuns":9,"PlayTime":4000.5,"Sound":false,"ads_save":{},"config":{},
+        "game_play_data":{"Completed":[],"PackSaves":[{"Completed":[true,true,true,true,false,true],
+        "Name":"a"}]}})"));
+    EXPECT_EQ(save.NbRuns, 9);
+    EXPECT_FALSE(save.Sound);
+    EXPECT_EQ(save.PlayTime, 4000.5f);
+    EXPECT_EQ(save.game_play_data.GetNbCompletedLevels(0), 5u);
+    EXPECT_EQ(save.Wins, 0);
+    EXPECT_EQ(save.Losses, 0);
+    for (uint32_t level = 0; level < 6; ++level)
+        EXPECT_EQ(save.game_play_data.GetBestTime(0, level), 0.0f) << level;
+
+    // The first timed win after the update is kept, and written with the rest.
+    save.game_play_data.SetBestTime(0, 5, 31.0f);
+    ASSERT_TRUE(save.SaveGame());
+    SaveData reread;
+    kvSaveRWWrapperFilename files = GameFiles();
+    ASSERT_TRUE(reread.LoadGame(files));
+    EXPECT_EQ(reread.game_play_data.GetBestTime(0, 5), 31.0f);
+    EXPECT_TRUE(reread.game_play_data.IsLevelCompleted(0, 3));
 }
 
 TEST_F(SaveDataTest, SavingIsRefusedBeforeTheFirstLoad) {
