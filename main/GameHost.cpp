@@ -4,6 +4,7 @@
 #include "game/app/QuarnHost.h"
 #include "game/config/Config.h"
 #include "game/config/ConfigDownloader.h"
+#include "game/progress/SaveLanguage.h"
 #include "platform/ads/DesktopAdNetwork.h"
 #include "platform/bridge/JavaSide.h"
 #include "platform/online/DesktopPlayGames.h"
@@ -11,6 +12,7 @@
 
 #include "kvlib/ads/kvAdAdMobFirebase.h"
 
+#include "engine/io/Device.h"
 #include "engine/io/FileUtils.h"
 
 #include <memory>
@@ -41,6 +43,8 @@ platform::HostedApplication createGameApplication(const std::string& commandLine
     kvAdAdMobFirebase::SetSDK(adNetwork.get());
     java->setAdMutedHandler([network = adNetwork.get()](bool muted) { network->SetMuted(muted); });
 
+    // The host turns --lang into the device's language override: the player's explicit choice.
+    if (engine::Device::hasLanguageOverride()) SaveLanguage::Explicit = engine::Device::getLanguageCode();
     platform::HostedApplication hosted = createQuarnApplication(commandLine);
     if (Config* config = Config::Get())
         config->GetDownloader().SetBaseURL(ConfigDownloader::ResolveBaseURL(commandLine));
