@@ -31,6 +31,15 @@ engine::MenuItem* AddButton(kvUILayoutableMenu* menu, const std::string& label, 
 
 } // namespace
 
+CloudAchUI::CloudAchUI() {
+    if (_instance) engine::log("already existing singleton");
+    _instance = this;
+}
+
+CloudAchUI::~CloudAchUI() {
+    if (_instance == this) _instance = nullptr;
+}
+
 const char* CloudAchUI::_StateToStr(int32_t state) {
     switch (state) {
     case NONE:

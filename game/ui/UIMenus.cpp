@@ -2,8 +2,12 @@
 // popups, the setting toggles, how to play and the statistics.
 #include "game/ui/UI.h"
 
+#include "game/canvas/PixelRenderer.h"
+#include "game/language/LanguageSelection.h"
+#include "game/online/CloudAchUI.h"
 #include "game/play/GMGame.h"
 #include "game/progress/SaveData.h"
+#include "game/puzzle/PackDef.h"
 #include "game/sounds/Sounds.h"
 
 #include "kvlib/data/kvGenerics.h"
@@ -14,15 +18,53 @@
 #include "kvlib/ui/kvUILayoutableLabel.h"
 #include "kvlib/ui/kvUILayoutableMenu.h"
 #include "kvlib/ui/kvUILayoutableMenuItemSprite.h"
+#include "kvlib/ui/kvUILayoutableNode.h"
 #include "kvlib/ui/kvUIPopup.h"
 
+#include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 std::string Text(const std::string& id) {
     kvLoc* loc = kvLoc::Get();
     return loc ? loc->GetText(id) : id;
+}
+
+kvUILayoutableLabel* GreyLabel(const std::string& text, const std::string& name, float maxLineWidth = 0) {
+    kvUILayoutableLabel* label =
+        kvUILayoutableLabel::create(text, engine::TextHAlignment::LEFT, maxLineWidth);
+    if (!label) return nullptr;
+    label->setName(name);
+    label->setColor(UI::GREY);
+    label->setAnchorPoint({0, 0});
+    return label;
+}
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Adds `child` with its top-left corner at (x, top); returns its height.
+float PlaceBelow(engine::Node* parent, engine::Node* child, float x, float top) {
+    if (!parent || !child) return 0;
+    const float height = child->getContentSize().height;
+    child->setPosition(x, top - height);
+    parent->addChild(child);
+    return height;
+}
+
+// A column laid out downwards from y 0 to `top` gets its size and moves up onto its bottom-left
+// corner, so a popup measures it by its own box: nested nodes would be measured off their parents.
+void Seal(engine::Node* column, float top, float width) {
+    for (engine::Node* child : column->getChildren())
+        child->setPositionY(child->getPositionY() - top);
+    column->setContentSize({width, -top});
 }
 
 } // namespace
@@ -74,8 +116,13 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
         _animationsButton =
             row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
-        // Keeps its place in the column so the settings and pause popups line up.
-        if (auto* placeholder = row("placeholder", "menu.png", "", nullptr)) placeholder->setVisible(false);
+        // The account menu takes the row the pause popup gives to its way back to the menu.
+        row("account", "account.png", Text("account"), [] {
+            if (CloudAchUI* account = CloudAchUI::Get()) account->Open();
+        });
+        row("language", "language.png", Text("language"), [] {
+            if (kvUIPopup* popup = LanguageSelection::Popup()) popup->Open();
+        });
         row("resume", "settings.png", Text("resume"), closePopup);
         break;
     case MENU_GAME_OVER:
@@ -133,6 +180,7 @@ void UI::_RefreshMusicSoundAnimBtns() {
         static const char* const VALUES[] = {"ON", "UIONLY", "OFF"};
         const int32_t value = save->Animations >= 0 && save->Animations <= 2 ? save->Animations : 0;
         if (label) label->setString(Text("ANIMATIONS") + ": " + Text(VALUES[value]));
+        setIcon(_animationsButton, AnimationsIcon(save->Animations));
     }
 }
 
@@ -172,16 +220,142 @@ void UI::_BackToMenu() {
 }
 
 std::string UI::HowToPlayText() {
-    std::string text = Text("help_text") + " " + Text("help_text2");
-    for (const char* id : {"help_mut_ins", "help_mut_del", "help_mut_sub", "help_mut_inv"})
-        text += "\n  " + Text(id);
-    return text;
+    return Text("help_text") + " " + Text("help_text2");
+}
+
+std::string UI::AnimationsIcon(int32_t setting) {
+    switch (setting) {
+    case SaveData::ANIMATIONS_UI_ONLY:
+        return "animations_ui.png";
+    case SaveData::ANIMATIONS_NONE:
+        return "animations_off.png";
+    default:
+        return "animations.png";
+    }
+}
+
+std::vector<UI::KeyLine> UI::SplitKeyLines(const std::string& text) {
+    std::vector<KeyLine> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const size_t colon = line.find(':');
+        KeyLine entry;
+        if (colon == std::string::npos) {
+            entry.keys = Trim(line);
+        } else {
+            entry.keys = Trim(line.substr(0, colon));
+            entry.action = Trim(line.substr(colon + 1));
+            // "Keyboard:" heads the list.
+            if (entry.action.empty()) entry.keys += line.substr(colon, 1);
+        }
+        if (!entry.keys.empty() || !entry.action.empty()) lines.push_back(entry);
+        start = end + 1;
+    }
+    return lines;
+}
+
+kvUILayoutableNode* UI::CreateHowToPlayNode() {
+    kvUILayoutableNode* node = kvUILayoutableNode::create("howtoplay_node");
+    if (!node) return nullptr;
+    float top = 0;
+    top -= PlaceBelow(node, GreyLabel(HowToPlayText(), "intro", HOWTOPLAY_WIDTH), HOWTOPLAY_X, top) +
+           HOWTOPLAY_GAP;
+
+    // Each move beside its pictogram; its text wraps within its own column.
+    for (Mutation mutation : {Mutation::INS, Mutation::DEL, Mutation::SUB, Mutation::INV}) {
+        const std::string id = MutationShortId(mutation);
+        kvUILayoutableNode* row = kvUILayoutableNode::create("help_" + id);
+        const int frame = mutation == Mutation::INS ? 2 : 1;
+        engine::Sprite* picture =
+            engine::Sprite::createWithSpriteFrameName(id + "_00" + std::to_string(frame) + ".png");
+        float height = 0;
+        if (picture) {
+            picture->setName("picture");
+            picture->setAnchorPoint({0, 0});
+            height = PlaceBelow(row, picture, 0, 0) - HOWTOPLAY_PICTURE_BLANK;
+        } else {
+            engine::log("no still frame of %s", id.c_str());
+        }
+        kvUILayoutableLabel* label =
+            GreyLabel(Text("help_mut_" + id), "text", HOWTOPLAY_WIDTH - HOWTOPLAY_TEXT_X);
+        height = std::max(height,
+                          PlaceBelow(row, label, HOWTOPLAY_TEXT_X, -HOWTOPLAY_TEXT_TOP) + HOWTOPLAY_TEXT_TOP);
+        row->setPosition(HOWTOPLAY_X, top);
+        node->addChild(row);
+        top -= height + 1;
+    }
+    top -= HOWTOPLAY_GAP;
+
+    // The keys have a page of their own: with them the rules would not fit the canvas.
+    kvUILayoutableMenu* menu = kvUI::Get() ? kvUI::Get()->CreateMenu(node, "howtoplay_menu") : nullptr;
+    if (menu) {
+        if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get())
+            menu->SetLayer(layers->GetCurrentLayer() + 1);
+        if (engine::MenuItem* keys = _CreateRectangleButton(
+                menu, "keys.png", Text("keyboard"), [] { _ShowKeys(); }, true)) {
+            keys->setName("keys");
+            keys->setAnchorPoint({0, 0});
+            const engine::Size size = keys->getContentSize();
+            // Lines up with the popup's own answer button below it.
+            keys->setPosition(std::floor((static_cast<float>(PixelRenderer::CANVAS_WIDTH) - size.width) / 2),
+                              top - size.height);
+            top -= size.height;
+        }
+    }
+    Seal(node, top, 2 * HOWTOPLAY_X + HOWTOPLAY_WIDTH);
+    return node;
+}
+
+kvUILayoutableNode* UI::CreateKeysNode() {
+    kvUILayoutableNode* node = kvUILayoutableNode::create("keys_node");
+    if (!node) return nullptr;
+    float top = 0;
+    if (kvUILayoutableLabel* heading = GreyLabel(Text("keyboard"), "heading")) {
+        const float x = std::floor(HOWTOPLAY_X + (HOWTOPLAY_WIDTH - heading->getContentSize().width) / 2);
+        top -= PlaceBelow(node, heading, x, top) + HOWTOPLAY_GAP;
+    }
+    // The keys in one column, what they do in the next, wrapped within it.
+    const std::vector<KeyLine> lines = SplitKeyLines(Text("howtoplay_keys"));
+    float keyWidth = 0;
+    std::vector<kvUILayoutableLabel*> keyLabels;
+    for (const KeyLine& line : lines) {
+        // Long key names wrap in their column rather than squeeze what they do.
+        kvUILayoutableLabel* label =
+            GreyLabel(line.keys, "key", line.action.empty() ? HOWTOPLAY_WIDTH : HOWTOPLAY_KEYS_WIDTH);
+        if (label) label->setColor(KEY_COLOR);
+        keyLabels.push_back(label);
+        if (label && !line.action.empty()) keyWidth = std::max(keyWidth, label->getContentSize().width);
+    }
+    const float actionX = std::floor(keyWidth) + HOWTOPLAY_KEY_GAP;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        float height = PlaceBelow(node, keyLabels[i], HOWTOPLAY_X, top);
+        if (!lines[i].action.empty()) {
+            kvUILayoutableLabel* action = GreyLabel(lines[i].action, "action", HOWTOPLAY_WIDTH - actionX);
+            height = std::max(height, PlaceBelow(node, action, HOWTOPLAY_X + actionX, top));
+        }
+        top -= height + 1;
+    }
+    Seal(node, top, 2 * HOWTOPLAY_X + HOWTOPLAY_WIDTH);
+    return node;
+}
+
+void UI::_ShowKeys() {
+    kvUIPopup* popup = kvUIPopup::Create("howtoplay_keys");
+    popup->additionalNode = CreateKeysNode();
+    popup->fullScreenBg = false;
+    popup->tapOutsideCloses = true;
+    popup->hidesPopupsBelow = true;
+    popup->backCloses = true;
+    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
+    popup->Open();
 }
 
 void UI::_ShowHowToPlay() {
     kvUIPopup* popup = kvUIPopup::Create("howtoplay");
-    popup->text = HowToPlayText();
-    popup->textAlignment = 0;
+    popup->additionalNode = CreateHowToPlayNode();
     popup->fullScreenBg = false;
     popup->tapOutsideCloses = true;
     popup->hidesPopupsBelow = true;
@@ -196,20 +370,94 @@ void UI::SplitPlayTime(float playTime, int& hours, int& minutes) {
     minutes = static_cast<int>(m - static_cast<float>(hours) * 60);
 }
 
-std::string UI::StatsText(float playTime) {
+std::string UI::PlayTimeText(float playTime) {
     int hours = 0, minutes = 0;
     SplitPlayTime(playTime, hours, minutes);
     std::string time = kvGenerics::Replace(Text("hoursmins"), "<hours>", std::to_string(hours));
-    time = kvGenerics::Replace(time, "<minutes>", std::to_string(minutes));
-    return Text("playtime") + ":\n" + time + "\n";
+    return kvGenerics::Replace(time, "<minutes>", std::to_string(minutes));
+}
+
+std::vector<UI::StatsLine> UI::StatsSummary(const SaveData& save) {
+    return {{"playtime", Text("playtime"), PlayTimeText(save.PlayTime)},
+            {"wins", Text("stats_wins"), std::to_string(save.Wins)},
+            {"losses", Text("stats_losses"), std::to_string(save.Losses)}};
+}
+
+std::vector<UI::StatsLine> UI::BestTimes(SaveData& save) {
+    std::vector<StatsLine> times;
+    for (uint32_t pack = 0; pack < PackDefs::Packs.size(); ++pack) {
+        const PackDef& def = PackDefs::Packs[pack];
+        for (uint32_t level = 0; level < def.levels.size(); ++level) {
+            const float best = save.game_play_data.GetBestTime(pack, level);
+            if (best <= 0) continue;
+            const std::string name = def.name + "-" + std::to_string(level + 1);
+            times.push_back({"best_" + name, name, FormatChrono(best)});
+        }
+    }
+    return times;
+}
+
+kvUILayoutableNode* UI::CreateStatsNode() {
+    kvUILayoutableNode* node = kvUILayoutableNode::create("stats_node");
+    SaveData* save = SaveData::Main;
+    if (!node || !save) return node;
+    float top = 0;
+    // One row a figure, the name on the left and the value on the right: more figures only add
+    // rows to the list.
+    auto addRow = [&](const StatsLine& line) {
+        kvUILayoutableNode* row = kvUILayoutableNode::create(line.name);
+        kvUILayoutableLabel* name = GreyLabel(line.label + ":", "name");
+        kvUILayoutableLabel* value = GreyLabel(line.value, "value");
+        float height = PlaceBelow(row, name, 0, 0);
+        if (value)
+            height = std::max(height, PlaceBelow(row, value, STATS_WIDTH - value->getContentSize().width, 0));
+        row->setPosition(STATS_X, top);
+        node->addChild(row);
+        top -= height + 1;
+    };
+    for (const StatsLine& line : StatsSummary(*save))
+        addRow(line);
+    top -= STATS_GAP;
+
+    top -= PlaceBelow(node, GreyLabel(Text("stats_levels"), "levels_heading"), STATS_X, top) + 1;
+    if (kvUILayoutableNode* packs = CreateLevelsCompletedNode(GamePlayData::ALL_PACKS)) {
+        // Its rows hang below its origin, the first one above it.
+        packs->setPosition(STATS_X, top - STATS_PACK_ROW);
+        node->addChild(packs);
+        top -= STATS_PACK_ROW * static_cast<float>(std::max<size_t>(PackDefs::Packs.size(), 1)) + STATS_GAP;
+    }
+
+    const std::vector<StatsLine> times = BestTimes(*save);
+    if (!times.empty()) {
+        top -= PlaceBelow(node, GreyLabel(Text("stats_best"), "best_heading"), STATS_X, top) + 1;
+        kvUILayoutableNode* list = kvUILayoutableNode::create("best_times");
+        const float column = STATS_WIDTH / static_cast<float>(STATS_BEST_COLUMNS);
+        float listTop = 0;
+        for (size_t i = 0; i < times.size(); ++i) {
+            const size_t col = i % STATS_BEST_COLUMNS;
+            kvUILayoutableNode* entry = kvUILayoutableNode::create(times[i].name);
+            const float height =
+                PlaceBelow(entry, GreyLabel(times[i].label + " " + times[i].value, "text"), 0, 0);
+            entry->setPosition(std::floor(column * static_cast<float>(col)), listTop);
+            list->addChild(entry);
+            if (col + 1 == STATS_BEST_COLUMNS || i + 1 == times.size()) listTop -= height + 1;
+        }
+        list->setPosition(STATS_X, top);
+        node->addChild(list);
+        top += listTop;
+    }
+    Seal(node, top, 2 * STATS_X + STATS_WIDTH);
+    return node;
 }
 
 void UI::_ShowStats() {
     kvUIPopup* popup = kvUIPopup::Create("stats");
-    popup->text = StatsText(SaveData::Main ? SaveData::Main->PlayTime : 0);
+    popup->additionalNode = CreateStatsNode();
     popup->fullScreenBg = false;
     popup->tapOutsideCloses = true;
     popup->backCloses = true;
+    // A long list of best times scrolls rather than shrinking the pixels.
+    popup->scrollable = true;
     popup->buttons = kvUIPopupButtons::OkNoUIMessage;
     popup->Open();
 }
