@@ -83,7 +83,9 @@ class UI : public kvManager {
     // The button column of the win, pause, settings and game-over popups, on the button layer the
     // popup about to open takes.
     kvUILayoutableMenu* CreateMenu(engine::Node* parent, MenuType type);
-    // A popup answer: a rectangle button without icon or sound.
+    // A popup answer: a rectangle button without icon or sound, 45 pixels wide or wider to keep
+    // ANSWER_PADDING on either side of its label.
+    static constexpr float ANSWER_PADDING = 4;
     engine::MenuItem* CreateAnswerButton(kvUILayoutableMenu* menu, const std::string& label,
                                          std::function<void()> action);
     // "chrono": the clock icon and the time.

@@ -139,7 +139,21 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
 
 engine::MenuItem* UI::CreateAnswerButton(kvUILayoutableMenu* menu, const std::string& label,
                                          std::function<void()> action) {
-    return _CreateRectangleButton(menu, "", label, std::move(action), false);
+    kvUILayoutableMenuItemSprite* item = _CreateRectangleButton(menu, "", label, std::move(action), false);
+    // A longer label ("Save to cloud") widens its button rather than running over its edges.
+    engine::Node* inner = item ? item->getChildByName("inner") : nullptr;
+    engine::Node* text = inner ? inner->getChildByName("label") : nullptr;
+    if (!text) return item;
+    const engine::Size size = item->getContentSize();
+    const float width = std::ceil(text->getContentSize().width) + 2 * ANSWER_PADDING;
+    if (width <= size.width) return item;
+    const engine::Size wider{width, size.height};
+    for (engine::Node* image : {item->getNormalImage(), item->getSelectedImage()})
+        if (image) image->setContentSize(wider);
+    item->setContentSize(wider);
+    text->setPositionX(std::floor((width - text->getContentSize().width) / 2));
+    item->SetMode(kvMenuItemSprite::MODE_MOVE, {1 / width, -1 / size.height}, inner);
+    return item;
 }
 
 void UI::_ShowPopup(bool inGame) {
