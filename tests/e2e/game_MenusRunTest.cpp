@@ -488,9 +488,62 @@ TEST_P(GameMenusRun, ASaveFromBeforeTheStatisticsStartsWithEmptyCounters) {
     EXPECT_TRUE(record["game_play_data"]["PackSaves"][0]["Completed"][3].asBool());
 }
 
+TEST_P(GameMenusRun, TheHouseAdSaysItIsAnAdAndTakesNoTapInItsFirstHalfSecond) {
+    // An interstitial is due two minutes after the start: the first lesson won after that shows it
+    // as the win popup opens.
+    GameRun run = menuRun("ad", GetParam().code);
+    run.wait(125);
+    const Scene menu = run.look();
+    ASSERT_TRUE(run.tapButton(menu, "play"));
+    run.wait(1);
+    const Scene lesson = run.look();
+    ASSERT_TRUE(run.tapButton(lesson, "mut_ins"));
+    run.frames(2);
+    ASSERT_TRUE(run.tapHiddenButton(lesson, "down"));
+    run.frames(5);
+    ASSERT_TRUE(run.tapHiddenButton(lesson, "down"));
+    run.wait(0.5);
+    ASSERT_TRUE(run.tapHiddenButton(lesson, "valid"));
+    run.wait(0.5);
+    ASSERT_TRUE(run.tapButton(run.look(), "actg_C"));
+    run.wait(2.1);
+    const Scene shown = run.look();
+    const SceneNode panel = shown.first("house_ad");
+    ASSERT_TRUE(panel && panel.shown) << "no interstitial after the win";
+    const SceneNode label = shown.first("house_ad label");
+    const SceneNode close = shown.first("house_ad close");
+    ASSERT_TRUE(label && label.shown && close && close.shown);
+    EXPECT_FALSE(label.text().empty());
+    EXPECT_NE(label.text(), "ad_label") << "a text of the table";
+    EXPECT_TRUE(onCanvasWithin(label, 2));
+    EXPECT_LE(label.box(0) + label.box(2), close.box(0) - 2) << "clear of the close button";
+    EXPECT_GE(label.box(1), 150) << "at the top";
+
+    // Taps in its first half second, on its close button and where the win popup's buttons are,
+    // change nothing.
+    run.press(close.centre());
+    run.press({64, 100});
+    run.frames(2);
+    const Scene early = run.look();
+    EXPECT_TRUE(early.first("house_ad").shown) << "an early tap closed the ad";
+    EXPECT_EQ(early.first("player_dna").shownTexts(), shown.first("player_dna").shownTexts());
+
+    // Then its close button works, and the win popup answers.
+    run.wait(0.5);
+    run.press(close.centre());
+    run.wait(0.5);
+    const Scene after = run.look();
+    EXPECT_FALSE(after.first("house_ad")) << "the close button did not end the ad";
+    EXPECT_TRUE(after.button("next"));
+}
+
+void PrintTo(const Language& language, std::ostream* out) {
+    *out << language.code;
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, GameMenusRun, ::testing::ValuesIn(LANGUAGES),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                             return std::string(info.param.code);
+                         [](const ::testing::TestParamInfo<Language>& param) {
+                             return std::string(param.param.code);
                          });
 
 } // namespace
