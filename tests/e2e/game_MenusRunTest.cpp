@@ -520,10 +520,12 @@ TEST_P(GameMenusRun, TheHouseAdSaysItIsAnAdAndTakesNoTapInItsFirstHalfSecond) {
     EXPECT_GE(label.box(1), 150) << "at the top";
 
     // Taps in its first half second, on its close button and where the win popup's buttons are,
-    // change nothing.
+    // change nothing. (The ad network answers a close on its own thread, so the half second itself
+    // is timed by HouseAdPanelTest, in game time.)
     run.press(close.centre());
     run.press({64, 100});
-    run.frames(2);
+    // Long enough for a close to take effect, still within the half second.
+    run.wait(0.3);
     const Scene early = run.look();
     EXPECT_TRUE(early.first("house_ad").shown) << "an early tap closed the ad";
     EXPECT_EQ(early.first("player_dna").shownTexts(), shown.first("player_dna").shownTexts());
