@@ -29,6 +29,8 @@ constexpr float ICON_Y = 96;
 constexpr float NAME_Y = 78;
 constexpr float FRAME_MARGIN = 8;
 constexpr float FRAME_BOTTOM = 60;
+// The band above the frame holds the "advertisement" label and the close button.
+constexpr float FRAME_TOP = 20;
 constexpr float SOUND_ICON_MARGIN = 3;
 constexpr engine::Color3B NAME_COLOR{255, 255, 255};
 
@@ -132,7 +134,7 @@ void HouseAdPanel::_AddBackground() {
             engine::Scale9Sprite::createWithSpriteFrameName("popup_bg.png", insets)) {
         frame->setName("house_ad frame");
         frame->setAnchorPoint({0, 0});
-        frame->setContentSize({size.width - 2 * FRAME_MARGIN, size.height - FRAME_BOTTOM - FRAME_MARGIN});
+        frame->setContentSize({size.width - 2 * FRAME_MARGIN, size.height - FRAME_BOTTOM - FRAME_TOP});
         frame->setPosition(FRAME_MARGIN, FRAME_BOTTOM);
         addChild(frame, 1);
     }

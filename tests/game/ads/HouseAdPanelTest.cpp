@@ -255,6 +255,10 @@ TEST_F(HouseAdPanelTest, SaysItIsAnAdvertisementAtTheTopInTheCanvas) {
     EXPECT_LE(box.getMaxX(), close.getMinX() - 2) << "clear of the close button";
     EXPECT_LE(box.getMaxY(), PixelRenderer::CANVAS_HEIGHT - 2);
     EXPECT_GE(box.getMinY(), close.getMinY() - 1) << "level with the close button";
+    const engine::Node* frame = panel->getChildByName("house_ad frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GE(box.getMinY(), frame->getBoundingBox().getMaxY()) << "above the frame, not on its border";
+    EXPECT_GE(close.getMinY(), frame->getBoundingBox().getMaxY());
 }
 
 TEST_F(HouseAdPanelTest, MutedWhenAskedOrWhenTheGameSoundIsOff) {
