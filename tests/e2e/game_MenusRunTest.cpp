@@ -488,55 +488,76 @@ TEST_P(GameMenusRun, ASaveFromBeforeTheStatisticsStartsWithEmptyCounters) {
     EXPECT_TRUE(record["game_play_data"]["PackSaves"][0]["Completed"][3].asBool());
 }
 
-TEST_P(GameMenusRun, TheHouseAdSaysItIsAnAdAndTakesNoTapInItsFirstHalfSecond) {
-    // An interstitial is due two minutes after the start: the first lesson won after that shows it
-    // as the win popup opens.
+TEST_P(GameMenusRun, TheHouseAdSaysItIsAnAdAndTapsForThePopupUnderItGoNowhere) {
+    // Where the first lesson's buttons stand, from a short run.
+    GameRun probe = menuRun("ad_probe", GetParam().code);
+    const Scene menu = probe.look();
+    ASSERT_TRUE(probe.tapButton(menu, "play"));
+    probe.wait(1);
+    const Scene lesson = probe.look();
+    ASSERT_TRUE(probe.tapButton(lesson, "mut_ins"));
+    probe.frames(2);
+    ASSERT_TRUE(probe.tapHiddenButton(lesson, "down"));
+    probe.frames(5);
+    ASSERT_TRUE(probe.tapHiddenButton(lesson, "down"));
+    probe.wait(0.5);
+    ASSERT_TRUE(probe.tapHiddenButton(lesson, "valid"));
+    probe.wait(0.5);
+    const Scene letters = probe.look();
+    ASSERT_TRUE(letters.button("actg_C"));
+    const Point play = menu.button("play").centre(), insertion = lesson.button("mut_ins").centre(),
+                letterC = letters.button("actg_C").centre();
+    const SceneNode down = lesson.first("down"), valid = lesson.first("valid");
+    ASSERT_TRUE(down && valid);
+
+    // An interstitial is due two minutes after the start and loads on the ad network's own
+    // thread: the long wait on the menu gives it real time too. The first lesson won then shows
+    // the ad as the win popup opens.
     GameRun run = menuRun("ad", GetParam().code);
-    run.wait(125);
-    const Scene menu = run.look();
-    ASSERT_TRUE(run.tapButton(menu, "play"));
+    run.wait(400);
+    run.press(play);
     run.wait(1);
-    const Scene lesson = run.look();
-    ASSERT_TRUE(run.tapButton(lesson, "mut_ins"));
+    run.press(insertion);
     run.frames(2);
-    ASSERT_TRUE(run.tapHiddenButton(lesson, "down"));
+    run.press(down.centre());
     run.frames(5);
-    ASSERT_TRUE(run.tapHiddenButton(lesson, "down"));
+    run.press(down.centre());
     run.wait(0.5);
-    ASSERT_TRUE(run.tapHiddenButton(lesson, "valid"));
+    run.press(valid.centre());
     run.wait(0.5);
-    ASSERT_TRUE(run.tapButton(run.look(), "actg_C"));
-    run.wait(2.1);
-    const Scene shown = run.look();
+    run.press(letterC);
+    // The network presents the ad from its own thread, a few frames after the win popup opens at
+    // 2 s; once up it stays 5 s of game time.
+    run.wait(4.5);
+    run.keepScene("shown");
+    ASSERT_EQ(run.run().exitCode, 0);
+    const Scene shown = run.snapshot("shown");
     const SceneNode panel = shown.first("house_ad");
     ASSERT_TRUE(panel && panel.shown) << "no interstitial after the win";
     const SceneNode label = shown.first("house_ad label");
     const SceneNode close = shown.first("house_ad close");
-    ASSERT_TRUE(label && label.shown && close && close.shown);
+    const SceneNode frame = shown.first("house_ad frame");
+    ASSERT_TRUE(label && label.shown && close && close.shown && frame);
     EXPECT_FALSE(label.text().empty());
     EXPECT_NE(label.text(), "ad_label") << "a text of the table";
     EXPECT_TRUE(onCanvasWithin(label, 2));
     EXPECT_LE(label.box(0) + label.box(2), close.box(0) - 2) << "clear of the close button";
-    EXPECT_GE(label.box(1), 150) << "at the top";
+    EXPECT_GE(label.box(1), frame.box(1) + frame.box(3)) << "at the top, above the frame";
 
-    // Taps in its first half second, on its close button and where the win popup's buttons are,
-    // change nothing. (The ad network answers a close on its own thread, so the half second itself
-    // is timed by HouseAdPanelTest, in game time.)
-    run.press(close.centre());
-    run.press({64, 100});
-    // Long enough for a close to take effect, still within the half second.
-    run.wait(0.3);
-    const Scene early = run.look();
-    EXPECT_TRUE(early.first("house_ad").shown) << "an early tap closed the ad";
-    EXPECT_EQ(early.first("player_dna").shownTexts(), shown.first("player_dna").shownTexts());
-
-    // Then its close button works, and the win popup answers.
-    run.wait(0.5);
-    run.press(close.centre());
-    run.wait(0.5);
-    const Scene after = run.look();
-    EXPECT_FALSE(after.first("house_ad")) << "the close button did not end the ad";
-    EXPECT_TRUE(after.button("next"));
+    // A tap meant for the win popup's "next" reaches nothing under the ad; once the ad is over,
+    // the popup is still there and answers. (The half second in which the ad's own close button
+    // takes no tap is timed in game time by HouseAdPanelTest: here the ad's opening frame depends
+    // on the network's thread.)
+    const SceneNode next = shown.first("next");
+    ASSERT_TRUE(next);
+    run.press(next.centre());
+    run.wait(6);
+    run.keepScene("after");
+    ASSERT_EQ(run.run().exitCode, 0);
+    const Scene after = run.snapshot("after");
+    EXPECT_FALSE(after.shows("house_ad")) << "the ad should have ended by itself";
+    EXPECT_TRUE(after.button("next")) << "the tap under the ad went through to the win popup";
+    EXPECT_EQ(after.first("player_dna").shownTexts(), shown.first("player_dna").shownTexts());
 }
 
 void PrintTo(const Language& language, std::ostream* out) {
