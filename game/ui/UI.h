@@ -142,14 +142,23 @@ class UI : public kvManager {
     static constexpr float STATS_GAP = 3;
     static constexpr float STATS_PACK_ROW = 8;
     static constexpr size_t STATS_BEST_COLUMNS = 3;
+    // Rows of best times a page: with its heading and buttons a page keeps within the canvas.
+    static constexpr size_t STATS_BEST_ROWS = 14;
+    static constexpr float STATS_TIME_GAP = 3;
     struct StatsLine {
         std::string name, label, value;
     };
     static std::string PlayTimeText(float playTime);
     static std::vector<StatsLine> StatsSummary(const SaveData& save);
-    // "pack-level m:ss" of every level won since times are kept, in table order.
+    // "pack-level" and "m:ss" of every level won since times are kept, in table order.
     static std::vector<StatsLine> BestTimes(SaveData& save);
     static kvUILayoutableNode* CreateStatsNode();
+    // One page of the best times, from the first entry of `page`; `more` tells whether a next
+    // page follows (its button is on this one).
+    static kvUILayoutableNode* CreateBestTimesNode(size_t page, bool& more);
+    static void _ShowBestTimes(size_t page);
+    // "stats_best", then "stats_best_2" and on.
+    static std::string BestTimesPopupName(size_t page);
     // Hours and whole minutes of a play time in seconds.
     static void SplitPlayTime(float playTime, int& hours, int& minutes);
     static void _Event(const std::string& action);

@@ -441,24 +441,79 @@ kvUILayoutableNode* UI::CreateStatsNode() {
         top -= STATS_PACK_ROW * static_cast<float>(std::max<size_t>(PackDefs::Packs.size(), 1)) + STATS_GAP;
     }
 
-    const std::vector<StatsLine> times = BestTimes(*save);
-    if (!times.empty()) {
-        top -= PlaceBelow(node, GreyLabel(Text("stats_best"), "best_heading"), STATS_X, top) + 1;
-        kvUILayoutableNode* list = kvUILayoutableNode::create("best_times");
-        const float column = STATS_WIDTH / static_cast<float>(STATS_BEST_COLUMNS);
-        float listTop = 0;
-        for (size_t i = 0; i < times.size(); ++i) {
-            const size_t col = i % STATS_BEST_COLUMNS;
-            kvUILayoutableNode* entry = kvUILayoutableNode::create(times[i].name);
-            const float height =
-                PlaceBelow(entry, GreyLabel(times[i].label + " " + times[i].value, "text"), 0, 0);
-            entry->setPosition(std::floor(column * static_cast<float>(col)), listTop);
-            list->addChild(entry);
-            if (col + 1 == STATS_BEST_COLUMNS || i + 1 == times.size()) listTop -= height + 1;
+    // The best times have pages of their own: a list of a hundred levels would not fit.
+    if (!BestTimes(*save).empty()) {
+        kvUILayoutableMenu* menu = kvUI::Get() ? kvUI::Get()->CreateMenu(node, "stats_menu") : nullptr;
+        if (menu) {
+            if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get())
+                menu->SetLayer(layers->GetCurrentLayer() + 1);
+            if (engine::MenuItem* best = _CreateRectangleButton(
+                    menu, "chrono.png", Text("stats_best"), [] { _ShowBestTimes(0); }, true)) {
+                best->setName("best");
+                best->setAnchorPoint({0, 0});
+                const engine::Size size = best->getContentSize();
+                best->setPosition(
+                    std::floor((static_cast<float>(PixelRenderer::CANVAS_WIDTH) - size.width) / 2),
+                    top - size.height);
+                top -= size.height;
+            }
         }
-        list->setPosition(STATS_X, top);
-        node->addChild(list);
-        top += listTop;
+    }
+    Seal(node, top, 2 * STATS_X + STATS_WIDTH);
+    return node;
+}
+
+kvUILayoutableNode* UI::CreateBestTimesNode(size_t page, bool& more) {
+    kvUILayoutableNode* node = kvUILayoutableNode::create("best_node");
+    more = false;
+    SaveData* save = SaveData::Main;
+    if (!node || !save) return node;
+    float top = 0;
+    if (kvUILayoutableLabel* heading = GreyLabel(Text("stats_best"), "heading")) {
+        const float x = std::floor(STATS_X + (STATS_WIDTH - heading->getContentSize().width) / 2);
+        top -= PlaceBelow(node, heading, x, top) + STATS_GAP;
+    }
+    const std::vector<StatsLine> times = BestTimes(*save);
+    const size_t perPage = STATS_BEST_COLUMNS * STATS_BEST_ROWS;
+    const size_t first = page * perPage;
+    const size_t last = std::min(times.size(), first + perPage);
+    more = last < times.size();
+    kvUILayoutableNode* list = kvUILayoutableNode::create("best_times");
+    const float column = STATS_WIDTH / static_cast<float>(STATS_BEST_COLUMNS);
+    float listTop = 0;
+    for (size_t i = first; i < last; ++i) {
+        const size_t col = (i - first) % STATS_BEST_COLUMNS;
+        kvUILayoutableNode* entry = kvUILayoutableNode::create(times[i].name);
+        // The level in the keys' colour, its time beside it: the columns read apart.
+        kvUILayoutableLabel* level = GreyLabel(times[i].label, "level");
+        if (level) level->setColor(KEY_COLOR);
+        float height = PlaceBelow(entry, level, 0, 0);
+        const float timeX = level ? std::floor(level->getContentSize().width) + STATS_TIME_GAP : 0;
+        height = std::max(height, PlaceBelow(entry, GreyLabel(times[i].value, "time"), timeX, 0));
+        entry->setPosition(std::floor(column * static_cast<float>(col)), listTop);
+        list->addChild(entry);
+        if (col + 1 == STATS_BEST_COLUMNS || i + 1 == last) listTop -= height + 1;
+    }
+    list->setPosition(STATS_X, top);
+    node->addChild(list);
+    top += listTop;
+    if (more) {
+        kvUILayoutableMenu* menu = kvUI::Get() ? kvUI::Get()->CreateMenu(node, "best_menu") : nullptr;
+        if (menu) {
+            if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get())
+                menu->SetLayer(layers->GetCurrentLayer() + 1);
+            if (engine::MenuItem* next = _CreateRectangleButton(
+                    menu, "play.png", Text("next"), [page] { _ShowBestTimes(page + 1); }, true)) {
+                next->setName("best_next");
+                next->setAnchorPoint({0, 0});
+                const engine::Size size = next->getContentSize();
+                top -= STATS_GAP;
+                next->setPosition(
+                    std::floor((static_cast<float>(PixelRenderer::CANVAS_WIDTH) - size.width) / 2),
+                    top - size.height);
+                top -= size.height;
+            }
+        }
     }
     Seal(node, top, 2 * STATS_X + STATS_WIDTH);
     return node;
@@ -470,8 +525,23 @@ void UI::_ShowStats() {
     popup->fullScreenBg = false;
     popup->tapOutsideCloses = true;
     popup->backCloses = true;
-    // A long list of best times scrolls rather than shrinking the pixels.
-    popup->scrollable = true;
+    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
+    popup->Open();
+}
+
+std::string UI::BestTimesPopupName(size_t page) {
+    return page == 0 ? "stats_best" : "stats_best_" + std::to_string(page + 1);
+}
+
+void UI::_ShowBestTimes(size_t page) {
+    bool more = false;
+    // Pages open over each other; each its own name, so a closing answer finds its own page.
+    kvUIPopup* popup = kvUIPopup::Create(BestTimesPopupName(page));
+    popup->additionalNode = CreateBestTimesNode(page, more);
+    popup->fullScreenBg = false;
+    popup->tapOutsideCloses = true;
+    popup->hidesPopupsBelow = true;
+    popup->backCloses = true;
     popup->buttons = kvUIPopupButtons::OkNoUIMessage;
     popup->Open();
 }

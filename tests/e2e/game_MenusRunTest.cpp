@@ -113,6 +113,17 @@ std::string workDir(const GameRun& run) {
     return std::filesystem::path(run.saveDir()).parent_path().string();
 }
 
+// A save directory holding the record `json`, written by quarn-tool as the game writes saves.
+::testing::AssertionResult writeSave(const std::string& json, const std::string& scratch,
+                                     const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    writeFile(scratch, json);
+    const std::filesystem::path tool = std::filesystem::path(QUARN_BINARY).parent_path() / "quarn-tool";
+    const std::string command = tool.string() + " save-write " + scratch + " " + dir + "/qrn.sav";
+    if (std::system(command.c_str()) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << command;
+}
+
 class GameMenusRun : public ::testing::TestWithParam<Language> {
   protected:
     void SetUp() override {
@@ -449,12 +460,19 @@ TEST_P(GameMenusRun, StatisticsShowTheSavedGames) {
     EXPECT_GE(packs.size(), 7u);
     ASSERT_FALSE(packs.empty());
     EXPECT_EQ(packs.front().text(), "1/" + std::to_string(pack["Completed"].size()));
-    // The best time as the chronometer shows it, whole seconds.
+    // The best time as the chronometer shows it, whole seconds, on the best times' own page.
     char time[16];
     std::snprintf(time, sizeof(time), "%d:%02d", static_cast<int>(best) / 60, static_cast<int>(best) % 60);
-    const SceneNode entry = stats.first("text", "best_1-1");
-    ASSERT_TRUE(entry && entry.shown);
-    EXPECT_NE(entry.text().find(time), std::string::npos) << entry.text();
+    ASSERT_TRUE(run.tapButton(stats, "best"));
+    run.wait(1);
+    const Scene times = run.look();
+    ASSERT_TRUE(popupShows(times, "stats_best"));
+    expectTextsLaidOutInPanel(times, "stats_best", 2);
+    const SceneNode level = times.first("level", "best_1-1"), entry = times.first("time", "best_1-1");
+    ASSERT_TRUE(level && level.shown && entry && entry.shown);
+    EXPECT_EQ(level.text(), "1-1");
+    EXPECT_EQ(entry.text(), time);
+    EXPECT_FALSE(times.button("best_next")) << "one time, one page";
 }
 
 TEST_P(GameMenusRun, ASaveFromBeforeTheStatisticsStartsWithEmptyCounters) {
@@ -466,12 +484,7 @@ TEST_P(GameMenusRun, ASaveFromBeforeTheStatisticsStartsWithEmptyCounters) {
         R"("game_play_data":{"Completed":[],"PackSaves":[{"Completed":[true,true,true,true,false,false,)"
         R"(false,false,false,false,false,false,false,false,false,false,false,false,false,false],"Name":"1"}]}})";
     const std::string seed = dir.file("old_save");
-    std::filesystem::create_directories(seed);
-    writeFile(dir.file("old.json"), json);
-    const std::filesystem::path tool = std::filesystem::path(QUARN_BINARY).parent_path() / "quarn-tool";
-    const std::string command =
-        tool.string() + " save-write " + dir.file("old.json") + " " + seed + "/qrn.sav";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(writeSave(json, dir.file("old.json"), seed));
 
     GameRun run = menuRun("old", GetParam().code, seed);
     ASSERT_TRUE(run.tapButton(run.look(), "stats"));
@@ -481,11 +494,61 @@ TEST_P(GameMenusRun, ASaveFromBeforeTheStatisticsStartsWithEmptyCounters) {
     EXPECT_EQ(stats.first("value", "wins").text(), "0");
     EXPECT_EQ(stats.first("value", "losses").text(), "0");
     EXPECT_NE(stats.first("value", "playtime").text().find('1'), std::string::npos) << "1 h 2 min";
-    EXPECT_FALSE(stats.first("best_times")) << "no times before they were kept";
+    EXPECT_FALSE(stats.button("best")) << "no times before they were kept";
     const Json::Value record = run.saveRecord();
     EXPECT_EQ(record["NbRuns"].asInt(), 4) << "the old save was loaded, not replaced";
     EXPECT_EQ(record["Wins"].asInt(), 0);
     EXPECT_TRUE(record["game_play_data"]["PackSaves"][0]["Completed"][3].asBool());
+}
+
+TEST_P(GameMenusRun, ManyBestTimesTakePagesThatFitTheCanvas) {
+    // The first two packs done and timed, and a third of the next one.
+    Json::Value record(Json::objectValue);
+    record["Language"] = GetParam().saveCode;
+    record["NbRuns"] = 2;
+    record["Wins"] = 47;
+    Json::Value packs(Json::arrayValue);
+    size_t timed = 0;
+    for (int p = 1; p <= 3; ++p) {
+        Json::Value pack(Json::objectValue);
+        pack["Name"] = std::to_string(p);
+        const int done = p < 3 ? 20 : 7;
+        for (int level = 0; level < 20; ++level) {
+            pack["Completed"].append(level < done);
+            pack["BestTimes"].append(level < done ? 30.0 + level * 7 : 0.0);
+        }
+        timed += static_cast<size_t>(done);
+        packs.append(pack);
+    }
+    record["game_play_data"]["PackSaves"] = packs;
+    const std::string seed = dir.file("many_save");
+    ASSERT_TRUE(writeSave(Json::FastWriter().write(record), dir.file("many.json"), seed));
+
+    GameRun run = menuRun("many", GetParam().code, seed);
+    ASSERT_TRUE(run.tapButton(run.look(), "stats"));
+    run.wait(1);
+    const Scene stats = run.look();
+    expectTextsLaidOutInPanel(stats, "stats", 2);
+    ASSERT_TRUE(run.tapButton(stats, "best"));
+    run.wait(1);
+    size_t seen = 0;
+    for (int page = 0; page < 10 && seen < timed; ++page) {
+        SCOPED_TRACE(page);
+        const Scene times = run.look();
+        const std::string name = page == 0 ? "stats_best" : "stats_best_" + std::to_string(page + 1);
+        ASSERT_TRUE(popupShows(times, name));
+        expectTextsLaidOutInPanel(times, name, 2);
+        const size_t entries =
+            times.all([](const SceneNode& n) { return n.shown && n.name() == "level"; }).size();
+        ASSERT_GT(entries, 0u);
+        seen += entries;
+        EXPECT_EQ(static_cast<bool>(times.button("best_next")), seen < timed);
+        if (seen < timed) {
+            ASSERT_TRUE(run.tapButton(times, "best_next"));
+            run.wait(1);
+        }
+    }
+    EXPECT_EQ(seen, timed) << "every timed level on one page or another";
 }
 
 TEST_P(GameMenusRun, TheHouseAdSaysItIsAnAdAndTapsForThePopupUnderItGoNowhere) {
