@@ -81,8 +81,8 @@ class HouseAdPanel : public engine::Node {
     bool _layerHeld = false;
     bool _backHeld = false;
     int _soundId = -1;
-    float _closeIn = -1; // seconds of game time left; negative: only the button closes it
-    float _age = 0;      // seconds of game time on screen
+    float _closeIn = -1;      // seconds of game time left; negative: only the button closes it
+    float _age = 0;           // seconds of game time on screen
     bool _earlyTouch = false; // a finger went down before TAP_DELAY and is still down
     Function _closeTapped;
     kvUILayoutableMenu* _menu = nullptr;
