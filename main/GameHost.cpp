@@ -5,6 +5,7 @@
 #include "game/config/Config.h"
 #include "game/config/ConfigDownloader.h"
 #include "game/daily/DailyClock.h"
+#include "game/progress/SaveLanguage.h"
 #include "platform/ads/DesktopAdNetwork.h"
 #include "platform/bridge/JavaSide.h"
 #include "platform/online/DesktopPlayGames.h"
@@ -12,6 +13,7 @@
 
 #include "kvlib/ads/kvAdAdMobFirebase.h"
 
+#include "engine/io/Device.h"
 #include "engine/io/FileUtils.h"
 
 #include <memory>
@@ -44,6 +46,8 @@ platform::HostedApplication createGameApplication(const std::string& commandLine
 
     // The day of the daily level, when the run names one.
     DailyClock::SetOverride(DailyClock::FromCommandLine(commandLine));
+    // The host turns --lang into the device's language override: the player's explicit choice.
+    if (engine::Device::hasLanguageOverride()) SaveLanguage::Explicit = engine::Device::getLanguageCode();
     platform::HostedApplication hosted = createQuarnApplication(commandLine);
     if (Config* config = Config::Get())
         config->GetDownloader().SetBaseURL(ConfigDownloader::ResolveBaseURL(commandLine));

@@ -117,6 +117,11 @@ void Device::setLanguageOverride(int code) {
     state().languageOverride = code;
 }
 
+bool Device::hasLanguageOverride() {
+    std::lock_guard lock(state().mutex);
+    return state().languageOverride.has_value();
+}
+
 void Device::clearLanguageOverride() {
     std::lock_guard lock(state().mutex);
     state().languageOverride.reset();

@@ -35,6 +35,7 @@ class Device {
     static int getLanguageCode();
     static void setLanguageOverride(int code);
     static void clearLanguageOverride();
+    static bool hasLanguageOverride();
     // From LC_ALL, then LC_MESSAGES, then LANG (the first that is set and not empty).
     static int languageCodeFromEnvironment();
     // "fr_FR.UTF-8", "pt-BR", "nb" ...; "C", "POSIX", empty and unknown give English.

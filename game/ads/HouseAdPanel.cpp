@@ -6,6 +6,7 @@
 
 #include "kvlib/core/kvMoreGames.h"
 #include "kvlib/text/kvLabel.h"
+#include "kvlib/text/kvLoc.h"
 #include "kvlib/ui/kvButtonLayerSelector.h"
 #include "kvlib/ui/kvUI.h"
 #include "kvlib/ui/kvUILayoutableMenu.h"
@@ -17,6 +18,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/MenuItem.h"
 
+#include <cmath>
+
 HouseAdPanel* HouseAdPanel::_open = nullptr;
 
 namespace {
@@ -26,6 +29,8 @@ constexpr float ICON_Y = 96;
 constexpr float NAME_Y = 78;
 constexpr float FRAME_MARGIN = 8;
 constexpr float FRAME_BOTTOM = 60;
+// The band above the frame holds the "advertisement" label and the close button.
+constexpr float FRAME_TOP = 20;
 constexpr float SOUND_ICON_MARGIN = 3;
 constexpr engine::Color3B NAME_COLOR{255, 255, 255};
 
@@ -108,6 +113,8 @@ void HouseAdPanel::_Build(Function closeTapped) {
     _AddGame();
     _AddCloseButton(std::move(closeTapped));
     _AddSoundIcon();
+    _AddAdLabel();
+    scheduleUpdate();
 }
 
 void HouseAdPanel::_AddBackground() {
@@ -127,7 +134,7 @@ void HouseAdPanel::_AddBackground() {
             engine::Scale9Sprite::createWithSpriteFrameName("popup_bg.png", insets)) {
         frame->setName("house_ad frame");
         frame->setAnchorPoint({0, 0});
-        frame->setContentSize({size.width - 2 * FRAME_MARGIN, size.height - FRAME_BOTTOM - FRAME_MARGIN});
+        frame->setContentSize({size.width - 2 * FRAME_MARGIN, size.height - FRAME_BOTTOM - FRAME_TOP});
         frame->setPosition(FRAME_MARGIN, FRAME_BOTTOM);
         addChild(frame, 1);
     }
@@ -160,6 +167,7 @@ void HouseAdPanel::_AddCloseButton(Function closeTapped) {
     _layer = (selector ? selector->GetCurrentLayer() : 0) + 1;
     _closeTapped = std::move(closeTapped);
     auto action = [this](engine::MenuItem*) {
+        if (!TakesTaps()) return;
         // A copy: closing may take the panel, and the function with it, away during the call.
         if (Function close = _closeTapped) close();
     };
@@ -167,6 +175,8 @@ void HouseAdPanel::_AddCloseButton(Function closeTapped) {
     _menu->setAnchorPoint({0, 0});
     _menu->setPosition(0, 0);
     _menu->SetLayer(_layer);
+    // Enabled once TAP_DELAY has passed; enabling also lets go of a press that began before.
+    _menu->setEnabled(false);
     addChild(_menu, 3);
 
     engine::MenuItem* button =
@@ -201,6 +211,7 @@ void HouseAdPanel::_AddCloseButton(Function closeTapped) {
     // The back key ends the ad, as it does on the phone, and reaches nothing under it.
     if (kvUI* ui = kvUI::Get()) {
         ui->SetBackInterceptor([this] {
+            if (!TakesTaps()) return true;
             if (Function close = _closeTapped) close();
             return true;
         });
@@ -217,17 +228,44 @@ void HouseAdPanel::_AddSoundIcon() {
     }
 }
 
+void HouseAdPanel::_AddAdLabel() {
+    kvLoc* loc = kvLoc::Get();
+    kvLabel* label = kvLabel::create(loc ? loc->GetText(AD_LABEL_ID) : std::string(AD_LABEL_ID));
+    if (!label) return;
+    label->setName("house_ad label");
+    label->setAnchorPoint({0, 0});
+    label->setColor(AD_LABEL_COLOR);
+    // Top left, level with the close button in the other corner.
+    const engine::Size size = getContentSize();
+    const float buttonHeight = _closeButton ? _closeButton->getContentSize().height : SQUARE_BUTTON_SIZE;
+    const float labelHeight = label->getContentSize().height;
+    label->setPosition(CLOSE_MARGIN + 1,
+                       std::floor(size.height - CLOSE_MARGIN - (buttonHeight + labelHeight) / 2));
+    addChild(label, 2);
+}
+
 void HouseAdPanel::CloseAfter(float seconds) {
     _closeIn = seconds;
-    scheduleUpdate();
 }
 
 void HouseAdPanel::update(float dt) {
+    if (!TakesTaps()) {
+        const PixelRenderer* canvas = PixelRenderer::Get();
+        // A finger lifted this frame is up already.
+        const bool touching = canvas && canvas->IsTouching() && !canvas->GetTouch().IsEnded();
+        if (_age < TAP_DELAY) {
+            _age += dt;
+            // This frame's touches were routed before this update: a finger down now went down early.
+            _earlyTouch = _earlyTouch || touching;
+        } else if (!touching) {
+            _earlyTouch = false;
+        }
+        if (TakesTaps() && _menu) _menu->setEnabled(true);
+    }
     if (_closeIn < 0) return;
     _closeIn -= dt;
     if (_closeIn > 0) return;
     _closeIn = -1;
-    unscheduleUpdate();
     // The network ends the ad and tells its presenter, which takes the panel away.
     if (Function close = _closeTapped) close();
 }

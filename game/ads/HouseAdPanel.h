@@ -14,7 +14,9 @@ class kvUILayoutableMenu;
 
 // The interstitial the desktop shows: a full-screen panel over the game in the pixel canvas that
 // promotes one of the studio's other games. While it is open it holds the topmost button layer,
-// so only its close button takes taps. The scene graph owns it; it lives until it is closed.
+// so only its close button takes taps, and not before TAP_DELAY: a tap meant for what was under
+// it (the win popup) must not end or open the ad. A label at the top says it is an ad. The scene
+// graph owns it; it lives until it is closed.
 class HouseAdPanel : public engine::Node {
   public:
     using Function = std::function<void()>;
@@ -27,6 +29,10 @@ class HouseAdPanel : public engine::Node {
     static constexpr const char* NAME = "house_ad";
     // The game's cross glyph (the "<iconnok>" icon) on the close button.
     static constexpr const char* CLOSE_GLYPH = "\xE2\x83\x8C";
+    // Seconds of game time before the close button and the back key take effect.
+    static constexpr float TAP_DELAY = 0.5f;
+    static constexpr const char* AD_LABEL_ID = "ad_label";
+    static constexpr engine::Color3B AD_LABEL_COLOR{194, 195, 199};
 
     // Opens over the game, replacing a panel still open. An id missing from the other-games list
     // promotes a random entry of it. closeTapped runs when the player taps the close button: the
@@ -49,6 +55,9 @@ class HouseAdPanel : public engine::Node {
     engine::MenuItem* GetCloseButton() const { return _closeButton; }
     // The audio id of the opening sound; -1 when none played.
     int GetSoundId() const { return _soundId; }
+    // True once TAP_DELAY has passed since it opened.
+    // True once TAP_DELAY has passed since it opened and every finger down before then has lifted.
+    bool TakesTaps() const { return _age >= TAP_DELAY && !_earlyTouch; }
     // Ends the ad by itself after that much game time, as if the close button were tapped; game
     // time, so a headless run sees the ad for the same frames every time.
     void CloseAfter(float seconds);
@@ -61,6 +70,7 @@ class HouseAdPanel : public engine::Node {
     void _AddGame();
     void _AddCloseButton(Function closeTapped);
     void _AddSoundIcon();
+    void _AddAdLabel();
     void _ReleaseLayer();
 
     static HouseAdPanel* _open;
@@ -71,7 +81,9 @@ class HouseAdPanel : public engine::Node {
     bool _layerHeld = false;
     bool _backHeld = false;
     int _soundId = -1;
-    float _closeIn = -1; // seconds of game time left; negative: only the button closes it
+    float _closeIn = -1;      // seconds of game time left; negative: only the button closes it
+    float _age = 0;           // seconds of game time on screen
+    bool _earlyTouch = false; // a finger went down before TAP_DELAY and is still down
     Function _closeTapped;
     kvUILayoutableMenu* _menu = nullptr;
     engine::MenuItem* _closeButton = nullptr;

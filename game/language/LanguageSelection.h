@@ -15,6 +15,10 @@ class LanguageSelection {
     static constexpr float BUTTON_WIDTH_FACTOR = 3.5f;
     static constexpr float COLUMN_SPACING_FACTOR = 1.4f;
     static constexpr float ROW_SPACING_FACTOR = 0.2f;
+    // The factors above suit a phone's screen; on the 128-pixel canvas the grid keeps within the
+    // popup: buttons at most this wide, this far apart, the grid centred on the panel.
+    static constexpr float MAX_BUTTON_WIDTH = 54;
+    static constexpr float COLUMN_GAP = 4;
 
     // Built, not yet open.
     static kvUIPopup* Popup();

@@ -1,10 +1,12 @@
 #include "game/online/CloudAchUI.h"
 
+#include "game/canvas/PixelRenderer.h"
 #include "game/progress/SaveData.h"
 
 #include "kvlib/core/kvAnalyticsReporter.h"
 #include "kvlib/online/kvAchievements.h"
 #include "kvlib/online/kvCloudSave.h"
+#include "kvlib/online/kvGPG.h"
 #include "kvlib/online/kvLeaderboards.h"
 #include "kvlib/online/kvOnlineText.h"
 #include "kvlib/text/kvLabel.h"
@@ -12,10 +14,13 @@
 #include "kvlib/ui/kvButtonLayerSelector.h"
 #include "kvlib/ui/kvUILayoutableMenu.h"
 #include "kvlib/ui/kvUIPopup.h"
+#include "kvlib/ui/kvUIPopupParams.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/MenuItemSprite.h"
 #include "engine/scene/MenuItem.h"
+
+#include <cmath>
 
 namespace {
 
@@ -30,6 +35,15 @@ engine::MenuItem* AddButton(kvUILayoutableMenu* menu, const std::string& label, 
 }
 
 } // namespace
+
+CloudAchUI::CloudAchUI() {
+    if (_instance) engine::log("already existing singleton");
+    _instance = this;
+}
+
+CloudAchUI::~CloudAchUI() {
+    if (_instance == this) _instance = nullptr;
+}
 
 const char* CloudAchUI::_StateToStr(int32_t state) {
     switch (state) {
@@ -83,10 +97,13 @@ kvUIPopup* CloudAchUI::MainPopup(std::vector<engine::MenuItem*>& connectionButto
                                                   : connectionButtons.front()->getContentSize();
     }
     float w = size.width, h = size.height;
+    // The popup sets its node at the panel's left edge: each button is centred on the panel.
+    const float panel = kvUIPopupParams().outerWidthV * static_cast<float>(PixelRenderer::CANVAS_WIDTH);
     auto place = [&](engine::MenuItem* item, float y) {
         if (!item) return;
         kvUIPopup::AutoLayoutButton(item, BUTTON_WIDTH_FACTOR * w, -1);
-        item->setPosition({0, y});
+        item->setAnchorPoint({0, 0});
+        item->setPosition({std::floor((panel - item->getContentSize().width) / 2), std::floor(y)});
     };
     for (engine::MenuItem* item : connectionButtons)
         place(item, 0.6f * h);
@@ -113,6 +130,10 @@ void CloudAchUI::Open() {
     kvUIPopup* popup =
         MainPopup(_connectionButtons, _saveButton, kvAchievements::Get() ? &_achievementsButton : nullptr,
                   kvLeaderboards::Get() ? &_leaderboardsButton : nullptr);
+    // Without an account there is nothing to press: say so rather than show an empty menu.
+    const kvGPG* connection = kvGPG::Get();
+    if (!IsActive() || !connection || connection->GetState() == kvGPGConnectionState::UNKNOWN)
+        popup->text += "\n" + kvOnlineText::Get("csnotsupported");
     popup->onClose = [this] {
         _popup = nullptr;
         _saveButton = nullptr;

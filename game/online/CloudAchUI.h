@@ -14,9 +14,16 @@ class kvUIPopup;
 // The popup menu of the game-services account: sign in or out, save to the cloud now, open the
 // achievements and leaderboards screens. While open it follows the connection every frame, shows
 // a waiting popup during a sign-in or sign-out and the cloud save's last error in an error popup.
-// No screen opens it yet; closed, Update and UICallback do nothing useful.
+// The settings popup opens it; closed, Update and UICallback do nothing useful.
 class CloudAchUI {
   public:
+    // The application's menu, for the screens that open it; the newest one wins.
+    static CloudAchUI* Get() { return _instance; }
+    CloudAchUI();
+    ~CloudAchUI();
+    CloudAchUI(const CloudAchUI&) = delete;
+    CloudAchUI& operator=(const CloudAchUI&) = delete;
+
     enum EState : int32_t { NONE = 0, CONNECTING = 1, DISCONNECTING = 2 };
 
     static constexpr float BUTTON_WIDTH_FACTOR = 7.3f;
@@ -54,6 +61,8 @@ class CloudAchUI {
 
   private:
     static void _AddUIEvent(const std::string& name);
+
+    static inline CloudAchUI* _instance = nullptr;
 
     EState _state = NONE;
     EState _nextState = NONE;

@@ -211,8 +211,10 @@ void GMGame::_Win() {
     _targetDNA->SetSpeed(WIN_SPEED);
     if (SaveData* save = SaveData::Main) {
         const bool tutorialsBefore = save->game_play_data.AreTutoLevelsCompleted();
-        save->game_play_data.SetLevelCompleted(static_cast<uint32_t>(_packIndex),
-                                               static_cast<uint32_t>(_levelIndex));
+        save->game_play_data.SetLevelCompleted(static_cast<uint32_t>(_packIndex), static_cast<uint32_t>(_levelIndex));
+        save->game_play_data.SetBestTime(static_cast<uint32_t>(_packIndex), static_cast<uint32_t>(_levelIndex),
+                                         _chrono);
+        ++save->Wins;
         if (!tutorialsBefore && save->game_play_data.AreTutoLevelsCompleted()) {
             if (kvAnalytics* analytics = kvAnalytics::Get())
                 analytics->AddEvent(kvAnalytics::EventTutorialComplete);
@@ -234,6 +236,10 @@ void GMGame::_GameOver() {
     _playerDNA->Animate(DNA_ANIM_STOPPING, 0);
     _targetDNA->Animate(DNA_ANIM_STOPPING, 0);
     Progression(kvAnalytics::PE_FAIL, _packIndex, _levelIndex);
+    if (SaveData* save = SaveData::Main) {
+        ++save->Losses;
+        save->SaveGame();
+    }
     _ui->SetUIMode(UI_MODE_GAME_OVER);
     _musicDip = LOSS_MUSIC_DIP;
     if (Sounds* sounds = Sounds::Get()) {

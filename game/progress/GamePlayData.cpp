@@ -36,6 +36,16 @@ void GamePlayData::SetLevelCompleted(uint32_t pack, uint32_t level) {
     if (save && level < PackDefs::Packs[pack].levels.size()) save->SetCompleted(level);
 }
 
+void GamePlayData::SetBestTime(uint32_t pack, uint32_t level, float seconds) {
+    PackSave* save = _PackSaveAt(pack);
+    if (save && level < PackDefs::Packs[pack].levels.size()) save->SetBestTime(level, seconds);
+}
+
+float GamePlayData::GetBestTime(uint32_t pack, uint32_t level) {
+    PackSave* save = _PackSaveAt(pack);
+    return save && level < PackDefs::Packs[pack].levels.size() ? save->GetBestTime(level) : 0;
+}
+
 uint32_t GamePlayData::GetNbCompletedLevels(uint32_t pack) {
     if (pack == ALL_PACKS) {
         uint32_t total = 0;

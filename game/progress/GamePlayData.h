@@ -39,6 +39,9 @@ class GamePlayData : public kvSerializable {
 
     bool IsLevelCompleted(uint32_t pack, uint32_t level);
     void SetLevelCompleted(uint32_t pack, uint32_t level);
+    // Keeps the smaller of the saved best time and this one; 0 for a level without a time.
+    void SetBestTime(uint32_t pack, uint32_t level, float seconds);
+    float GetBestTime(uint32_t pack, uint32_t level);
     // Completed levels of one pack, or of every pack for ALL_PACKS.
     uint32_t GetNbCompletedLevels(uint32_t pack);
     bool AreTutoLevelsCompleted();

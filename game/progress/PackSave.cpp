@@ -14,6 +14,7 @@ PackSave::PackSave(std::string name, size_t levelCount)
 void PackSave::_Register() {
     _AddField("Name", Name);
     _AddField("Completed", Completed);
+    _AddField("BestTimes", BestTimes);
 }
 
 bool PackSave::IsCompleted(uint32_t level) const {
@@ -26,4 +27,16 @@ void PackSave::SetCompleted(uint32_t level) {
 
 uint32_t PackSave::GetNbCompleted() const {
     return static_cast<uint32_t>(std::count(Completed.begin(), Completed.end(), true));
+}
+
+float PackSave::GetBestTime(uint32_t level) const {
+    return level < BestTimes.size() && level < Completed.size() ? BestTimes[level] : 0;
+}
+
+void PackSave::SetBestTime(uint32_t level, float seconds) {
+    // A time of 0 or less (or not a number) would read as "no time".
+    if (level >= Completed.size() || !(seconds > 0)) return;
+    if (BestTimes.size() <= level) BestTimes.resize(level + 1, 0);
+    float& best = BestTimes[level];
+    if (!(best > 0) || seconds < best) best = seconds;
 }

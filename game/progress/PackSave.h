@@ -22,9 +22,15 @@ class PackSave : public kvSerializable {
     // Ignored for a level past the record's length.
     void SetCompleted(uint32_t level);
     uint32_t GetNbCompleted() const;
+    // The fastest win of a level in seconds, 0 before its first timed win (saves from before the
+    // times were kept have none). Ignored past the record's length, like SetCompleted.
+    float GetBestTime(uint32_t level) const;
+    void SetBestTime(uint32_t level, float seconds);
 
     std::string Name;
     std::vector<bool> Completed;
+    // By level index; shorter than Completed when the later levels have no time yet.
+    std::vector<float> BestTimes;
 
   private:
     void _Register();

@@ -36,6 +36,8 @@ SaveData::SaveData() {
     _AddField("GooglePlayInstant", GooglePlayInstant);
     _AddField("Animations", Animations);
     _AddField("daily", daily);
+    _AddField("Wins", Wins);
+    _AddField("Losses", Losses);
 }
 
 SaveData::~SaveData() {
@@ -55,6 +57,8 @@ void SaveData::_Reset() {
     GooglePlayInstant = false;
     Animations = ANIMATIONS_ALL;
     daily.Reset();
+    Wins = 0;
+    Losses = 0;
     _loaded = false;
 }
 

@@ -62,6 +62,9 @@ class SaveData : public kvSerializable {
     bool GooglePlayInstant = false;
     int32_t Animations = ANIMATIONS_ALL;
     DailyRecord daily; // the daily levels: last day solved, its time, the streaks
+    // Levels won and games lost (no mutation left), counted from the version that added them.
+    int32_t Wins = 0;
+    int32_t Losses = 0;
 
   private:
     bool _loaded = false;

@@ -24,6 +24,7 @@ void SaveGameContent::Load() {
 
     kvSaveRWWrapperFilename files(SaveData::SaveFileName().c_str(), KVFILE_SCRAMBLED);
     save->LoadGame(files);
+    save->Language = SaveLanguage::Chosen(save->Language);
     SaveLanguage::Apply(save->Language);
 
     if (SaveServices::LoadFromCloud) {

@@ -15,3 +15,7 @@ int32_t SaveLanguage::Current() {
 void SaveLanguage::Apply(int32_t code) {
     if (kvLoc* loc = kvLoc::Get()) loc->SetLanguage(code);
 }
+
+int32_t SaveLanguage::Chosen(int32_t saved) {
+    return Explicit ? *Explicit : saved;
+}

@@ -28,6 +28,7 @@ class kvUILayoutableSprite;
 class kvUIPopup;
 class LevelSelectNode;
 class UIKeyboard;
+class SaveData;
 namespace engine {
 class MenuItem;
 } // namespace engine
@@ -110,7 +111,9 @@ class UI : public kvManager {
     // The button column of the win, pause, settings and game-over popups, on the button layer the
     // popup about to open takes.
     kvUILayoutableMenu* CreateMenu(engine::Node* parent, MenuType type);
-    // A popup answer: a rectangle button without icon or sound.
+    // A popup answer: a rectangle button without icon or sound, 45 pixels wide or wider to keep
+    // ANSWER_PADDING on either side of its label.
+    static constexpr float ANSWER_PADDING = 4;
     engine::MenuItem* CreateAnswerButton(kvUILayoutableMenu* menu, const std::string& label,
                                          std::function<void()> action);
     // "chrono": the clock icon and the time.
@@ -132,8 +135,58 @@ class UI : public kvManager {
     void _RefreshMusicSoundAnimBtns();
     static void _ShowHowToPlay();
     static void _ShowStats();
+
+    // How to play: the rules, then each move beside its pictogram, then a button to the keys. Texts start at
+    // HOWTOPLAY_X and stay within HOWTOPLAY_WIDTH of the popup's inner width; a wrapped line
+    // keeps to its own column, right of its picture or of its keys.
+    static constexpr float HOWTOPLAY_X = 6;
+    static constexpr float HOWTOPLAY_WIDTH = 110;
+    static constexpr float HOWTOPLAY_GAP = 3;
+    static constexpr float HOWTOPLAY_TEXT_X = 26;
+    // The still frames have two blank rows under the strand and the label sits level with it.
+    static constexpr float HOWTOPLAY_PICTURE_BLANK = 2;
+    static constexpr float HOWTOPLAY_TEXT_TOP = 3;
+    static constexpr float HOWTOPLAY_KEY_GAP = 4;
+    static constexpr float HOWTOPLAY_KEYS_WIDTH = 52;
+    // The keys stand out from what they do, in the colour of the lessons' hints.
+    static constexpr engine::Color3B KEY_COLOR{255, 174, 66};
+    // "help_text" and "help_text2", one paragraph.
     static std::string HowToPlayText();
-    static std::string StatsText(float playTime);
+    static kvUILayoutableNode* CreateHowToPlayNode();
+    // The keyboard page that the how-to-play popup opens over itself.
+    static kvUILayoutableNode* CreateKeysNode();
+    static void _ShowKeys();
+    // A line of the keys text: "Enter, Space: press"; a line ending in a colon heads the list.
+    struct KeyLine {
+        std::string keys, action;
+    };
+    static std::vector<KeyLine> SplitKeyLines(const std::string& text);
+    // The icon of the animations toggle for a setting.
+    static std::string AnimationsIcon(int32_t setting);
+
+    // Statistics: a list of named figures, the levels completed per pack, the best times.
+    static constexpr float STATS_X = 6;
+    static constexpr float STATS_WIDTH = 110;
+    static constexpr float STATS_GAP = 3;
+    static constexpr float STATS_PACK_ROW = 8;
+    static constexpr size_t STATS_BEST_COLUMNS = 3;
+    // Rows of best times a page: with its heading and buttons a page keeps within the canvas.
+    static constexpr size_t STATS_BEST_ROWS = 14;
+    static constexpr float STATS_TIME_GAP = 3;
+    struct StatsLine {
+        std::string name, label, value;
+    };
+    static std::string PlayTimeText(float playTime);
+    static std::vector<StatsLine> StatsSummary(const SaveData& save);
+    // "pack-level" and "m:ss" of every level won since times are kept, in table order.
+    static std::vector<StatsLine> BestTimes(SaveData& save);
+    static kvUILayoutableNode* CreateStatsNode();
+    // One page of the best times, from the first entry of `page`; `more` tells whether a next
+    // page follows (its button is on this one).
+    static kvUILayoutableNode* CreateBestTimesNode(size_t page, bool& more);
+    static void _ShowBestTimes(size_t page);
+    // "stats_best", then "stats_best_2" and on.
+    static std::string BestTimesPopupName(size_t page);
     // Hours and whole minutes of a play time in seconds.
     static void SplitPlayTime(float playTime, int& hours, int& minutes);
     static void _Event(const std::string& action);

@@ -156,7 +156,8 @@ void kvUIPopup::_SetPopupLayout() {
 
     if (_textLabel) {
         float width = _textLabel->getContentSize().width * _textLabel->getScaleX();
-        _textLabel->setPosition(static_cast<float>(static_cast<int>((pw - width) / 2)), y);
+        // Centred on the panel, which starts at the content's origin, not on the whole grid.
+        _textLabel->setPosition(static_cast<float>(static_cast<int>((outer * pw - width) / 2)), y);
     }
 
     const float edge = EDGE * ph;

@@ -266,9 +266,10 @@ ProcessResult GameRun::_run(const std::string& script) {
     writeFile(_work + "/script.txt", script);
     // Relative capture paths land in the work directory, so one script serves several runs.
     // No configuration server: a closed port refuses at once, and the defaults hold on every machine.
-    return runQuarn(
-        {"--data", _data, "--save-dir", saveDir(), "--config-url", NO_SERVER, "--script", "script.txt"},
-        _work);
+    std::vector<std::string> args{"--data",       _data,     "--save-dir", saveDir(),
+                                  "--config-url", NO_SERVER, "--script",   "script.txt"};
+    if (!_language.empty()) args.insert(args.end(), {"--lang", _language});
+    return runQuarn(args, _work);
 }
 
 Scene GameRun::look() {

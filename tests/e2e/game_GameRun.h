@@ -122,6 +122,8 @@ class GameRun {
     // The script with only the named snapshots kept.
     std::string scriptKeeping(const std::set<std::string>& snapshots) const;
     void setScript(std::string script) { _script = std::move(script); }
+    // Every run starts with --lang CODE; empty: the environment's language.
+    void setLanguage(std::string code) { _language = std::move(code); }
     std::string saveDir() const { return _work + "/save"; }
     int runs() const { return _runs; }
 
@@ -147,6 +149,7 @@ class GameRun {
 
     std::string _data, _work, _seed;
     std::string _script;
+    std::string _language;
     int _runs = 0;
 };
 

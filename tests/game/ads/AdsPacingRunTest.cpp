@@ -263,7 +263,8 @@ TEST_F(AdsPacingRun, AdsAfterWonLevelsFollowTheConfiguredPacing) {
     TapCanvas(CentreOf(next));
     EXPECT_EQ(GMGame::Get()->GetLevelIndex(), 2);
     EXPECT_EQ(GMGame::Get()->GetEndPopup(), popup);
-    // The player closes the ad; then the popup answers again.
+    // The player closes the ad once it takes taps; then the popup answers again.
+    Run(HouseAdPanel::TAP_DELAY);
     TapCanvas(CentreOf(panel->GetCloseButton()));
     Run(0.2f);
     EXPECT_EQ(HouseAdPanel::GetOpen(), nullptr);

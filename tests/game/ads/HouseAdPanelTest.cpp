@@ -10,6 +10,7 @@
 #include "kvlib/ads/kvAds.h"
 #include "kvlib/core/kvAudio.h"
 #include "kvlib/core/kvMoreGames.h"
+#include "kvlib/text/kvLabel.h"
 #include "kvlib/text/kvLoc.h"
 #include "kvlib/ui/kvButtonLayerSelector.h"
 #include "kvlib/ui/kvUI.h"
@@ -168,7 +169,7 @@ TEST_F(HouseAdPanelTest, OnlyItsCloseButtonTakesTapsWhileOpen) {
         HouseAdPanel* panel = HouseAdPanel::Open("orb", false, [this] { ++closeTaps; });
         ASSERT_NE(panel, nullptr);
         EXPECT_GT(panel->GetLayer(), c.gameLayer);
-        Frame();
+        Frame(HouseAdPanel::TAP_DELAY);
         Tap({64, 40});
         Tap({10, 150});
         EXPECT_EQ(gameTaps, 1);
@@ -200,12 +201,64 @@ TEST_F(HouseAdPanelTest, TheBackKeyEndsTheAdAndGoesNoFurther) {
         ++closeTaps;
         HouseAdPanel::CloseOpen();
     });
+    Frame(HouseAdPanel::TAP_DELAY);
     EXPECT_TRUE(ui.UICallback(kvUI::BACK_EVENT, kvUITypes::BACK));
     EXPECT_EQ(closeTaps, 1);
     EXPECT_EQ(HouseAdPanel::GetOpen(), nullptr);
     EXPECT_FALSE(ui.HasBackInterceptor()) << "the panel gives the key back when it goes";
     EXPECT_TRUE(kvUIPopup::IsAnyPopupOpened()) << "the popup under the ad stays";
     kvUIPopup::ForceCloseAllPopups();
+}
+
+TEST_F(HouseAdPanelTest, TakesNoTapAndNoBackKeyInItsFirstHalfSecond) {
+    kvUI ui;
+    AddGameButton(0);
+    HouseAdPanel* panel = HouseAdPanel::Open("orb", false, [this] { ++closeTaps; });
+    ASSERT_NE(panel, nullptr);
+    // A press that began before the ad and ends on its close button, then quick taps.
+    Down(CloseButtonCentre());
+    Frame();
+    Up(CloseButtonCentre());
+    Frame();
+    Tap(CloseButtonCentre());
+    EXPECT_TRUE(ui.UICallback(kvUI::BACK_EVENT, kvUITypes::BACK)) << "the key still goes no further";
+    EXPECT_EQ(closeTaps, 0);
+    EXPECT_EQ(gameTaps, 0) << "nor does the tap reach the game under the ad";
+    EXPECT_FALSE(panel->TakesTaps());
+
+    // A finger already down when the delay ends does not close it either.
+    Down(CloseButtonCentre());
+    Frame(HouseAdPanel::TAP_DELAY);
+    EXPECT_FALSE(panel->TakesTaps()) << "not while the early finger is down";
+    Up(CloseButtonCentre());
+    Frame();
+    EXPECT_EQ(closeTaps, 0);
+    EXPECT_TRUE(panel->TakesTaps());
+
+    Tap(CloseButtonCentre());
+    EXPECT_EQ(closeTaps, 1);
+    EXPECT_TRUE(ui.UICallback(kvUI::BACK_EVENT, kvUITypes::BACK));
+    EXPECT_EQ(closeTaps, 2);
+    EXPECT_EQ(gameTaps, 0);
+}
+
+TEST_F(HouseAdPanelTest, SaysItIsAnAdvertisementAtTheTopInTheCanvas) {
+    HouseAdPanel* panel = HouseAdPanel::Open("hex", false, nullptr);
+    ASSERT_NE(panel, nullptr);
+    auto* label = dynamic_cast<kvLabel*>(panel->getChildByName("house_ad label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), loc->GetText(HouseAdPanel::AD_LABEL_ID));
+    EXPECT_NE(label->getString(), HouseAdPanel::AD_LABEL_ID) << "a text of the table";
+    const engine::Rect box = label->getBoundingBox();
+    const engine::Rect close = panel->GetCloseButton()->getBoundingBox();
+    EXPECT_GE(box.getMinX(), 2);
+    EXPECT_LE(box.getMaxX(), close.getMinX() - 2) << "clear of the close button";
+    EXPECT_LE(box.getMaxY(), PixelRenderer::CANVAS_HEIGHT - 2);
+    EXPECT_GE(box.getMinY(), close.getMinY() - 1) << "level with the close button";
+    const engine::Node* frame = panel->getChildByName("house_ad frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GE(box.getMinY(), frame->getBoundingBox().getMaxY()) << "above the frame, not on its border";
+    EXPECT_GE(close.getMinY(), frame->getBoundingBox().getMaxY());
 }
 
 TEST_F(HouseAdPanelTest, MutedWhenAskedOrWhenTheGameSoundIsOff) {
@@ -312,6 +365,7 @@ TEST_F(HouseAdNetwork, TheCloseButtonEndsTheAd) {
     ASSERT_TRUE(ShowOne());
     EXPECT_EQ(HouseAdPanel::GetOpen()->GetGame(), network.GetAdOnScreen()->game);
     EXPECT_EQ(Interstitial()->GetState(), KVAD_SHOWING_AD);
+    Run(HouseAdPanel::TAP_DELAY);
     Tap({64, 40});
     EXPECT_TRUE(network.IsAdOnScreen()) << "a tap beside the close button is not a close";
     Tap(CloseButtonCentre());

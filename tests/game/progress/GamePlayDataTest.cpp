@@ -46,8 +46,11 @@ TEST(PackSaveTest, CopiesKeepTheirOwnFields) {
     PackSave copy = original;
     copy.SetCompleted(0);
     copy.Name = "q";
-    EXPECT_EQ(kvSerializer::Serialize(copy), "{\"Completed\":[true,false],\"Name\":\"q\"}\n");
+    copy.SetBestTime(1, 9);
+    EXPECT_EQ(kvSerializer::Serialize(copy),
+              "{\"BestTimes\":[0.0,9.0],\"Completed\":[true,false],\"Name\":\"q\"}\n");
     EXPECT_FALSE(original.IsCompleted(0));
+    EXPECT_EQ(original.GetBestTime(1), 0.0f);
 }
 
 using GamePlayDataTest = ProgressFixture;
@@ -223,4 +226,41 @@ TEST_F(GamePlayDataTest, ResetEmptiesBothLists) {
     data.Reset();
     EXPECT_TRUE(data.Completed.empty());
     EXPECT_TRUE(data.PackSaves.empty());
+}
+
+TEST(PackSaveTest, BestTimeKeepsTheFastestWinOfEachLevel) {
+    // Wins in order, each with the best time expected after it.
+    struct Win {
+        uint32_t level;
+        float seconds;
+        float best;
+    };
+    PackSave save("p", 3);
+    for (const Win& w : std::vector<Win>{{1, 40, 40},
+                                         {1, 55, 40}, // slower: kept
+                                         {1, 12.5f, 12.5f},
+                                         {1, 0, 12.5f},  // no time
+                                         {1, -3, 12.5f}, // no time
+                                         {0, 7, 7},
+                                         {2, 90, 90},
+                                         {3, 5, 0}}) { // past the record
+        save.SetBestTime(w.level, w.seconds);
+        EXPECT_EQ(save.GetBestTime(w.level), w.best) << w.level << " " << w.seconds;
+    }
+    EXPECT_EQ(save.GetBestTime(1), 12.5f);
+    EXPECT_EQ(save.BestTimes.size(), 3u);
+}
+
+TEST_F(GamePlayDataTest, BestTimesAreKeptPerPackAndReadFromAnOlderRecordAsNone) {
+    GamePlayData data;
+    ReadJson(data, R"({"PackSaves":[{"Name":"b","Completed":[true,false,false]}]})");
+    EXPECT_EQ(data.GetBestTime(1, 0), 0.0f);
+    data.SetBestTime(1, 2, 20);
+    data.SetBestTime(0, 2, 30);
+    data.SetBestTime(9, 0, 30); // no such pack
+    EXPECT_EQ(data.GetBestTime(1, 2), 20.0f);
+    EXPECT_EQ(data.GetBestTime(0, 2), 30.0f);
+    EXPECT_EQ(data.GetBestTime(1, 1), 0.0f);
+    EXPECT_EQ(data.GetBestTime(9, 0), 0.0f);
+    EXPECT_TRUE(data.IsLevelCompleted(1, 0));
 }

@@ -81,7 +81,7 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
 
     EXPECT_EQ(kvSerializer::Serialize(save),
               "{\"Animations\":1,\"GamePlayTime\":0.0,\"GooglePlayInstant\":false,\"Language\":2,"
-              "\"Music\":false,\"NbRuns\":3,\"PlayTime\":12.5,\"Sound\":true,"
+              "\"Losses\":0,\"Music\":false,\"NbRuns\":3,\"PlayTime\":12.5,\"Sound\":true,\"Wins\":0,"
               "\"ads_save\":{\"BannerBoundingBox.origin.x\":0.0,\"BannerBoundingBox.origin.y\":0.0,"
               "\"BannerBoundingBox.size.height\":0.0,\"BannerBoundingBox.size.width\":0.0,"
               "\"CurrentDay\":40,\"InterstitialAdsViewedToday\":0,\"LevelsSinceLastAd\":0,"
@@ -90,7 +90,7 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
               "\"daily\":{\"BestStreak\":1,\"BestTime\":42.5,\"LastDay\":20000,\"LastTime\":42.5,"
               "\"Solved\":1,\"Streak\":1},"
               "\"game_play_data\":{\"Completed\":[],"
-              "\"PackSaves\":[{\"Completed\":[false,true,false],\"Name\":\"b\"}]}}\n");
+              "\"PackSaves\":[{\"BestTimes\":[],\"Completed\":[false,true,false],\"Name\":\"b\"}]}}\n");
 }
 
 TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
@@ -110,6 +110,9 @@ TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
     save.game_play_data.SetLevelCompleted(0, 2);
     save.daily.RecordWin(20000, 61.25f);
     save.daily.RecordWin(20001, 30.5f);
+    save.game_play_data.SetBestTime(0, 2, 42.5f);
+    save.Wins = 5;
+    save.Losses = 2;
     ASSERT_TRUE(save.SaveGame());
 
     SaveData loaded;
@@ -120,6 +123,9 @@ TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
     EXPECT_EQ(loaded.game_play_data.GetNbCompletedLevels(0), 1u);
     EXPECT_EQ(loaded.daily.CurrentStreak(20002), 2);
     EXPECT_TRUE(loaded.daily.IsSolved(20001));
+    EXPECT_EQ(loaded.game_play_data.GetBestTime(0, 2), 42.5f);
+    EXPECT_EQ(loaded.Wins, 5);
+    EXPECT_EQ(loaded.Losses, 2);
 }
 
 TEST_F(SaveDataTest, ASaveFromBeforeTheDailyLevelsLoadsWithAFreshDailyRecord) {
@@ -130,6 +136,32 @@ TEST_F(SaveDataTest, ASaveFromBeforeTheDailyLevelsLoadsWithAFreshDailyRecord) {
     EXPECT_EQ(save.daily.LastDay, DailyRecord::NO_DAY);
     EXPECT_EQ(save.daily.CurrentStreak(20001), 0);
     EXPECT_TRUE(save.daily.CanRecord(20001));
+}
+
+TEST_F(SaveDataTest, ASaveFromBeforeTheStatisticsLoadsWithEmptyCounters) {
+    // Written by the version without wins, losses or best times.
+    SaveData save;
+    ASSERT_TRUE(LoadFromJson(save, R"({"Animations":0,"GamePlayTime":0.0,"GooglePlayInstant":false,
+        "Language":0,"Music":true,"NbRuns":9,"PlayTime":4000.5,"Sound":false,"ads_save":{},"config":{},
+        "game_play_data":{"Completed":[],"PackSaves":[{"Completed":[true,true,true,true,false,true],
+        "Name":"a"}]}})"));
+    EXPECT_EQ(save.NbRuns, 9);
+    EXPECT_FALSE(save.Sound);
+    EXPECT_EQ(save.PlayTime, 4000.5f);
+    EXPECT_EQ(save.game_play_data.GetNbCompletedLevels(0), 5u);
+    EXPECT_EQ(save.Wins, 0);
+    EXPECT_EQ(save.Losses, 0);
+    for (uint32_t level = 0; level < 6; ++level)
+        EXPECT_EQ(save.game_play_data.GetBestTime(0, level), 0.0f) << level;
+
+    // The first timed win after the update is kept, and written with the rest.
+    save.game_play_data.SetBestTime(0, 5, 31.0f);
+    ASSERT_TRUE(save.SaveGame());
+    SaveData reread;
+    kvSaveRWWrapperFilename files = GameFiles();
+    ASSERT_TRUE(reread.LoadGame(files));
+    EXPECT_EQ(reread.game_play_data.GetBestTime(0, 5), 31.0f);
+    EXPECT_TRUE(reread.game_play_data.IsLevelCompleted(0, 3));
 }
 
 TEST_F(SaveDataTest, SavingIsRefusedBeforeTheFirstLoad) {

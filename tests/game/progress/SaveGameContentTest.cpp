@@ -2,6 +2,7 @@
 
 #include "game/progress/SaveData.h"
 #include "game/progress/SaveGameContent.h"
+#include "game/progress/SaveLanguage.h"
 #include "game/progress/SaveServices.h"
 
 #include "kvlib/core/kvGame.h"
@@ -29,6 +30,7 @@ class SaveGameContentTest : public ProgressFixture {
     void TearDown() override {
         kvGame::_googleplay_instant = false;
         kvTest::TestMode = false;
+        SaveLanguage::Explicit.reset();
         main.reset();
         ProgressFixture::TearDown();
     }
@@ -182,6 +184,28 @@ TEST_F(SaveGameContentTest, TheSavedLanguageBeatsTheDeviceLanguage) {
     EXPECT_TRUE(loc.IsLanguageSet());
     EXPECT_EQ(loc.GetCurrentLanguage(), 0);
     EXPECT_FALSE(log.contains("language not set"));
+}
+
+TEST_F(SaveGameContentTest, ALanguageNamedAtStartBeatsTheSavedOneAndIsSaved) {
+    kvTest::TestMode = true;
+    {
+        kvLoc first;
+        Start();
+        main->Language = 0;
+        ASSERT_TRUE(main->SaveGame());
+    }
+    SaveLanguage::Explicit = 2;
+    {
+        kvLoc loc;
+        EXPECT_EQ(Start().Language, 2);
+        EXPECT_EQ(loc.GetCurrentLanguage(), 2);
+        ASSERT_TRUE(main->SaveGame());
+    }
+    // The next start without one keeps that choice.
+    SaveLanguage::Explicit.reset();
+    kvLoc loc;
+    EXPECT_EQ(Start().Language, 2);
+    EXPECT_EQ(loc.GetCurrentLanguage(), 2);
 }
 
 TEST_F(SaveGameContentTest, AFreshSaveTakesTheLanguageTheTextsAreIn) {

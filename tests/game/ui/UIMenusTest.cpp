@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 TEST(UIStats, PlayTimeSplitsIntoWholeHoursAndMinutes) {
@@ -18,10 +22,41 @@ TEST(UIStats, PlayTimeSplitsIntoWholeHoursAndMinutes) {
     }
 }
 
-TEST(UIHelp, HowToPlayListsTheFourMovesInOrder) {
+TEST(UIHelp, HowToPlayOpensWithTheRulesInOneParagraph) {
     // Without a localisation the texts are their ids.
-    EXPECT_EQ(UI::HowToPlayText(),
-              "help_text help_text2\n  help_mut_ins\n  help_mut_del\n  help_mut_sub\n  help_mut_inv");
+    EXPECT_EQ(UI::HowToPlayText(), "help_text help_text2");
+}
+
+TEST(UIHelp, KeyLinesSplitIntoKeysAndWhatTheyDo) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::string, std::string>> lines;
+    };
+    const Case cases[] = {
+        {"Keyboard:\nEnter, Space: press", {{"Keyboard:", ""}, {"Enter, Space", "press"}}},
+        // French puts a space before the colon; only the first colon splits.
+        {"Clavier :\nF11 : plein écran\nT C A G : lettre : A",
+         {{"Clavier:", ""}, {"F11", "plein écran"}, {"T C A G", "lettre : A"}}},
+        {"  no colon  \n\n\nI D S V, 1-4: mutation\n", {{"no colon", ""}, {"I D S V, 1-4", "mutation"}}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const UI::KeyLine& line : UI::SplitKeyLines(c.text))
+            got.emplace_back(line.keys, line.action);
+        EXPECT_EQ(got, c.lines) << c.text;
+    }
+}
+
+TEST(UIMenus, EachAnimationsSettingHasItsOwnIcon) {
+    struct Case {
+        int32_t setting;
+        const char* icon;
+    };
+    for (const Case& c :
+         {Case{0, "animations.png"}, Case{1, "animations_ui.png"}, Case{2, "animations_off.png"},
+          Case{7, "animations.png"}}) // out of range reads as the default
+        EXPECT_EQ(UI::AnimationsIcon(c.setting), c.icon) << c.setting;
 }
 
 } // namespace

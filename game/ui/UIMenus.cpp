@@ -1,0 +1,547 @@
+// The menus and information popups: the button column of the end-of-level, pause and settings
+// popups, the setting toggles, how to play and the statistics.
+#include "game/ui/UI.h"
+
+#include "game/canvas/PixelRenderer.h"
+#include "game/language/LanguageSelection.h"
+#include "game/online/CloudAchUI.h"
+#include "game/play/GMGame.h"
+#include "game/progress/SaveData.h"
+#include "game/puzzle/PackDef.h"
+#include "game/sounds/Sounds.h"
+
+#include "kvlib/data/kvGenerics.h"
+#include "kvlib/text/kvLoc.h"
+#include "kvlib/ui/actions/kvNodeUtils.h"
+#include "kvlib/ui/kvButtonLayerSelector.h"
+#include "kvlib/ui/kvUI.h"
+#include "kvlib/ui/kvUILayoutableLabel.h"
+#include "kvlib/ui/kvUILayoutableMenu.h"
+#include "kvlib/ui/kvUILayoutableMenuItemSprite.h"
+#include "kvlib/ui/kvUILayoutableNode.h"
+#include "kvlib/ui/kvUIPopup.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::string Text(const std::string& id) {
+    kvLoc* loc = kvLoc::Get();
+    return loc ? loc->GetText(id) : id;
+}
+
+kvUILayoutableLabel* GreyLabel(const std::string& text, const std::string& name, float maxLineWidth = 0) {
+    kvUILayoutableLabel* label =
+        kvUILayoutableLabel::create(text, engine::TextHAlignment::LEFT, maxLineWidth);
+    if (!label) return nullptr;
+    label->setName(name);
+    label->setColor(UI::GREY);
+    label->setAnchorPoint({0, 0});
+    return label;
+}
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Adds `child` with its top-left corner at (x, top); returns its height.
+float PlaceBelow(engine::Node* parent, engine::Node* child, float x, float top) {
+    if (!parent || !child) return 0;
+    const float height = child->getContentSize().height;
+    child->setPosition(x, top - height);
+    parent->addChild(child);
+    return height;
+}
+
+// A column laid out downwards from y 0 to `top` gets its size and moves up onto its bottom-left
+// corner, so a popup measures it by its own box: nested nodes would be measured off their parents.
+void Seal(engine::Node* column, float top, float width) {
+    for (engine::Node* child : column->getChildren())
+        child->setPositionY(child->getPositionY() - top);
+    column->setContentSize({width, -top});
+}
+
+} // namespace
+
+kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
+    kvUILayoutableMenu* menu = kvUI::Get()->CreateMenu(parent, "ui_menu");
+    if (!menu) return nullptr;
+    if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get())
+        menu->SetLayer(layers->GetCurrentLayer() + 1);
+    auto row = [menu](const char* name, const char* icon, const std::string& text,
+                      std::function<void()> action) {
+        kvUILayoutableMenuItemSprite* item =
+            _CreateRectangleButton(menu, icon, text, std::move(action), true);
+        if (item) item->setName(name);
+        return item;
+    };
+    auto closePopup = [this] {
+        if (_openPopup) _openPopup->Close();
+    };
+    auto next = [] {
+        if (GMGame* game = GMGame::Get()) game->NextLevel();
+    };
+    auto howToPlay = [] {
+        _ShowHowToPlay();
+        _Event("help_menu");
+    };
+    auto back = [this] { _BackToMenu(); };
+    switch (type) {
+    case MENU_WIN:
+        row("next", "play.png", Text("next"), next);
+        row("backtomenu", "menu.png", Text("backtomenu"), back);
+        break;
+    case MENU_PAUSE:
+        row("resume", "play.png", Text("resume"), closePopup);
+        row("retry", "retry.png", Text("retry"), [this] {
+            if (_openPopup) _openPopup->Close();
+            if (GMGame* game = GMGame::Get()) game->RetryLevel(true);
+        });
+        row("howtoplay", "help.png", Text("howtoplay"), howToPlay);
+        _musicButton = row("music", "music.png", Text("music"), [this] { _ToggleMusic(); });
+        _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
+        _animationsButton =
+            row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
+        row("backtomenu", "menu.png", Text("backtomenu"), back);
+        break;
+    case MENU_SETTINGS:
+        row("howtoplay", "help.png", Text("howtoplay"), howToPlay);
+        _musicButton = row("music", "music.png", Text("music"), [this] { _ToggleMusic(); });
+        _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
+        _animationsButton =
+            row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
+        // The account menu takes the row the pause popup gives to its way back to the menu.
+        row("account", "account.png", Text("account"), [] {
+            if (CloudAchUI* account = CloudAchUI::Get()) account->Open();
+        });
+        row("language", "language.png", Text("language"), [] {
+            if (kvUIPopup* popup = LanguageSelection::Popup()) popup->Open();
+        });
+        row("resume", "settings.png", Text("resume"), closePopup);
+        break;
+    case MENU_GAME_OVER:
+        row("retry", "retry.png", Text("retry"), [] {
+            if (GMGame* game = GMGame::Get()) game->RetryLevel(false);
+        });
+        row("backtomenu", "menu.png", Text("backtomenu"), back);
+        break;
+    }
+    menu->AlignVertically(2, kvUIPosition::TOP, kvUIPosition::MIDDLE);
+    menu->setPositionX(17);
+    return menu;
+}
+
+engine::MenuItem* UI::CreateAnswerButton(kvUILayoutableMenu* menu, const std::string& label,
+                                         std::function<void()> action) {
+    kvUILayoutableMenuItemSprite* item = _CreateRectangleButton(menu, "", label, std::move(action), false);
+    // A longer label ("Save to cloud") widens its button rather than running over its edges.
+    engine::Node* inner = item ? item->getChildByName("inner") : nullptr;
+    engine::Node* text = inner ? inner->getChildByName("label") : nullptr;
+    if (!text) return item;
+    const engine::Size size = item->getContentSize();
+    const float width = std::ceil(text->getContentSize().width) + 2 * ANSWER_PADDING;
+    if (width <= size.width) return item;
+    const engine::Size wider{width, size.height};
+    for (engine::Node* image : {item->getNormalImage(), item->getSelectedImage()})
+        if (image) image->setContentSize(wider);
+    item->setContentSize(wider);
+    text->setPositionX(std::floor((width - text->getContentSize().width) / 2));
+    item->SetMode(kvMenuItemSprite::MODE_MOVE, {1 / width, -1 / size.height}, inner);
+    return item;
+}
+
+void UI::_ShowPopup(bool inGame) {
+    if (_openPopup) return;
+    engine::Node* node = kvNodeUtils::Node("igm_node");
+    engine::Node* spacer = kvNodeUtils::Node("spacer");
+    spacer->setContentSize({0, 10});
+    spacer->setPositionY(4);
+    node->addChild(spacer);
+    CreateMenu(node, inGame ? MENU_PAUSE : MENU_SETTINGS);
+    _RefreshMusicSoundAnimBtns();
+    kvUIPopup* popup = kvUIPopup::Create("igm");
+    popup->additionalNode = node;
+    popup->tapOutsideCloses = true;
+    popup->backCloses = true;
+    popup->fullScreenBg = inGame;
+    popup->onClose = [this] {
+        _openPopup = nullptr;
+        _soundButton = _musicButton = _animationsButton = nullptr;
+    };
+    _openPopup = popup->Open();
+    if (!_openPopup) _soundButton = _musicButton = _animationsButton = nullptr;
+}
+
+void UI::_RefreshMusicSoundAnimBtns() {
+    SaveData* save = SaveData::Main;
+    if (!save) return;
+    auto setIcon = [](engine::Node* button, const std::string& frame) {
+        engine::Node* inner = button ? button->getChildByName("inner") : nullptr;
+        auto* icon = inner ? dynamic_cast<engine::Sprite*>(inner->getChildByName("icon")) : nullptr;
+        if (icon) icon->setSpriteFrame(frame);
+    };
+    if (_soundButton) setIcon(_soundButton, save->Sound ? "sound.png" : "sound_off.png");
+    if (_musicButton) setIcon(_musicButton, save->Music ? "music.png" : "music_off.png");
+    if (_animationsButton) {
+        engine::Node* inner = _animationsButton->getChildByName("inner");
+        auto* label = inner ? dynamic_cast<kvUILayoutableLabel*>(inner->getChildByName("label")) : nullptr;
+        static const char* const VALUES[] = {"ON", "UIONLY", "OFF"};
+        const int32_t value = save->Animations >= 0 && save->Animations <= 2 ? save->Animations : 0;
+        if (label) label->setString(Text("ANIMATIONS") + ": " + Text(VALUES[value]));
+        setIcon(_animationsButton, AnimationsIcon(save->Animations));
+    }
+}
+
+void UI::_ToggleMusic() {
+    SaveData* save = SaveData::Main;
+    if (!save) return;
+    save->Music = !save->Music;
+    save->SaveGame();
+    if (Sounds* sounds = Sounds::Get()) sounds->RefreshMusic();
+    _RefreshMusicSoundAnimBtns();
+    _Event(save->Music ? "music_on" : "music_off");
+}
+
+void UI::_ToggleSound() {
+    SaveData* save = SaveData::Main;
+    if (!save) return;
+    save->ToggleSound();
+    save->SaveGame();
+    _RefreshMusicSoundAnimBtns();
+    _Event(save->Sound ? "sound_on" : "sound_off");
+}
+
+void UI::_ToggleAnimations() {
+    SaveData* save = SaveData::Main;
+    if (!save) return;
+    save->ToggleAnimations();
+    save->SaveGame();
+    _RefreshMusicSoundAnimBtns();
+    _Event(std::to_string(save->Animations));
+}
+
+void UI::_BackToMenu() {
+    if (_openPopup) _openPopup->Close();
+    SetUIMode(UI_MODE_LEVEL_SELECTION);
+    _Event("back_to_menu");
+    if (GMGame* game = GMGame::Get()) game->UnloadLevel();
+}
+
+std::string UI::HowToPlayText() {
+    return Text("help_text") + " " + Text("help_text2");
+}
+
+std::string UI::AnimationsIcon(int32_t setting) {
+    switch (setting) {
+    case SaveData::ANIMATIONS_UI_ONLY:
+        return "animations_ui.png";
+    case SaveData::ANIMATIONS_NONE:
+        return "animations_off.png";
+    default:
+        return "animations.png";
+    }
+}
+
+std::vector<UI::KeyLine> UI::SplitKeyLines(const std::string& text) {
+    std::vector<KeyLine> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const size_t colon = line.find(':');
+        KeyLine entry;
+        if (colon == std::string::npos) {
+            entry.keys = Trim(line);
+        } else {
+            entry.keys = Trim(line.substr(0, colon));
+            entry.action = Trim(line.substr(colon + 1));
+            // "Keyboard:" heads the list.
+            if (entry.action.empty()) entry.keys += line.substr(colon, 1);
+        }
+        if (!entry.keys.empty() || !entry.action.empty()) lines.push_back(entry);
+        start = end + 1;
+    }
+    return lines;
+}
+
+kvUILayoutableNode* UI::CreateHowToPlayNode() {
+    kvUILayoutableNode* node = kvUILayoutableNode::create("howtoplay_node");
+    if (!node) return nullptr;
+    float top = 0;
+    top -= PlaceBelow(node, GreyLabel(HowToPlayText(), "intro", HOWTOPLAY_WIDTH), HOWTOPLAY_X, top) +
+           HOWTOPLAY_GAP;
+
+    // Each move beside its pictogram; its text wraps within its own column.
+    for (Mutation mutation : {Mutation::INS, Mutation::DEL, Mutation::SUB, Mutation::INV}) {
+        const std::string id = MutationShortId(mutation);
+        kvUILayoutableNode* row = kvUILayoutableNode::create("help_" + id);
+        const int frame = mutation == Mutation::INS ? 2 : 1;
+        engine::Sprite* picture =
+            engine::Sprite::createWithSpriteFrameName(id + "_00" + std::to_string(frame) + ".png");
+        float height = 0;
+        if (picture) {
+            picture->setName("picture");
+            picture->setAnchorPoint({0, 0});
+            height = PlaceBelow(row, picture, 0, 0) - HOWTOPLAY_PICTURE_BLANK;
+        } else {
+            engine::log("no still frame of %s", id.c_str());
+        }
+        kvUILayoutableLabel* label =
+            GreyLabel(Text("help_mut_" + id), "text", HOWTOPLAY_WIDTH - HOWTOPLAY_TEXT_X);
+        height = std::max(height,
+                          PlaceBelow(row, label, HOWTOPLAY_TEXT_X, -HOWTOPLAY_TEXT_TOP) + HOWTOPLAY_TEXT_TOP);
+        row->setPosition(HOWTOPLAY_X, top);
+        node->addChild(row);
+        top -= height + 1;
+    }
+    top -= HOWTOPLAY_GAP;
+
+    // The keys have a page of their own: with them the rules would not fit the canvas.
+    kvUILayoutableMenu* menu = kvUI::Get() ? kvUI::Get()->CreateMenu(node, "howtoplay_menu") : nullptr;
+    if (menu) {
+        if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get())
+            menu->SetLayer(layers->GetCurrentLayer() + 1);
+        if (engine::MenuItem* keys = _CreateRectangleButton(
+                menu, "keys.png", Text("keyboard"), [] { _ShowKeys(); }, true)) {
+            keys->setName("keys");
+            keys->setAnchorPoint({0, 0});
+            const engine::Size size = keys->getContentSize();
+            // Lines up with the popup's own answer button below it.
+            keys->setPosition(std::floor((static_cast<float>(PixelRenderer::CANVAS_WIDTH) - size.width) / 2),
+                              top - size.height);
+            top -= size.height;
+        }
+    }
+    Seal(node, top, 2 * HOWTOPLAY_X + HOWTOPLAY_WIDTH);
+    return node;
+}
+
+kvUILayoutableNode* UI::CreateKeysNode() {
+    kvUILayoutableNode* node = kvUILayoutableNode::create("keys_node");
+    if (!node) return nullptr;
+    float top = 0;
+    if (kvUILayoutableLabel* heading = GreyLabel(Text("keyboard"), "heading")) {
+        const float x = std::floor(HOWTOPLAY_X + (HOWTOPLAY_WIDTH - heading->getContentSize().width) / 2);
+        top -= PlaceBelow(node, heading, x, top) + HOWTOPLAY_GAP;
+    }
+    // The keys in one column, what they do in the next, wrapped within it.
+    const std::vector<KeyLine> lines = SplitKeyLines(Text("howtoplay_keys"));
+    float keyWidth = 0;
+    std::vector<kvUILayoutableLabel*> keyLabels;
+    for (const KeyLine& line : lines) {
+        // Long key names wrap in their column rather than squeeze what they do.
+        kvUILayoutableLabel* label =
+            GreyLabel(line.keys, "key", line.action.empty() ? HOWTOPLAY_WIDTH : HOWTOPLAY_KEYS_WIDTH);
+        if (label) label->setColor(KEY_COLOR);
+        keyLabels.push_back(label);
+        if (label && !line.action.empty()) keyWidth = std::max(keyWidth, label->getContentSize().width);
+    }
+    const float actionX = std::floor(keyWidth) + HOWTOPLAY_KEY_GAP;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        float height = PlaceBelow(node, keyLabels[i], HOWTOPLAY_X, top);
+        if (!lines[i].action.empty()) {
+            kvUILayoutableLabel* action = GreyLabel(lines[i].action, "action", HOWTOPLAY_WIDTH - actionX);
+            height = std::max(height, PlaceBelow(node, action, HOWTOPLAY_X + actionX, top));
+        }
+        top -= height + 1;
+    }
+    Seal(node, top, 2 * HOWTOPLAY_X + HOWTOPLAY_WIDTH);
+    return node;
+}
+
+void UI::_ShowKeys() {
+    kvUIPopup* popup = kvUIPopup::Create("howtoplay_keys");
+    popup->additionalNode = CreateKeysNode();
+    popup->fullScreenBg = false;
+    popup->tapOutsideCloses = true;
+    popup->hidesPopupsBelow = true;
+    popup->backCloses = true;
+    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
+    popup->Open();
+}
+
+void UI::_ShowHowToPlay() {
+    kvUIPopup* popup = kvUIPopup::Create("howtoplay");
+    popup->additionalNode = CreateHowToPlayNode();
+    popup->fullScreenBg = false;
+    popup->tapOutsideCloses = true;
+    popup->hidesPopupsBelow = true;
+    popup->backCloses = true;
+    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
+    popup->Open();
+}
+
+void UI::SplitPlayTime(float playTime, int& hours, int& minutes) {
+    const float m = playTime / 60;
+    hours = static_cast<int>(m / 60);
+    minutes = static_cast<int>(m - static_cast<float>(hours) * 60);
+}
+
+std::string UI::PlayTimeText(float playTime) {
+    int hours = 0, minutes = 0;
+    SplitPlayTime(playTime, hours, minutes);
+    std::string time = kvGenerics::Replace(Text("hoursmins"), "<hours>", std::to_string(hours));
+    return kvGenerics::Replace(time, "<minutes>", std::to_string(minutes));
+}
+
+std::vector<UI::StatsLine> UI::StatsSummary(const SaveData& save) {
+    return {{"playtime", Text("playtime"), PlayTimeText(save.PlayTime)},
+            {"wins", Text("stats_wins"), std::to_string(save.Wins)},
+            {"losses", Text("stats_losses"), std::to_string(save.Losses)}};
+}
+
+std::vector<UI::StatsLine> UI::BestTimes(SaveData& save) {
+    std::vector<StatsLine> times;
+    for (uint32_t pack = 0; pack < PackDefs::Packs.size(); ++pack) {
+        const PackDef& def = PackDefs::Packs[pack];
+        for (uint32_t level = 0; level < def.levels.size(); ++level) {
+            const float best = save.game_play_data.GetBestTime(pack, level);
+            if (best <= 0) continue;
+            const std::string name = def.name + "-" + std::to_string(level + 1);
+            times.push_back({"best_" + name, name, FormatChrono(best)});
+        }
+    }
+    return times;
+}
+
+kvUILayoutableNode* UI::CreateStatsNode() {
+    kvUILayoutableNode* node = kvUILayoutableNode::create("stats_node");
+    SaveData* save = SaveData::Main;
+    if (!node || !save) return node;
+    float top = 0;
+    // One row a figure, the name on the left and the value on the right: more figures only add
+    // rows to the list.
+    auto addRow = [&](const StatsLine& line) {
+        kvUILayoutableNode* row = kvUILayoutableNode::create(line.name);
+        kvUILayoutableLabel* name = GreyLabel(line.label + ":", "name");
+        kvUILayoutableLabel* value = GreyLabel(line.value, "value");
+        float height = PlaceBelow(row, name, 0, 0);
+        if (value)
+            height = std::max(height, PlaceBelow(row, value, STATS_WIDTH - value->getContentSize().width, 0));
+        row->setPosition(STATS_X, top);
+        node->addChild(row);
+        top -= height + 1;
+    };
+    for (const StatsLine& line : StatsSummary(*save))
+        addRow(line);
+    top -= STATS_GAP;
+
+    top -= PlaceBelow(node, GreyLabel(Text("stats_levels"), "levels_heading"), STATS_X, top) + 1;
+    if (kvUILayoutableNode* packs = CreateLevelsCompletedNode(GamePlayData::ALL_PACKS)) {
+        // Its rows hang below its origin, the first one above it.
+        packs->setPosition(STATS_X, top - STATS_PACK_ROW);
+        node->addChild(packs);
+        top -= STATS_PACK_ROW * static_cast<float>(std::max<size_t>(PackDefs::Packs.size(), 1)) + STATS_GAP;
+    }
+
+    // The best times have pages of their own: a list of a hundred levels would not fit.
+    if (!BestTimes(*save).empty()) {
+        kvUILayoutableMenu* menu = kvUI::Get() ? kvUI::Get()->CreateMenu(node, "stats_menu") : nullptr;
+        if (menu) {
+            if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get())
+                menu->SetLayer(layers->GetCurrentLayer() + 1);
+            if (engine::MenuItem* best = _CreateRectangleButton(
+                    menu, "chrono.png", Text("stats_best"), [] { _ShowBestTimes(0); }, true)) {
+                best->setName("best");
+                best->setAnchorPoint({0, 0});
+                const engine::Size size = best->getContentSize();
+                best->setPosition(
+                    std::floor((static_cast<float>(PixelRenderer::CANVAS_WIDTH) - size.width) / 2),
+                    top - size.height);
+                top -= size.height;
+            }
+        }
+    }
+    Seal(node, top, 2 * STATS_X + STATS_WIDTH);
+    return node;
+}
+
+kvUILayoutableNode* UI::CreateBestTimesNode(size_t page, bool& more) {
+    kvUILayoutableNode* node = kvUILayoutableNode::create("best_node");
+    more = false;
+    SaveData* save = SaveData::Main;
+    if (!node || !save) return node;
+    float top = 0;
+    if (kvUILayoutableLabel* heading = GreyLabel(Text("stats_best"), "heading")) {
+        const float x = std::floor(STATS_X + (STATS_WIDTH - heading->getContentSize().width) / 2);
+        top -= PlaceBelow(node, heading, x, top) + STATS_GAP;
+    }
+    const std::vector<StatsLine> times = BestTimes(*save);
+    const size_t perPage = STATS_BEST_COLUMNS * STATS_BEST_ROWS;
+    const size_t first = page * perPage;
+    const size_t last = std::min(times.size(), first + perPage);
+    more = last < times.size();
+    kvUILayoutableNode* list = kvUILayoutableNode::create("best_times");
+    const float column = STATS_WIDTH / static_cast<float>(STATS_BEST_COLUMNS);
+    float listTop = 0;
+    for (size_t i = first; i < last; ++i) {
+        const size_t col = (i - first) % STATS_BEST_COLUMNS;
+        kvUILayoutableNode* entry = kvUILayoutableNode::create(times[i].name);
+        // The level in the keys' colour, its time beside it: the columns read apart.
+        kvUILayoutableLabel* level = GreyLabel(times[i].label, "level");
+        if (level) level->setColor(KEY_COLOR);
+        float height = PlaceBelow(entry, level, 0, 0);
+        const float timeX = level ? std::floor(level->getContentSize().width) + STATS_TIME_GAP : 0;
+        height = std::max(height, PlaceBelow(entry, GreyLabel(times[i].value, "time"), timeX, 0));
+        entry->setPosition(std::floor(column * static_cast<float>(col)), listTop);
+        list->addChild(entry);
+        if (col + 1 == STATS_BEST_COLUMNS || i + 1 == last) listTop -= height + 1;
+    }
+    list->setPosition(STATS_X, top);
+    node->addChild(list);
+    top += listTop;
+    if (more) {
+        kvUILayoutableMenu* menu = kvUI::Get() ? kvUI::Get()->CreateMenu(node, "best_menu") : nullptr;
+        if (menu) {
+            if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get())
+                menu->SetLayer(layers->GetCurrentLayer() + 1);
+            if (engine::MenuItem* next = _CreateRectangleButton(
+                    menu, "play.png", Text("next"), [page] { _ShowBestTimes(page + 1); }, true)) {
+                next->setName("best_next");
+                next->setAnchorPoint({0, 0});
+                const engine::Size size = next->getContentSize();
+                top -= STATS_GAP;
+                next->setPosition(
+                    std::floor((static_cast<float>(PixelRenderer::CANVAS_WIDTH) - size.width) / 2),
+                    top - size.height);
+                top -= size.height;
+            }
+        }
+    }
+    Seal(node, top, 2 * STATS_X + STATS_WIDTH);
+    return node;
+}
+
+void UI::_ShowStats() {
+    kvUIPopup* popup = kvUIPopup::Create("stats");
+    popup->additionalNode = CreateStatsNode();
+    popup->fullScreenBg = false;
+    popup->tapOutsideCloses = true;
+    popup->backCloses = true;
+    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
+    popup->Open();
+}
+
+std::string UI::BestTimesPopupName(size_t page) {
+    return page == 0 ? "stats_best" : "stats_best_" + std::to_string(page + 1);
+}
+
+void UI::_ShowBestTimes(size_t page) {
+    bool more = false;
+    // Pages open over each other; each its own name, so a closing answer finds its own page.
+    kvUIPopup* popup = kvUIPopup::Create(BestTimesPopupName(page));
+    popup->additionalNode = CreateBestTimesNode(page, more);
+    popup->fullScreenBg = false;
+    popup->tapOutsideCloses = true;
+    popup->hidesPopupsBelow = true;
+    popup->backCloses = true;
+    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
+    popup->Open();
+}
