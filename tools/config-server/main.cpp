@@ -82,6 +82,17 @@ int main(int argc, char** argv) {
         response.set_content(reinterpret_cast<const char*>(answer.body.data()), answer.body.size(),
                              answer.status == 200 ? "application/octet-stream" : "text/plain");
         response.set_header("X-Config-Note", answer.note);
+        // The web build's page fetches from another origin: the browser shows it the answer only so.
+        response.set_header("Access-Control-Allow-Origin", "*");
+    });
+    // A browser's preflight, should a page send a header that needs one.
+    server.Options(".*", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 204;
+        response.set_header("Access-Control-Allow-Origin", "*");
+        response.set_header("Access-Control-Allow-Methods", "GET");
+        response.set_header("Access-Control-Allow-Headers", "*");
+        response.set_header("Access-Control-Max-Age", "86400");
+        response.set_header("X-Config-Note", "preflight");
     });
     server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
         std::string target = request.target.empty() ? request.path : request.target;
@@ -89,10 +100,11 @@ int main(int argc, char** argv) {
         engine::log("%s %s %s -> %d %s", request.remote_addr.c_str(), request.method.c_str(),
                     target.substr(0, 200).c_str(), response.status, note.c_str());
     });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        response.status = 500;
-        response.set_content("internal error", "text/plain");
-    });
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+            response.status = 500;
+            response.set_content("internal error", "text/plain");
+        });
 
     int port = options.port;
     if (port == 0) {
