@@ -164,7 +164,8 @@
     const headers = new Headers();
     headerText.split('\n').forEach(line => {
       const colon = line.indexOf(':');
-      if (colon > 0) {
+      // The browser sends its own User-Agent (and one set here would cost a preflight).
+      if (colon > 0 && line.slice(0, colon).trim().toLowerCase() !== 'user-agent') {
         try { headers.append(line.slice(0, colon).trim(), line.slice(colon + 1).trim()); } catch (e) {}
       }
     });
