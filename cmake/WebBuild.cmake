@@ -5,7 +5,7 @@
 include(cmake/Modules.cmake)
 include(cmake/WebDependencies.cmake)
 set(QUARN_WEB_DATA ${CMAKE_SOURCE_DIR}/build/data CACHE PATH "The game's data, made by the desktop build")
-set(QUARN_WEB_ICONS "" CACHE PATH "Folder of the page's icons (icon-N.png), made by quarn-assets")
+
 add_compile_definitions(QUARN_NO_THREADS)
 add_compile_options(-fexceptions -include ${CMAKE_SOURCE_DIR}/platform/web/compat/FromChars.h)
 add_link_options(-fexceptions)
