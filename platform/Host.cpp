@@ -113,6 +113,7 @@ int Host::run(const ApplicationFactory& factory) {
         std::fprintf(stderr, "quarn: the application could not be created\n");
         return 1;
     }
+    if (_options.headless && s.app.makeRepeatable) s.app.makeRepeatable();
     bool launched = s.app.application->applicationDidFinishLaunching();
     if (!s.view) {
         std::fprintf(stderr, "quarn: %s\n",

@@ -13,7 +13,8 @@ const TYPES = {
   '.png': 'image/png', '.txt': 'text/plain; charset=utf-8',
 };
 
-function serve(dir, port = 0) {
+// `extra` maps URL paths to texts served beside the build (the tests' scripts).
+function serve(dir, port = 0, extra = {}) {
   const root = path.resolve(dir);
   const gzipped = new Map(); // path -> {mtime, body}
   const server = http.createServer((request, response) => {
@@ -21,6 +22,11 @@ function serve(dir, port = 0) {
     try { name = decodeURIComponent(new URL(request.url, 'http://x').pathname); } catch (e) { name = null; }
     if (name === null || request.method !== 'GET' && request.method !== 'HEAD') {
       response.writeHead(400).end();
+      return;
+    }
+    if (Object.prototype.hasOwnProperty.call(extra, name)) {
+      response.writeHead(200, {'Content-Type': 'text/plain; charset=utf-8', 'Cache-Control': 'no-store'});
+      response.end(extra[name]);
       return;
     }
     if (name.endsWith('/')) name += 'index.html';

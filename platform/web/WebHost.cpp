@@ -167,6 +167,7 @@ int runWebHost(int argc, char** argv, const ApplicationFactory& factory) {
         return s.view.get();
     });
     s.app = factory(s.options.applicationCommandLine());
+    if (!s.live && s.app.makeRepeatable) s.app.makeRepeatable();
     if (!s.app.application || !s.app.application->applicationDidFinishLaunching() || !s.view) {
         std::fprintf(stderr, "quarn: the application failed to launch\n");
         quarn_page_script_done(1, "the application failed to launch", 0, 0);
