@@ -98,14 +98,20 @@ async function scene(page) {
   return JSON.parse(Buffer.from(bytes).toString('utf8'));
 }
 
+// The nodes drawn into the canvas, as the e2e tests index them: the canvas root (the first node with a
+// box) is drawn by hand and stays hidden itself; below it a node shows when it and its parents are
+// visible and not fully transparent.
 function nodes(tree, visibleOnly = true) {
   const all = [];
-  const walk = (node, shown) => {
-    const visible = shown && node.visible !== false;
-    if (visible || !visibleOnly) all.push(node);
-    (node.children || []).forEach(child => walk(child, visible));
+  const walk = (node, shown, underCanvas) => {
+    const isCanvasRoot = Array.isArray(node.box) && !underCanvas;
+    if (underCanvas) {
+      shown = shown && node.visible !== false && node.opacity !== 0;
+      if (shown || !visibleOnly) all.push(node);
+    }
+    (node.children || []).forEach(child => walk(child, shown, underCanvas || isCanvasRoot));
   };
-  walk(tree, true);
+  walk(tree, true, false);
   return all;
 }
 

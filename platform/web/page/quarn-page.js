@@ -24,46 +24,113 @@
   }
 
   // ---- saves: /save lives in IndexedDB; whatever a frame wrote there is stored right after it.
+  // IndexedDB finishes nothing for a page that is going away (closed, reloaded), so on leaving, the
+  // files not stored yet go into a journal in localStorage, which writes at once; the next start
+  // applies it before the game reads its save, and drops it once IndexedDB has those files.
   const SAVE_DIR = '/save';
-  const saves = {dirty: false, syncing: false, waiters: [], failures: 0};
+  const JOURNAL = 'quarn-save-journal';
+  const saves = {dirty: false, syncing: false, changed: new Set(), inFlight: new Set(), waiters: [],
+                 failures: 0, journalled: false};
 
   function storeSaves() {
     if (!saves.dirty || saves.syncing) return;
     saves.dirty = false;
     saves.syncing = true;
+    saves.inFlight = new Set(saves.changed);
+    saves.changed.clear();
     Module.FS.syncfs(false, error => {
       saves.syncing = false;
       if (error) {
         saves.failures++;
         saves.dirty = true;
+        saves.inFlight.forEach(path => saves.changed.add(path));
         console.error('quarn: the saves could not be stored', error);
       }
+      saves.inFlight.clear();
       if (saves.dirty) {
         storeSaves();
-      } else {
-        const waiters = saves.waiters.splice(0);
-        waiters.forEach(resolve => resolve());
+        return;
       }
+      if (saves.journalled && saves.changed.size === 0) {
+        localStorage.removeItem(JOURNAL);
+        saves.journalled = false;
+      }
+      const waiters = saves.waiters.splice(0);
+      waiters.forEach(resolve => resolve());
     });
   }
 
+  function bytesToBase64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }
+
+  function base64ToBytes(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // On leaving: the files written since the last stored sync, into the journal (null: removed).
+  function journalSaves() {
+    const paths = new Set([...saves.changed, ...saves.inFlight]);
+    if (paths.size === 0) return;
+    let journal = {};
+    try { journal = JSON.parse(localStorage.getItem(JOURNAL) || '{}') || {}; } catch (e) { journal = {}; }
+    paths.forEach(path => {
+      try {
+        if (Module.FS.isDir(Module.FS.stat(path).mode)) return;
+        journal[path] = bytesToBase64(Module.FS.readFile(path));
+      } catch (e) {
+        journal[path] = null;
+      }
+    });
+    try {
+      localStorage.setItem(JOURNAL, JSON.stringify(journal));
+    } catch (error) {
+      console.error('quarn: the saves could not be kept on leaving', error);
+    }
+  }
+
+  function applyJournal(FS) {
+    let journal;
+    try { journal = JSON.parse(localStorage.getItem(JOURNAL) || 'null'); } catch (e) { journal = null; }
+    if (!journal) return;
+    Object.keys(journal).forEach(path => {
+      if (!path.startsWith(SAVE_DIR + '/')) return;
+      try {
+        if (journal[path] === null) {
+          try { FS.unlink(path); } catch (e) { /* already gone */ }
+        } else {
+          FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+          FS.writeFile(path, base64ToBytes(journal[path]));
+        }
+      } catch (error) {
+        console.error('quarn: cannot restore ' + path, error);
+      }
+    });
+    saves.journalled = true;
+  }
+
   function watchSaves(FS) {
-    const inSaves = path => typeof path === 'string' && (path === SAVE_DIR || path.startsWith(SAVE_DIR + '/'));
-    const mark = (name, pathOf) => {
+    const inSaves = path => typeof path === 'string' && path.startsWith(SAVE_DIR + '/');
+    const mark = (name, pathsOf) => {
       const original = FS[name];
       FS[name] = function () {
         const result = original.apply(this, arguments);
-        if (inSaves(pathOf(arguments))) saves.dirty = true;
+        pathsOf(arguments).filter(inSaves).forEach(path => { saves.changed.add(path); saves.dirty = true; });
         return result;
       };
     };
-    mark('write', a => a[0] && a[0].path);
-    mark('rename', a => (inSaves(a[0]) ? a[0] : a[1]));
-    mark('unlink', a => a[0]);
-    mark('rmdir', a => a[0]);
-    mark('mkdir', a => a[0]);
-    mark('truncate', a => a[0]);
-    mark('ftruncate', a => { const s = FS.getStream(a[0]); return s && s.path; });
+    mark('write', a => [a[0] && a[0].path]);
+    mark('rename', a => [a[0], a[1]]);
+    mark('unlink', a => [a[0]]);
+    mark('truncate', a => [a[0]]);
+    mark('ftruncate', a => { const stream = FS.getStream(a[0]); return [stream && stream.path]; });
   }
 
   // ---- sound
@@ -259,7 +326,7 @@
   window.addEventListener('resize', () => { if (running) Module._quarn_web_resize(...pageSize()); });
   const hidden = flag => { if (running) Module._quarn_web_visibility(flag ? 1 : 0); };
   document.addEventListener('visibilitychange', () => hidden(document.visibilityState === 'hidden'));
-  window.addEventListener('pagehide', () => hidden(true));
+  window.addEventListener('pagehide', () => { hidden(true); journalSaves(); });
   window.addEventListener('pageshow', () => hidden(document.visibilityState === 'hidden'));
 
   // ---- what tests and the page call
@@ -318,6 +385,7 @@
       FS.syncfs(true, error => {
         if (error) console.error('quarn: the saves could not be read', error);
         watchSaves(FS);
+        applyJournal(FS);
         Module.removeRunDependency('quarn-saves');
       });
       const script = params.get('script');
