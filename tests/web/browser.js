@@ -19,8 +19,7 @@ function chromiumPath() {
 async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
-                '--autoplay-policy=no-user-gesture-required'];
+                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: chromiumPath(), headless: true, args,
                                           ignoreDefaultArgs: ['--user-data-dir'], protocolTimeout: 120000});

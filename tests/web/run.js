@@ -203,3 +203,43 @@ test('the page reads the configuration server on 127.0.0.1', async () => {
     fs.rmSync(dir, {recursive: true, force: true});
   }
 });
+
+// The keyboard and the browser's back navigation are the back key; a resized window re-centres the
+// canvas at its new whole factor; the buttons' sounds play through Web Audio.
+test('Escape and the browser back close a popup; resizing re-centres the canvas; taps sound', async () => {
+  const env = await s.start();
+  try {
+    const page = await s.openPage(env.browser);
+    await page.goto(env.base + '?no-sw&lang=en');
+    await s.waitStarted(page);
+    await s.run(page, 'wait 3');
+    // Headless Chromium lets sound start without a gesture; a phone's browser holds it until the first
+    // touch, which resumes the context. Either way the taps below must be heard.
+
+    const settings = 'popup main (igm)';
+    for (const close of [() => page.keyboard.press('Escape'), () => page.goBack()]) {
+      const point = await s.pagePoint(page, 120, 8);
+      await page.mouse.click(point.x, point.y);
+      await s.run(page, 'wait 1');
+      assert.ok(s.findNode(await s.scene(page), settings), 'the settings popup opens');
+      await close();
+      await s.run(page, 'wait 1');
+      assert.ok(!s.findNode(await s.scene(page), settings), 'the back key closes the popup');
+      assert.ok(s.findNode(await s.scene(page), 'play'), 'back on the main menu');
+    }
+    assert.equal(new URL(page.url()).pathname, '/', 'the back navigation stayed on the page');
+    await page.waitForFunction(() => window.quarn.audio().state === 'running', {timeout: 5000});
+    assert.ok((await page.evaluate(() => window.quarn.audio())).started > 0, 'the buttons sounded');
+
+    for (const [width, height, factor] of [[800, 600, 3], [300, 1000, 2]]) {
+      await page.setViewport({width, height});
+      await s.run(page, 'frames 2');
+      const {rect} = await s.pagePoint(page, 0, 0);
+      assert.equal(rect.width, 128 * factor, `${width}x${height}`);
+      assert.equal(rect.left, Math.floor((width - 128 * factor) / 2), `${width}x${height}`);
+      assert.equal(rect.top, Math.floor((height - 192 * factor) / 2), `${width}x${height}`);
+    }
+  } finally {
+    await env.stop();
+  }
+});

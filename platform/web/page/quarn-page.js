@@ -135,7 +135,7 @@
 
   // ---- sound
   const audio = {
-    context: null, buffers: new Map(), playing: new Map(),
+    context: null, buffers: new Map(), playing: new Map(), started: 0,
     ctx() {
       if (!this.context) {
         const AC = window.AudioContext || window.webkitAudioContext;
@@ -185,6 +185,7 @@
       sound.offset = offset;
       sound.started = ctx.currentTime;
       source.start(0, offset % entry.buffer.duration);
+      this.started++;
     },
     setVolume(id, volume) { const s = this.playing.get(id); if (s && s.gain) s.gain.gain.value = volume; },
     stop(id) {
@@ -352,6 +353,8 @@
     started: false,
     ended: false,
     saveFailures: () => saves.failures,
+    // The sound context's state and how many sounds have started in it.
+    audio: () => ({state: audio.context ? audio.context.state : 'none', started: audio.started}),
   };
 
   // ---- the program
