@@ -206,7 +206,7 @@ test('the page reads the configuration server on 127.0.0.1', async () => {
 
 // The keyboard and the browser's back navigation are the back key; a resized window re-centres the
 // canvas at its new whole factor; the buttons' sounds play through Web Audio.
-test('Escape and the browser back close a popup; resizing re-centres the canvas; taps sound', async () => {
+test('Escape and the browser back close a popup; resizing re-centres the canvas; taps sound; back on the menu quits', async () => {
   const env = await s.start();
   try {
     const page = await s.openPage(env.browser);
@@ -239,6 +239,18 @@ test('Escape and the browser back close a popup; resizing re-centres the canvas;
       assert.equal(rect.left, Math.floor((width - 128 * factor) / 2), `${width}x${height}`);
       assert.equal(rect.top, Math.floor((height - 192 * factor) / 2), `${width}x${height}`);
     }
+
+    // The back key on the main menu closes the game, as on a phone; the page says so and a tap
+    // starts it again.
+    // Pressed until it closes: the native program, too, may take more than one press there.
+    for (let presses = 0; presses < 3 && !(await page.evaluate(() => window.quarn.ended)); presses++) {
+      await page.keyboard.press('Escape');
+      await s.run(page, 'wait 1').catch(() => {}); // fails once the game has closed
+    }
+    assert.ok(await page.evaluate(() => window.quarn.ended), 'the back key does not close the game');
+    assert.match(await page.evaluate(() => document.getElementById('note').textContent), /Tap to play again/);
+    await Promise.all([page.waitForNavigation(), page.mouse.click(100, 100)]);
+    await s.waitStarted(page);
   } finally {
     await env.stop();
   }

@@ -373,11 +373,15 @@
       window.quarn.lastScript = result;
       scriptResolve(result);
     },
+    // The game quit (the back key on its main menu), as an app closes on a phone: the page says so,
+    // and a tap starts it again.
     quarnEnded() {
       running = false;
       window.quarn.ended = true;
       storeSaves();
-      note.textContent = '';
+      if (params.get('script')) return;
+      note.textContent = 'Quarn has closed. Tap to play again.';
+      window.addEventListener('pointerup', () => location.reload(), {once: true});
     },
     setStatus: text => { if (!window.quarn.started) note.textContent = text ? 'Loading…' : ''; },
     preRun: [() => {
