@@ -67,3 +67,25 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-fuzz
+
+# The web build (Emscripten from Debian): the page in $(WEB_BUILD)/, with the data of the desktop build.
+# `make serve-web` serves it on 127.0.0.1:$(WEB_PORT); `make test-web` runs it in headless Chromium.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+.PHONY: web serve-web test-web
+web: all
+	@scripts/install-deps web
+	@JOBS=$(JOBS) scripts/web-deps $(WEB_BUILD)/deps
+	@scripts/web-env emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		-DQUARN_WEB_DATA=$(CURDIR)/$(BUILD)/data $(WEB_CMAKE_FLAGS) > /dev/null
+	scripts/web-env cmake --build $(WEB_BUILD) -j $(JOBS)
+	@for size in 192 512; do $(BUILD)/bin/quarn-assets icon --palette assets/palette.txt --frame title.png \
+		--left-columns 14 --size $$size --margin $$((size / 8)) --background 202953 \
+		--out $(WEB_BUILD)/icon-$$size.png assets/sprites/interface.txt || exit 1; done
+
+serve-web: web
+	node scripts/serve-web.js $(WEB_BUILD) $(WEB_PORT)
+
+test-web: web
+	@scripts/install-deps web
+	scripts/test-web $(BUILD) $(WEB_BUILD)

@@ -12,11 +12,19 @@
 #include "platform/sdk/SdkStandIns.h"
 
 #include "kvlib/ads/kvAdAdMobFirebase.h"
+#include "kvlib/data/kvRandom.h"
 
 #include "engine/io/Device.h"
 #include "engine/io/FileUtils.h"
 
 #include <memory>
+
+namespace {
+
+// The particles' seed of headless runs, in place of the time.
+constexpr uint32_t REPEATABLE_SEED = 20240601;
+
+} // namespace
 
 platform::HostedApplication createGameApplication(const std::string& commandLine) {
     // They outlive the application: services call them until the process ends.
@@ -49,6 +57,7 @@ platform::HostedApplication createGameApplication(const std::string& commandLine
     // The host turns --lang into the device's language override: the player's explicit choice.
     if (engine::Device::hasLanguageOverride()) SaveLanguage::Explicit = engine::Device::getLanguageCode();
     platform::HostedApplication hosted = createQuarnApplication(commandLine);
+    hosted.makeRepeatable = [] { kvRandom::Global.Seed(REPEATABLE_SEED); };
     if (Config* config = Config::Get())
         config->GetDownloader().SetBaseURL(ConfigDownloader::ResolveBaseURL(commandLine));
     // The application reads these while it launches, as it would on the phone.

@@ -6,10 +6,9 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/io/AudioEngine.h"
-#include "engine/io/Device.h"
-#include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
+#include "platform/HostSetup.h"
 #include "platform/headless/HeadlessView.h"
 #include "platform/script/DirectorScriptHost.h"
 #include "platform/script/Script.h"
@@ -26,12 +25,6 @@ namespace platform {
 namespace {
 
 constexpr const char* WINDOW_TITLE = "Quarn";
-
-std::string absolutePath(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
-}
 
 bool readWholeFile(const std::string& path, std::string& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -68,35 +61,11 @@ Host::~Host() {
 }
 
 bool Host::_setUpFiles() {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!_options.dataDir.empty()) files->setResourceRoot(absolutePath(_options.dataDir));
-    if (!files->isDirectoryExist(files->getResourceRoot()))
-        engine::log("quarn: no data directory at %s", files->getResourceRoot().c_str());
-
-    std::string saveDir = _options.saveDir.empty() ? engine::FileUtils::defaultWritablePath("quarn")
-                                                   : absolutePath(_options.saveDir);
-    if (!files->createDirectory(saveDir)) {
-        std::fprintf(stderr, "quarn: cannot create the save directory %s\n", saveDir.c_str());
-        if (!_options.saveDir.empty()) return false;
-    }
-    files->setWritablePath(saveDir);
-
-    // Textures (and the sheets and fonts read with them) go through the same search paths.
-    engine::TextureCache& textures = engine::TextureCache::getInstance();
-    textures.setPathResolver(
-        [](const std::string& path) { return engine::FileUtils::getInstance()->fullPathForFilename(path); });
-    textures.setFileReader([](const std::string& fullPath) {
-        return engine::FileUtils::getInstance()->getDataFromFile(fullPath);
-    });
-    return true;
+    return setUpHostFiles(_options);
 }
 
 void Host::_setUpLanguage() {
-    if (_options.language.empty()) return;
-    int code = engine::Device::languageCodeForLocale(_options.language);
-    if (code == static_cast<int>(engine::LanguageType::ENGLISH) && _options.language.rfind("en", 0) != 0)
-        engine::log("quarn: unknown language \"%s\", using English", _options.language.c_str());
-    engine::Device::setLanguageOverride(code);
+    setUpHostLanguage(_options);
 }
 
 int Host::run(const ApplicationFactory& factory) {
@@ -144,6 +113,7 @@ int Host::run(const ApplicationFactory& factory) {
         std::fprintf(stderr, "quarn: the application could not be created\n");
         return 1;
     }
+    if (_options.headless && s.app.makeRepeatable) s.app.makeRepeatable();
     bool launched = s.app.application->applicationDidFinishLaunching();
     if (!s.view) {
         std::fprintf(stderr, "quarn: %s\n",

@@ -25,6 +25,9 @@ struct HostedApplication {
     std::function<engine::Texture2D*()> canvasTexture;
     // The text a node shows, for the scene dump (labels of the engine are known already).
     std::function<std::optional<std::string>(const engine::Node&)> textOf;
+    // Headless and scripted runs call it before the launch: it swaps what the application seeds from
+    // the time (the particles' generator) for fixed seeds, so that two runs draw the same frames.
+    std::function<void()> makeRepeatable;
 };
 
 // Builds the application from the command line text it reads itself ("-rWxH -instant").

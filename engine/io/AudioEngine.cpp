@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#ifndef __EMSCRIPTEN__
 #include "engine/io/SdlAudioBackend.h"
+#endif
 #include "engine/io/SilentAudioBackend.h"
 
 #include <algorithm>
@@ -39,11 +41,13 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 
 AudioBackend& AudioEngine::_backend() {
     if (!_backendPtr) {
+#ifndef __EMSCRIPTEN__
         if (_kind == BackendKind::AUTO) {
             std::string error;
             _backendPtr = SdlAudioBackend::open(error);
             if (!_backendPtr) log("AudioEngine: no audio device (%s), sound is silent", error.c_str());
         }
+#endif
         if (!_backendPtr) _backendPtr = std::make_unique<SilentAudioBackend>();
     }
     return *_backendPtr;

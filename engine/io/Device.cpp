@@ -57,6 +57,11 @@ bool isRefusedURL(const std::string& url) {
 }
 
 bool spawnOpener(const std::string& program, const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // A page starts no programs; its host opens links through the URL hook.
+    log("Device: no %s in a web page", program.c_str());
+    return false;
+#else
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // The opener needs no input; its output may go where ours goes.
@@ -78,6 +83,7 @@ bool spawnOpener(const std::string& program, const std::string& url) {
         }
     }).detach();
     return true;
+#endif
 }
 
 } // namespace

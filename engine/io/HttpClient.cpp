@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
+#ifndef __EMSCRIPTEN__
 #include "engine/io/CurlHttpTransport.h"
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -75,7 +77,9 @@ void HttpClient::get(const std::string& url, const Headers& headers, Callback ca
         request.maxBodySize = _maxBodySize;
         request.connectTimeout = _connectTimeout;
         request.totalTimeout = _totalTimeout;
+#ifndef __EMSCRIPTEN__
         if (!_transport) _transport = std::make_shared<CurlHttpTransport>();
+#endif
         transport = _transport;
     }
     {
@@ -111,6 +115,12 @@ void HttpClient::get(const std::string& url, const Headers& headers, Callback ca
         done(HttpResult{});
         return;
     }
+    if (!transport) {
+        // A host without a default transport (the page) that set none: the request fails.
+        log("HttpClient: no transport for %s", url.c_str());
+        done(HttpResult{});
+        return;
+    }
     transport->send(std::move(request), std::move(done));
 }
 
@@ -125,7 +135,9 @@ void HttpClient::setTransport(std::shared_ptr<HttpTransport> transport) {
 
 std::shared_ptr<HttpTransport> HttpClient::getTransport() {
     std::lock_guard lock(_mutex);
+#ifndef __EMSCRIPTEN__
     if (!_transport) _transport = std::make_shared<CurlHttpTransport>();
+#endif
     return _transport;
 }
 

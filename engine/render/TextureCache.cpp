@@ -115,12 +115,17 @@ void TextureCache::addImageAsync(const std::string& path, Callback callback) {
     } else {
         pending->reader = _reader ? _reader : FileReader(readPlainFile);
         _pending[key] = pending;
+#ifdef QUARN_NO_THREADS
+        // A page without threads decodes at once; the completion still waits for its due drain.
+        _decode(*pending);
+#else
         _startWorker();
         {
             std::lock_guard lock(_jobMutex);
             _jobs.push_back(pending);
         }
         _jobReady.notify_one();
+#endif
     }
     uint64_t generation = _generation;
     MainThreadQueue::getInstance().post([this, pending, generation] { _poll(pending, generation); });
@@ -179,17 +184,21 @@ void TextureCache::_workerLoop() {
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
-        Image image;
-        std::vector<uint8_t> bytes = job->reader(job->key);
-        bool decoded = !bytes.empty() && image.initWithPngData(bytes);
-        {
-            std::lock_guard lock(job->mutex);
-            job->image = std::move(image);
-            job->decoded = decoded;
-            job->done = true;
-        }
-        job->finished.notify_all();
+        _decode(*job);
     }
+}
+
+void TextureCache::_decode(Pending& job) {
+    Image image;
+    std::vector<uint8_t> bytes = job.reader(job.key);
+    bool decoded = !bytes.empty() && image.initWithPngData(bytes);
+    {
+        std::lock_guard lock(job.mutex);
+        job.image = std::move(image);
+        job.decoded = decoded;
+        job.done = true;
+    }
+    job.finished.notify_all();
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {

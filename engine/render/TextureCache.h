@@ -80,6 +80,8 @@ class TextureCache {
 
     void _startWorker();
     void _workerLoop();
+    // Reads and decodes one job's file (on the worker, or at once where there are no threads).
+    static void _decode(Pending& job);
     void _poll(std::shared_ptr<Pending> pending, uint64_t generation);
     void _complete(const std::shared_ptr<Pending>& pending);
 

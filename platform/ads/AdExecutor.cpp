@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <chrono>
 
+#ifdef QUARN_NO_THREADS
+#include <emscripten/eventloop.h>
+#endif
+
 AdExecutor::AdExecutor(Mode mode) : _mode(mode) {
+#ifndef QUARN_NO_THREADS
     if (_mode == Mode::THREAD) _thread = std::thread([this] { _Worker(); });
+#endif
 }
 
-AdExecutor::~AdExecutor() { Stop(); }
+AdExecutor::~AdExecutor() {
+    Stop();
+}
 
 void AdExecutor::Stop() {
     {
@@ -17,6 +25,11 @@ void AdExecutor::Stop() {
     }
     _wake.notify_all();
     if (_thread.joinable()) _thread.join();
+#ifdef QUARN_NO_THREADS
+    for (long timer : _timers)
+        emscripten_clear_timeout(timer);
+    _timers.clear();
+#endif
 }
 
 double AdExecutor::_Now() const {
@@ -32,7 +45,28 @@ void AdExecutor::Post(double delaySeconds, std::function<void()> task) {
         _tasks.push_back({_Now() + std::max(0.0, delaySeconds), _posted++, std::move(task)});
     }
     _wake.notify_all();
+#ifdef QUARN_NO_THREADS
+    // No worker in a page without threads: the browser's event loop runs the task when due.
+    if (_mode == Mode::THREAD) {
+        _timers.push_back(
+            emscripten_set_timeout(&AdExecutor::_OnTimer, std::max(0.0, delaySeconds) * 1000, this));
+    }
+#endif
 }
+
+#ifdef QUARN_NO_THREADS
+void AdExecutor::_OnTimer(void* self) {
+    auto* executor = static_cast<AdExecutor*>(self);
+    for (;;) {
+        Task task;
+        {
+            std::lock_guard<std::mutex> lock(executor->_mutex);
+            if (executor->_stopping || !executor->_TakeDue(executor->_Now(), task)) return;
+        }
+        task.run();
+    }
+}
+#endif
 
 bool AdExecutor::_TakeDue(double now, Task& out) {
     auto earliest = std::min_element(_tasks.begin(), _tasks.end(), [](const Task& a, const Task& b) {

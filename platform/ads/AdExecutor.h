@@ -46,4 +46,8 @@ class AdExecutor {
     uint64_t _posted = 0;
     bool _stopping = false;
     std::thread _thread;
+#ifdef QUARN_NO_THREADS
+    static void _OnTimer(void* self);
+    std::vector<long> _timers; // browser timeouts, cleared on Stop (clearing a fired one is harmless)
+#endif
 };

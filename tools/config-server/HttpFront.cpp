@@ -35,6 +35,8 @@ const char* Reason(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 204:
+        return "No Content";
     case 400:
         return "Bad Request";
     case 404:
@@ -363,8 +365,11 @@ void HttpFront::_Serve(Connection& connection, Clock::time_point now) {
 
         const HttpRequestHead& head = connection.head;
         Answer answer;
-        if (head.method != "GET") {
-            answer = {405, "text/plain", "only GET is answered\n", "method not allowed"};
+        if (head.method == "OPTIONS") {
+            // A browser's preflight, should a page send a header that needs one.
+            answer = {204, "text/plain", "", "preflight"};
+        } else if (head.method != "GET") {
+            answer = {405, "text/plain", "only GET (and OPTIONS) is answered\n", "method not allowed"};
         } else {
             try {
                 answer = _handler(head);
@@ -383,7 +388,12 @@ void HttpFront::_Answer(Connection& connection, const Answer& answer, const std:
     out = "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) + "\r\n";
     out += "Content-Type: " + answer.contentType + "\r\n";
     out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
-    if (answer.status == 405) out += "Allow: GET\r\n";
+    if (answer.status == 405) out += "Allow: GET, OPTIONS\r\n";
+    // The web build's page fetches from another origin: the browser shows it the answer only so.
+    out += "Access-Control-Allow-Origin: *\r\n";
+    if (answer.status == 204)
+        out += "Access-Control-Allow-Methods: GET\r\nAccess-Control-Allow-Headers: *\r\n"
+               "Access-Control-Max-Age: 86400\r\n";
     out += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     out += answer.body;
     connection.sent = 0;
