@@ -79,9 +79,9 @@ web: all
 	@scripts/web-env emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 		-DQUARN_WEB_DATA=$(CURDIR)/$(BUILD)/data $(WEB_CMAKE_FLAGS) > /dev/null
 	scripts/web-env cmake --build $(WEB_BUILD) -j $(JOBS)
-	@for size in 192 512; do $(BUILD)/bin/quarn-assets icon --palette assets/palette.txt --frame title.png \
-		--left-columns 14 --size $$size --margin $$((size / 8)) --background 202953 \
-		--out $(WEB_BUILD)/icon-$$size.png assets/sprites/interface.txt || exit 1; done
+	@# The application's icon, as the desktop package has it: 16 px art enlarged 12 and 32 times.
+	@for size in 192 512; do $(BUILD)/bin/quarn-assets image --palette assets/palette.txt --scale $$((size / 16)) \
+		assets/desktop/icon.txt $(WEB_BUILD)/icon-$$size.png || exit 1; done
 
 serve-web: web
 	node scripts/serve-web.js $(WEB_BUILD) $(WEB_PORT)

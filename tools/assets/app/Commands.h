@@ -11,6 +11,5 @@ int RunCheck(int argc, char** argv);
 int RunContactSheet(int argc, char** argv);
 int RunFontSheet(int argc, char** argv);
 int RunMockups(int argc, char** argv);
-int RunIcon(int argc, char** argv);
 
 } // namespace assets

@@ -22,10 +22,6 @@ const Command COMMANDS[] = {
     {"contact-sheet", assets::RunContactSheet, "contact-sheet --palette P --font FONT --out FILE SOURCES..."},
     {"font-sheet", assets::RunFontSheet, "font-sheet --palette P --font FONT --loc CSV --out FILE"},
     {"mockups", assets::RunMockups, "mockups --palette P --font FONT --loc CSV --out DIR SOURCES..."},
-    {"icon", assets::RunIcon,
-     "icon --palette P --frame NAME --size N [--margin N] [--left-columns N] [--background RRGGBB] --out "
-     "FILE "
-     "SOURCES..."},
 };
 
 } // namespace
