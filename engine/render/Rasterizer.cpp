@@ -169,11 +169,18 @@ void Rasterizer::drawQuad(const QuadCommand& quad, Surface& target) {
         }
         if (first < 0) return;
         const int count = int(_columns.size());
+        // One texel column stretched across: every pixel of a row shows the same texel.
+        const bool oneColumn = std::all_of(_columns.begin(), _columns.end(), [&](int k) { return k == _columns[0]; });
         for (int j = box.y0; j < box.y1; ++j) {
             double ly = inv.localY(0.0, centre(j) - inv.ty);
             if (!(ly >= 0 && ly < h)) continue;
-            BlendSpan::indexed(target.row(targetH - 1 - j) + first, texture.getTexels().row(ay.texel(h - ly)),
-                               _columns.data(), count, quad.colors[0], _simd);
+            const uint32_t* texRow = texture.getTexels().row(ay.texel(h - ly));
+            if (oneColumn)
+                BlendSpan::constant(target.row(targetH - 1 - j) + first, texRow[_columns[0]], count, quad.colors[0],
+                                    _simd);
+            else
+                BlendSpan::indexed(target.row(targetH - 1 - j) + first, texRow, _columns.data(), count,
+                                   quad.colors[0], _simd);
         }
         return;
     }

@@ -20,6 +20,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 
@@ -180,10 +181,14 @@ engine::Vec2 PixelRenderer::World2Pix(engine::Vec2 screenPoint) const {
 
 void PixelRenderer::_Snap(engine::Node* node) {
     for (engine::Node* child : node->getChildren()) {
+        if (child->getAnchorPoint() != engine::Vec2(0, 0)) child->setAnchorPoint({0, 0});
+        // Only a position off the pixel grid moves, and only a moved one needs putting back.
         const engine::Vec2 position = child->getPosition();
-        _saved.push_back({engine::RefPtr<engine::Node>(child), position});
-        child->setAnchorPoint({0, 0});
-        child->setPosition(std::floor(position.x), std::floor(position.y));
+        const engine::Vec2 snapped(std::floor(position.x), std::floor(position.y));
+        if (snapped != position) {
+            _saved.push_back({engine::RefPtr<engine::Node>(child), position});
+            child->setPosition(snapped);
+        }
         _Snap(child);
     }
 }
@@ -213,8 +218,10 @@ void PixelRenderer::_CollectItems(engine::Node* node) {
     for (size_t i = 0; i < children.size(); ++i) {
         engine::Node* child = children[i];
         if (!child->isVisible()) continue;
-        if (auto* menu = dynamic_cast<kvUILayoutableMenu*>(child); menu && !menu->isEnabled()) continue;
-        if (auto* item = dynamic_cast<engine::MenuItem*>(child)) _items.emplace_back(item);
+        if (engine::Menu* menu = child->asMenu();
+            menu && !menu->isEnabled() && dynamic_cast<kvUILayoutableMenu*>(menu))
+            continue;
+        if (engine::MenuItem* item = child->asMenuItem()) _items.emplace_back(item);
         _CollectItems(child);
     }
 }

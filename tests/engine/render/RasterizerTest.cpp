@@ -267,6 +267,43 @@ TEST(RasterizerPaths, AllPathsAgreeOnRandomQuads) {
     }
 }
 
+// A one-texel-wide source stretched over many pixels (a popup's shade) takes a run of its own;
+// it must blend exactly as the general path does, for see-through, opaque and half-transparent
+// texels and tints, on opaque and see-through targets.
+TEST(RasterizerPaths, StretchedSingleTexelColumnMatchesGeneralPath) {
+    struct Case {
+        uint32_t texel;
+        Color4B tint;
+    };
+    const Case cases[] = {
+        {0x80102030u, {255, 255, 255, 255}}, {0xFF405060u, {255, 255, 255, 128}},
+        {0xFF405060u, {200, 100, 50, 255}},  {0x00FFFFFFu, {255, 255, 255, 255}},
+        {0xFFFFFFFFu, {0, 0, 0, 1}},         {0x7F0000FFu, {17, 230, 99, 201}},
+    };
+    for (bool opaque : {true, false})
+        for (const Case& c : cases) {
+            Surface texels(3, 2);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x)
+                    texels.row(y)[x] = x == 1 ? c.texel : 0xFF00FF00u;
+            RefPtr<Texture2D> texture(Texture2D::create(texels));
+            // Column 1 only, stretched 40 x 30 at a fractional and a whole position.
+            for (float x : {3.0f, 3.25f}) {
+                QuadCommand q = makeQuad(texture, Rect(1, 0, 1, 2), at(x, 5, 40, 15), c.tint);
+                Surface reference = randomTarget(opaque, 3), simd = reference, scalar = reference;
+                Rasterizer general, fastSimd, fastScalar;
+                general.setFastPathEnabled(false);
+                general.setSimdEnabled(false);
+                fastScalar.setSimdEnabled(false);
+                general.drawQuad(q, reference);
+                fastSimd.drawQuad(q, simd);
+                fastScalar.drawQuad(q, scalar);
+                EXPECT_EQ(simd, reference) << std::hex << c.texel << (opaque ? "" : " see-through") << " at " << x;
+                EXPECT_EQ(scalar, reference) << std::hex << c.texel << (opaque ? "" : " see-through") << " at " << x;
+            }
+        }
+}
+
 // ---------------------------------------------------------------- colour
 
 struct BlendCase {
