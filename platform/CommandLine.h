@@ -21,6 +21,8 @@ struct HostOptions {
     std::string screenshot;
     std::string script;
     std::string configURL; // the remote configuration's base URL; empty: the application's choice
+    bool dev = false;      // the developer tools (also QUARN_DEV=1)
+    std::string profile;   // CSV of the profiler's figures for every frame; turns the tools on
 
     // The options the application reads itself, joined by spaces: "-rWxH" (the value directly after
     // the flag), "-instant" and "--config-url URL". Host paths are left out so that nothing in them

@@ -169,15 +169,22 @@ void Rasterizer::drawQuad(const QuadCommand& quad, Surface& target) {
         }
         if (first < 0) return;
         const int count = int(_columns.size());
-        // One texel column stretched across: every pixel of a row shows the same texel.
-        const bool oneColumn = std::all_of(_columns.begin(), _columns.end(), [&](int k) { return k == _columns[0]; });
+        // The texel columns the row reads, each once: a row whose texels there are all equal (a
+        // stretched plain picture, such as a popup's shade) blends one tint over its whole run.
+        _distinctColumns.assign(_columns.begin(), _columns.end());
+        std::sort(_distinctColumns.begin(), _distinctColumns.end());
+        _distinctColumns.erase(std::unique(_distinctColumns.begin(), _distinctColumns.end()),
+                               _distinctColumns.end());
+        const bool fewColumns = _distinctColumns.size() <= MAX_PLAIN_COLUMNS;
         for (int j = box.y0; j < box.y1; ++j) {
             double ly = inv.localY(0.0, centre(j) - inv.ty);
             if (!(ly >= 0 && ly < h)) continue;
             const uint32_t* texRow = texture.getTexels().row(ay.texel(h - ly));
-            if (oneColumn)
-                BlendSpan::constant(target.row(targetH - 1 - j) + first, texRow[_columns[0]], count, quad.colors[0],
-                                    _simd);
+            const uint32_t texel = texRow[_distinctColumns[0]];
+            const bool plain = fewColumns && std::all_of(_distinctColumns.begin(), _distinctColumns.end(),
+                                                         [&](int k) { return texRow[k] == texel; });
+            if (plain)
+                BlendSpan::constant(target.row(targetH - 1 - j) + first, texel, count, quad.colors[0], _simd);
             else
                 BlendSpan::indexed(target.row(targetH - 1 - j) + first, texRow, _columns.data(), count,
                                    quad.colors[0], _simd);

@@ -40,6 +40,9 @@ class Rasterizer {
     bool _fastPath = true;
     bool _simd = true;
     std::vector<int> _columns;
+    std::vector<int> _distinctColumns;
+    // Rows reading at most this many texel columns are checked for being one colour.
+    static constexpr size_t MAX_PLAIN_COLUMNS = 8;
 };
 
 } // namespace engine

@@ -16,6 +16,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
+#include "engine/core/FrameStages.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/RenderTexture.h"
@@ -196,15 +197,20 @@ void PixelRenderer::_Snap(engine::Node* node) {
 void PixelRenderer::PostUpdate(float) {
     if (!_main || !_canvas) return;
     _saved.clear();
-    _main->setAnchorPoint({0, 0});
-    _Snap(_main.get());
-
-    _canvas->beginWithClear(BACKGROUND.r, BACKGROUND.g, BACKGROUND.b, BACKGROUND.a);
-    _main->setVisible(true);
-    _canvas->visitNode(_main.get());
-    _main->setVisible(false);
-    _canvas->end();
-
+    {
+        engine::FrameStage stage("snap walk");
+        _main->setAnchorPoint({0, 0});
+        _Snap(_main.get());
+    }
+    {
+        engine::FrameStage stage("canvas render");
+        _canvas->beginWithClear(BACKGROUND.r, BACKGROUND.g, BACKGROUND.b, BACKGROUND.a);
+        _main->setVisible(true);
+        _canvas->visitNode(_main.get());
+        _main->setVisible(false);
+        _canvas->end();
+    }
+    engine::FrameStage stage("snap walk");
     for (PixelNodeSave& save : _saved)
         save.node->setPosition(save.position);
     _saved.clear();
@@ -248,6 +254,7 @@ bool PixelRenderer::_IsInside(engine::MenuItem* item, engine::Vec2 canvasPoint) 
 
 void PixelRenderer::Update(float) {
     if (!_main) return;
+    engine::FrameStage stage("touch router");
     _items.clear();
     _CollectItems(_main.get());
 

@@ -1,5 +1,8 @@
 #include "platform/script/Script.h"
 
+#include "engine/scene/Event.h"
+
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -91,6 +94,11 @@ std::optional<std::string> parseLine(std::string_view line, ScriptCommand& cmd) 
     } else if (name == "key") {
         cmd.kind = Kind::KEY_BACK;
         if (args != 1 || w[1] != "back") return "the only key is \"key back\"";
+    } else if (name == "dev") {
+        cmd.kind = Kind::DEV_KEY;
+        if (args != 1) return wrongCount("dev KEY");
+        cmd.devKey = devKeyCode(w[1]);
+        if (cmd.devKey == 0) return "unknown key \"" + std::string(w[1]) + "\"";
     } else if (name == "shot" || name == "screen" || name == "scene") {
         cmd.kind = name == "shot" ? Kind::SHOT : name == "screen" ? Kind::SCREEN : Kind::SCENE;
         // The file name is the rest of the line, so it may hold spaces.
@@ -103,6 +111,28 @@ std::optional<std::string> parseLine(std::string_view line, ScriptCommand& cmd) 
 }
 
 } // namespace
+
+int devKeyCode(std::string_view name) {
+    using engine::KeyCode;
+    std::string lower(name);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.size() == 1 && std::isalnum(static_cast<unsigned char>(lower[0])))
+        return KeyCode::letter(lower[0]);
+    if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f') {
+        int n = 0;
+        if (parseInt(lower.substr(1), n) && n >= 1 && n <= 12) return KeyCode::function(n);
+        return 0;
+    }
+    static const std::pair<const char*, int> named[] = {
+        {"up", KeyCode::UP},       {"down", KeyCode::DOWN}, {"left", KeyCode::LEFT},
+        {"right", KeyCode::RIGHT}, {"tab", KeyCode::TAB},   {"enter", KeyCode::ENTER},
+        {"space", KeyCode::SPACE}, {"back", KeyCode::BACK},
+    };
+    for (const auto& [text, code] : named)
+        if (lower == text) return code;
+    return 0;
+}
 
 std::string ScriptError::message() const {
     return "script line " + std::to_string(line) + ": " + reason + ": " + text;

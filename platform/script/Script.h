@@ -9,7 +9,7 @@ namespace platform {
 
 // One line of a test script. Coordinates are canvas pixels, origin bottom-left.
 struct ScriptCommand {
-    enum class Kind { FRAMES, WAIT, TAP, DOWN, MOVE, UP, DRAG, KEY_BACK, SHOT, SCREEN, SCENE };
+    enum class Kind { FRAMES, WAIT, TAP, DOWN, MOVE, UP, DRAG, KEY_BACK, SHOT, SCREEN, SCENE, DEV_KEY };
 
     Kind kind = Kind::FRAMES;
     int line = 0;         // 1-based line number in the script
@@ -18,6 +18,7 @@ struct ScriptCommand {
     float x1 = 0, y1 = 0; // TAP, DOWN, MOVE, DRAG start
     float x2 = 0, y2 = 0; // DRAG end
     std::string file;     // SHOT, SCREEN, SCENE
+    int devKey = 0;       // DEV_KEY: the engine key code
 };
 
 struct ScriptError {
@@ -35,6 +36,10 @@ struct Script {
 
 // Frame time the script's seconds are counted in.
 inline constexpr double SCRIPT_FRAME_TIME = 1.0 / 60;
+
+// The key of "dev KEY": F1 to F12, up, down, left, right, tab, enter, space, back, a letter or a
+// digit (any case); 0 for any other name.
+int devKeyCode(std::string_view name);
 
 // Parses a whole script. Blank lines and lines starting with "#" are skipped.
 Script parseScript(std::string_view source);

@@ -125,6 +125,10 @@ std::string ScriptRunner::_execute(const ScriptCommand& cmd, int& exitCode) {
         view.handleKey(engine::KeyCode::BACK, true);
         view.handleKey(engine::KeyCode::BACK, false);
         return {};
+    case Kind::DEV_KEY:
+        view.handleKey(cmd.devKey, true);
+        view.handleKey(cmd.devKey, false);
+        return {};
     case Kind::SHOT:
         return _writeShot(cmd.file, exitCode);
     case Kind::SCREEN:

@@ -267,10 +267,10 @@ TEST(RasterizerPaths, AllPathsAgreeOnRandomQuads) {
     }
 }
 
-// A one-texel-wide source stretched over many pixels (a popup's shade) takes a run of its own;
-// it must blend exactly as the general path does, for see-through, opaque and half-transparent
-// texels and tints, on opaque and see-through targets.
-TEST(RasterizerPaths, StretchedSingleTexelColumnMatchesGeneralPath) {
+// A plain source stretched over many pixels (a popup's shade) takes a run of its own; it must
+// blend exactly as the general path does, for see-through, opaque and half-transparent texels and
+// tints, on opaque and see-through targets, and leave a source that is not plain to the texel walk.
+TEST(RasterizerPaths, StretchedPlainSourceMatchesGeneralPath) {
     struct Case {
         uint32_t texel;
         Color4B tint;
@@ -287,20 +287,24 @@ TEST(RasterizerPaths, StretchedSingleTexelColumnMatchesGeneralPath) {
                 for (int x = 0; x < 3; ++x)
                     texels.row(y)[x] = x == 1 ? c.texel : 0xFF00FF00u;
             RefPtr<Texture2D> texture(Texture2D::create(texels));
-            // Column 1 only, stretched 40 x 30 at a fractional and a whole position.
-            for (float x : {3.0f, 3.25f}) {
-                QuadCommand q = makeQuad(texture, Rect(1, 0, 1, 2), at(x, 5, 40, 15), c.tint);
-                Surface reference = randomTarget(opaque, 3), simd = reference, scalar = reference;
-                Rasterizer general, fastSimd, fastScalar;
-                general.setFastPathEnabled(false);
-                general.setSimdEnabled(false);
-                fastScalar.setSimdEnabled(false);
-                general.drawQuad(q, reference);
-                fastSimd.drawQuad(q, simd);
-                fastScalar.drawQuad(q, scalar);
-                EXPECT_EQ(simd, reference) << std::hex << c.texel << (opaque ? "" : " see-through") << " at " << x;
-                EXPECT_EQ(scalar, reference) << std::hex << c.texel << (opaque ? "" : " see-through") << " at " << x;
-            }
+            // Column 1 alone (plain), and columns 1 and 2 (two colours), stretched 40 x 30 at a
+            // fractional and a whole position.
+            for (float x : {3.0f, 3.25f})
+                for (float width : {1.0f, 2.0f}) {
+                    QuadCommand q = makeQuad(texture, Rect(1, 0, width, 2), at(x, 5, 40 / width, 15), c.tint);
+                    Surface reference = randomTarget(opaque, 3), simd = reference, scalar = reference;
+                    Rasterizer general, fastSimd, fastScalar;
+                    general.setFastPathEnabled(false);
+                    general.setSimdEnabled(false);
+                    fastScalar.setSimdEnabled(false);
+                    general.drawQuad(q, reference);
+                    fastSimd.drawQuad(q, simd);
+                    fastScalar.drawQuad(q, scalar);
+                    EXPECT_EQ(simd, reference)
+                        << std::hex << c.texel << (opaque ? "" : " see-through") << " at " << x;
+                    EXPECT_EQ(scalar, reference)
+                        << std::hex << c.texel << (opaque ? "" : " see-through") << " at " << x;
+                }
         }
 }
 
