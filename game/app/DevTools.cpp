@@ -15,11 +15,18 @@
 #include "engine/render/Sprite.h"
 
 struct DevPopupSamples {
+    // The level play keeps an end popup open only in the mode it belongs to.
     static void Win() {
-        if (GMGame* game = GMGame::Get()) game->_OpenWinPopup();
+        GMGame* game = GMGame::Get();
+        if (!game || !game->_ui) return;
+        game->_ui->SetUIMode(UI_MODE_WON);
+        game->_OpenWinPopup();
     }
     static void GameOver() {
-        if (GMGame* game = GMGame::Get()) game->_OpenGameOverPopup();
+        GMGame* game = GMGame::Get();
+        if (!game || !game->_ui) return;
+        game->_ui->SetUIMode(UI_MODE_GAME_OVER);
+        game->_OpenGameOverPopup();
     }
 };
 
@@ -49,9 +56,8 @@ void InstallDevTools() {
     kvDebug* debug = kvDebug::Get();
     if (!debug) return;
     debug->SetCanvasSource(CanvasOfRenderer);
-    // Every popup of the game with representative content, in the order a player meets them.
-    debug->AddPopupSample("win", DevPopupSamples::Win);
-    debug->AddPopupSample("game over", DevPopupSamples::GameOver);
+    // Every popup of the game with representative content; the end-of-level ones last, as they
+    // leave the level in its won or lost mode.
     debug->AddPopupSample("pause", [] {
         if (UI* ui = UI::Get()) ui->_ShowPopup(true);
     });
@@ -77,4 +83,6 @@ void InstallDevTools() {
     debug->AddPopupSample("tooltip", [] {
         if (UI* ui = UI::Get()) ui->_ShowTooltip(Text("tuto_wrong_actg"));
     });
+    debug->AddPopupSample("win", DevPopupSamples::Win);
+    debug->AddPopupSample("game over", DevPopupSamples::GameOver);
 }

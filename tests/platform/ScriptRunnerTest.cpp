@@ -169,6 +169,13 @@ TEST_F(ScriptRunnerTest, KeyBackPressesAndReleasesTheBackKey) {
     EXPECT_EQ(input.keys, (std::vector<int>{engine::KeyCode::BACK, -engine::KeyCode::BACK}));
 }
 
+TEST_F(ScriptRunnerTest, DevKeyPressesAndReleasesItsKeyBetweenFrames) {
+    ScriptResult r = run("dev F3\ndev left");
+    EXPECT_EQ(r.exitCode, 0) << r.message;
+    EXPECT_EQ(input.keys, (std::vector<int>{engine::KeyCode::function(3), -engine::KeyCode::function(3),
+                                            engine::KeyCode::LEFT, -engine::KeyCode::LEFT}));
+}
+
 TEST_F(ScriptRunnerTest, BadLinesAtRunTimeStopWithTheirLineNumber) {
     struct Case {
         const char* script;

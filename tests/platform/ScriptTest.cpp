@@ -1,5 +1,7 @@
 #include "platform/script/Script.h"
 
+#include "engine/scene/Event.h"
+
 #include <gtest/gtest.h>
 
 namespace platform {
@@ -59,6 +61,30 @@ TEST(ScriptParser, EmptyScriptHasNoCommands) {
     }
 }
 
+// "dev KEY" names the key a developer presses, in any case.
+TEST(ScriptParser, DevKeysNameTheirEngineKeyCodes) {
+    struct Case {
+        const char* name;
+        int code;
+    };
+    const Case cases[] = {
+        {"F1", engine::KeyCode::function(1)},   {"f8", engine::KeyCode::function(8)},
+        {"F12", engine::KeyCode::function(12)}, {"up", engine::KeyCode::UP},
+        {"Down", engine::KeyCode::DOWN},        {"left", engine::KeyCode::LEFT},
+        {"RIGHT", engine::KeyCode::RIGHT},      {"tab", engine::KeyCode::TAB},
+        {"enter", engine::KeyCode::ENTER},      {"space", engine::KeyCode::SPACE},
+        {"back", engine::KeyCode::BACK},        {"w", engine::KeyCode::letter('W')},
+        {"H", engine::KeyCode::letter('H')},    {"7", engine::KeyCode::digit(7)},
+    };
+    for (const Case& c : cases) {
+        Script s = parseScript(std::string("dev ") + c.name + "\n");
+        ASSERT_FALSE(s.error) << c.name;
+        ASSERT_EQ(s.commands.size(), 1u) << c.name;
+        EXPECT_EQ(s.commands[0].kind, ScriptCommand::Kind::DEV_KEY) << c.name;
+        EXPECT_EQ(s.commands[0].devKey, c.code) << c.name;
+    }
+}
+
 // A bad line stops the parse there and names its number and text.
 TEST(ScriptParser, BadLinesAreReportedWithLineNumberAndText) {
     struct Case {
@@ -88,6 +114,12 @@ TEST(ScriptParser, BadLinesAreReportedWithLineNumberAndText) {
         {"drag 0 0 1 1 -2", "0 or more"},
         {"key", "key back"},
         {"key home", "key back"},
+        {"dev", "dev KEY"},
+        {"dev F1 F2", "dev KEY"},
+        {"dev F13", "unknown key"},
+        {"dev F0", "unknown key"},
+        {"dev home", "unknown key"},
+        {"dev ab", "unknown key"},
         {"shot", "shot FILE"},
         {"scene   ", "scene FILE"},
         {"Tap 1 2", "unknown command"},

@@ -421,8 +421,10 @@ void kvDebug::_CheckPopupTexts() {
             }
         }
     }
+    _popupWasOpen = !kvUIPopup::GetOpenedPopups().empty();
     if (_popupOverflows.empty() && !_popupSamples.empty())
-        engine::log("kvDebug: popup test: %s: every text inside", _popupSamples[_popupIndex].name.c_str());
+        engine::log("kvDebug: popup test: %s: %s", _popupSamples[_popupIndex].name.c_str(),
+                    _popupWasOpen ? "every text inside" : "no popup open to check");
 }
 
 // ---- frame ----
@@ -642,6 +644,8 @@ void kvDebug::_DrawPopupTest() {
                         std::to_string(_popupSamples.size()) + ": " + _popupSamples[_popupIndex].name);
         if (!_popupReported)
             lines.emplace_back("checking the texts...");
+        else if (!_popupWasOpen)
+            lines.emplace_back("no popup open to check");
         else if (_popupOverflows.empty())
             lines.emplace_back("every text inside its popup");
     }

@@ -155,6 +155,7 @@ class kvDebug : public kvManager {
     int _popupFrames = 0;
     std::vector<std::string> _popupOverflows;
     bool _popupReported = false;
+    bool _popupWasOpen = false;
 
     std::string _message;
     float _messageTime = 0;
