@@ -207,11 +207,19 @@ void BlendSpan::constant(uint32_t* dst, uint32_t texel, int count, Color4B c, bo
     const uint32_t src = tint(texel, c);
     const uint32_t sa = src >> 24;
     if (sa == 0 || count <= 0) return;
+    int k = 0;
     if (sa == 255) {
-        std::fill(dst, dst + count, src);
+#if defined(__SSE2__)
+        if (simd) {
+            const __m128i four = _mm_set1_epi32(int(src));
+            for (; k + 4 <= count; k += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), four);
+        }
+#endif
+        for (; k < count; ++k)
+            dst[k] = src;
         return;
     }
-    int k = 0;
 #if defined(__SSE2__)
     if (simd) {
         // Over an opaque target each lane is round((s * a + d * (255 - a)) / 255), as blendWide

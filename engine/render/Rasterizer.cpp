@@ -85,8 +85,49 @@ uint32_t Rasterizer::blend(uint32_t dst, uint32_t src) {
 }
 
 void Rasterizer::draw(const RenderQueue& queue, Surface& target) {
-    for (const QuadCommand& quad : queue.getCommands())
-        drawQuad(quad, target);
+    const std::vector<QuadCommand>& quads = queue.getCommands();
+    // What lies under an opaque quad covering the whole target cannot show: start there.
+    size_t first = 0;
+    if (_fastPath)
+        for (size_t i = quads.size(); i-- > 0;)
+            if (_coversOpaquely(quads[i], target)) {
+                first = i;
+                break;
+            }
+    for (size_t i = first; i < quads.size(); ++i)
+        drawQuad(quads[i], target);
+}
+
+// Every pixel of the target under the quad, each showing an opaque texel at full colour alpha: the
+// pixels it leaves are its own, whatever was drawn before.
+bool Rasterizer::_coversOpaquely(const QuadCommand& quad, const Surface& target) const {
+    const AffineTransform& t = quad.transform;
+    if (!quad.texture || quad.rotated || t.b != 0 || t.c != 0 || !uniformColor(quad) || quad.colors[0].a != 255)
+        return false;
+    const IntRect bounds = target.bounds();
+    if (bounds.empty() || quad.clip.intersect(bounds) != bounds) return false;
+    const Texture2D& texture = *quad.texture;
+    const double w = quad.source.size.width, h = quad.source.size.height;
+    if (!(w > 0 && h > 0) || t.a == 0 || t.d == 0 || !std::isfinite(t.tx) || !std::isfinite(t.ty)) return false;
+    // Coverage is monotonic along each axis: the first and last pixel centres decide.
+    const InverseMap inv = inverseOf(t.a, 0, 0, t.d, t.tx, t.ty);
+    for (int i : {bounds.x0, bounds.x1 - 1}) {
+        const double lx = inv.localX(centre(i) - inv.tx, 0.0);
+        if (!(lx >= 0 && lx < w)) return false;
+    }
+    for (int j : {bounds.y0, bounds.y1 - 1}) {
+        const double ly = inv.localY(0.0, centre(j) - inv.ty);
+        if (!(ly >= 0 && ly < h)) return false;
+    }
+    // The texels it can sample: its source span, which must lie in the texture (no wrapping).
+    const Axis ax(quad.source.origin.x, w, texture.getPixelsWide(), texture.getTexParameters().wrapS);
+    const Axis ay(quad.source.origin.y, h, texture.getPixelsHigh(), texture.getTexParameters().wrapT);
+    if (ax.lo < 0 || ay.lo < 0 || ax.hi >= texture.getPixelsWide() || ay.hi >= texture.getPixelsHigh()) return false;
+    if (long(ax.hi - ax.lo + 1) * long(ay.hi - ay.lo + 1) > MAX_COVER_TEXELS) return false;
+    for (int y = ay.lo; y <= ay.hi; ++y)
+        for (int x = ax.lo; x <= ax.hi; ++x)
+            if ((texture.texel(x, y) >> 24) != 255) return false;
+    return true;
 }
 
 // A quad of whole texels placed on whole pixels, unscaled or mirrored: with the edge at X + 0.5, the

@@ -36,6 +36,9 @@ class Rasterizer {
 
   private:
     bool _drawWholePixels(const QuadCommand& quad, Surface& target, const IntRect& clip);
+    bool _coversOpaquely(const QuadCommand& quad, const Surface& target) const;
+    // Larger sources are not searched for transparent texels.
+    static constexpr long MAX_COVER_TEXELS = 4096;
 
     bool _fastPath = true;
     bool _simd = true;

@@ -308,6 +308,52 @@ TEST(RasterizerPaths, StretchedPlainSourceMatchesGeneralPath) {
         }
 }
 
+// An opaque quad over the whole target hides what was drawn before it; the rasteriser may skip
+// that, and must give the pixels of drawing everything. Covers that fall short by a pixel, by a
+// see-through texel or a colour alpha of 254 hide nothing and skip nothing.
+TEST(RasterizerPaths, OpaqueCoverOfTheWholeTargetGivesThePixelsOfDrawingEverything) {
+    struct Cover {
+        const char* name;
+        float x, y, scale;
+        uint32_t corner; // texel (0, 0) of the plain 4 x 4 source
+        uint8_t alpha;
+    };
+    const Cover covers[] = {
+        {"exact cover", 0.5f, 0.5f, 48, 0xFF405060u, 255},
+        {"larger, fractional", -3.25f, -7.5f, 60, 0xFF405060u, 255},
+        {"one column short", 1.5f, 0.5f, 48, 0xFF405060u, 255},
+        {"see-through texel", 0.5f, 0.5f, 48, 0x80405060u, 255},
+        {"colour alpha 254", 0.5f, 0.5f, 48, 0xFF405060u, 254},
+    };
+    auto sheet = makeTexture(16, 16);
+    for (const Cover& c : covers) {
+        Surface texels(4, 4, {0x60, 0x50, 0x40, 0xFF});
+        texels.row(0)[0] = c.corner;
+        RefPtr<Texture2D> plain(Texture2D::create(texels));
+        RenderQueue queue;
+        std::mt19937 rng(77);
+        std::uniform_real_distribution<float> pos(-10, 130);
+        auto scatter = [&](int n) {
+            for (int k = 0; k < n; ++k)
+                queue.addQuad(makeQuad(sheet, Rect(float(rng() % 8), float(rng() % 8), 5, 4),
+                                       at(std::floor(pos(rng)), std::floor(pos(rng)), k % 2 ? 2.0f : 1.0f),
+                                       {255, 255, 255, uint8_t(rng())}));
+        };
+        scatter(40);
+        queue.addQuad(
+            makeQuad(plain, Rect(0, 0, 4, 4), at(c.x, c.y, c.scale, c.scale), {255, 255, 255, c.alpha}));
+        scatter(20);
+        for (bool opaque : {true, false}) {
+            Surface reference = randomTarget(opaque, 5), fast = reference;
+            Rasterizer general, rasterizer;
+            general.setFastPathEnabled(false);
+            general.draw(queue, reference);
+            rasterizer.draw(queue, fast);
+            EXPECT_EQ(fast, reference) << c.name << (opaque ? "" : " see-through");
+        }
+    }
+}
+
 // ---------------------------------------------------------------- colour
 
 struct BlendCase {
