@@ -98,10 +98,21 @@ void Rasterizer::draw(const RenderQueue& queue, Surface& target) {
         drawQuad(quads[i], target);
 }
 
+bool Rasterizer::hidesTarget(const RenderQueue& queue, const Surface& target) const {
+    if (!_fastPath) return false;
+    for (const QuadCommand& quad : queue.getCommands())
+        if (_coversOpaquely(quad, target)) return true;
+    return false;
+}
+
 // Every pixel of the target under the quad, each showing an opaque texel at full colour alpha: the
 // pixels it leaves are its own, whatever was drawn before.
 bool Rasterizer::_coversOpaquely(const QuadCommand& quad, const Surface& target) const {
     const AffineTransform& t = quad.transform;
+    // Most quads are far smaller than the target: that test goes first, as it runs for each quad.
+    if (std::abs(t.a * quad.source.size.width) < float(target.getWidth()) ||
+        std::abs(t.d * quad.source.size.height) < float(target.getHeight()))
+        return false;
     if (!quad.texture || quad.rotated || t.b != 0 || t.c != 0 || !uniformColor(quad) || quad.colors[0].a != 255)
         return false;
     const IntRect bounds = target.bounds();

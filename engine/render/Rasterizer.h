@@ -23,6 +23,9 @@ class Rasterizer {
     static constexpr double SAMPLE_NUDGE = 1.0 / 1024;
 
     void draw(const RenderQueue& queue, Surface& target);
+    // Whether drawing the queue leaves nothing of the target's pixels showing: one of its quads is
+    // opaque over the whole target. A clear before it can then be left out.
+    bool hidesTarget(const RenderQueue& queue, const Surface& target) const;
     void drawQuad(const QuadCommand& quad, Surface& target);
 
     // Axis-aligned quads of one colour take faster paths: whole-pixel unscaled (or mirrored) quads an

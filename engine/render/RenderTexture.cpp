@@ -39,7 +39,9 @@ void RenderTexture::begin() {
 
 void RenderTexture::beginWithClear(Color4B clearColor) {
     begin();
-    _surface.fill(clearColor);
+    // Done at the end, unless what is drawn hides it anyway (a popup's opaque shade).
+    _pendingClear = true;
+    _clearColor = clearColor;
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -65,6 +67,8 @@ void RenderTexture::end() {
         log("RenderTexture: end without begin");
         return;
     }
+    if (_pendingClear && !_rasterizer.hidesTarget(_queue, _surface)) _surface.fill(_clearColor);
+    _pendingClear = false;
     _rasterizer.draw(_queue, _surface);
     // Release the frame's textures now rather than at the next begin.
     _queue.clear();

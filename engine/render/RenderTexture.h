@@ -55,6 +55,8 @@ class RenderTexture : public Node {
     RenderQueue _queue;
     Rasterizer _rasterizer;
     bool _drawing = false;
+    bool _pendingClear = false;
+    Color4B _clearColor;
 };
 
 } // namespace engine
