@@ -82,8 +82,6 @@ void kvDebugProfiler::frameEnd() {
     const uint64_t allocations = engine::frame_stages::allocations.load(std::memory_order_relaxed);
     Frame frame{now - _frameStart, allocations - _allocationsAtStart - _excludedAllocations};
     _excludedAllocations = 0;
-    _frameStart = now;
-    _allocationsAtStart = allocations;
     ++_frames;
 
     _history.push_back(frame);
@@ -109,6 +107,9 @@ void kvDebugProfiler::frameEnd() {
         std::fprintf(_csv, "%llu,allocations,%llu\n", static_cast<unsigned long long>(_frames),
                      static_cast<unsigned long long>(frame.allocations));
     }
+    // The profiler's own bookkeeping belongs to no frame.
+    _allocationsAtStart = _Allocations();
+    _frameStart = _Now();
 }
 
 double kvDebugProfiler::AverageFrameSeconds() const {
