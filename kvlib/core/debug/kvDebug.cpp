@@ -70,6 +70,25 @@ std::string Stamp() {
     return out;
 }
 
+// What a log line from another source than the engine log starts with.
+std::string Prefix(kvDebugLog::Kind kind) {
+    return kind == kvDebugLog::ENGINE ? std::string() : std::string(kvDebugLog::KindName(kind)) + ": ";
+}
+
+// Splits a line to at most `width` characters a piece, after a space or a slash when there is one.
+std::vector<std::string> Wrap(const std::string& line, size_t width, const std::string& indent = "  ") {
+    std::vector<std::string> pieces;
+    std::string rest = line;
+    while (width > 0 && rest.size() > width) {
+        size_t cut = rest.find_last_of(" /", width - 1);
+        cut = cut == std::string::npos || cut < width / 2 ? width : cut + 1;
+        pieces.push_back(rest.substr(0, cut));
+        rest = indent + rest.substr(cut);
+    }
+    pieces.push_back(rest);
+    return pieces;
+}
+
 } // namespace
 
 bool kvDebug::IsWanted() {
@@ -447,8 +466,25 @@ void kvDebug::PostUpdate(float) {
     _overlay.End();
 }
 
-void kvDebug::_Panel(const std::vector<std::string>& lines, engine::Color3B color) {
-    if (lines.empty()) return;
+std::vector<std::string> kvDebug::_Fit(const std::string& line, float margin, const std::string& indent) {
+    float screen = 0;
+    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
+        screen = view->getFrameSize().width;
+    const float room = screen - margin, width = _overlay.Measure(line);
+    if (width <= room || width <= 0 || room <= 0) return {line};
+    // Characters are near enough the same width to cut by their count.
+    const size_t count =
+        std::max<size_t>(8, static_cast<size_t>(static_cast<float>(line.size()) * room / width));
+    return Wrap(line, count, indent);
+}
+
+void kvDebug::_Panel(const std::vector<std::string>& given, engine::Color3B color) {
+    if (given.empty()) return;
+    // Lines wider than the screen go on below, indented; the title stays first.
+    std::vector<std::string> lines;
+    for (const std::string& line : given)
+        for (std::string& piece : _Fit(line, static_cast<float>(_overlay.GetTextScale()) * 8, "  "))
+            lines.push_back(std::move(piece));
     const float line = static_cast<float>(_overlay.LineHeight());
     const float pad = static_cast<float>(_overlay.GetTextScale()) * 2;
     float width = 0;
@@ -658,7 +694,12 @@ void kvDebug::_DrawPopupTest() {
 }
 
 void kvDebug::_DrawLog() {
-    const std::vector<kvDebugLog::Line> lines = _log.Last(LOG_LINES);
+    std::vector<kvDebugLog::Line> lines;
+    for (const kvDebugLog::Line& line : _log.Last(LOG_LINES))
+        for (std::string& piece :
+             _Fit(line.text,
+                  static_cast<float>(_overlay.GetTextScale()) * 8 + _overlay.Measure(Prefix(line.kind)), ""))
+            lines.push_back({line.kind, std::move(piece)});
     const float line = static_cast<float>(_overlay.LineHeight());
     const float scale = static_cast<float>(_overlay.GetTextScale());
     const float height = line * static_cast<float>(lines.size() + 1) + scale * 4;
@@ -669,9 +710,7 @@ void kvDebug::_DrawLog() {
                                       : it->kind == kvDebugLog::CONSOLE ? engine::Color3B{120, 220, 255}
                                       : it->kind == kvDebugLog::BRIDGE  ? engine::Color3B{255, 213, 0}
                                                                         : engine::Color3B{150, 255, 150};
-        const std::string prefix =
-            it->kind == kvDebugLog::ENGINE ? "" : std::string(kvDebugLog::KindName(it->kind)) + ": ";
-        width = std::max(width, _overlay.Text(scale * 4, y, prefix + it->text, color));
+        width = std::max(width, _overlay.Text(scale * 4, y, Prefix(it->kind) + it->text, color));
     }
     width = std::max(width, _overlay.Text(scale * 4, y, "ON-SCREEN LOG", TITLE));
     _overlay.Rect(scale * 2, _bottom, width + scale * 4, height, PANEL);

@@ -119,6 +119,8 @@ class kvDebug : public kvManager {
     // Drawing, each adds to the overlay; panels stack from the top.
     void _Draw();
     void _Panel(const std::vector<std::string>& lines, engine::Color3B color);
+    // The line in pieces that fit the screen's width less the margin.
+    std::vector<std::string> _Fit(const std::string& line, float margin, const std::string& indent);
     void _DrawHelp();
     void _DrawNavigator();
     void _DrawLayout();

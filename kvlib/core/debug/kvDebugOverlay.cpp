@@ -78,6 +78,17 @@ float kvDebugOverlay::Text(float x, float y, const std::string& text, engine::Co
     return label->getContentSize().width * static_cast<float>(_textScale);
 }
 
+float kvDebugOverlay::Measure(const std::string& text) {
+    if (_font.empty() || text.empty()) return 0;
+    if (!_ruler) {
+        engine::Label* label = engine::Label::createWithBMFont(_font, text);
+        if (!label) return 0;
+        _ruler = engine::RefPtr<engine::Label>(label);
+    }
+    if (_ruler->getString() != text) _ruler->setString(text);
+    return _ruler->getContentSize().width * static_cast<float>(_textScale);
+}
+
 void kvDebugOverlay::End() {
     for (size_t i = _usedRects; i < _rects.size(); ++i)
         _rects[i]->setVisible(false);

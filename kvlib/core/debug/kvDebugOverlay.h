@@ -46,6 +46,8 @@ class kvDebugOverlay {
     // Bottom-left of the first line at (x, y); returns the width in screen pixels. Nothing is drawn
     // before the font has loaded (returns 0).
     float Text(float x, float y, const std::string& text, engine::Color3B color);
+    // Width of a text in screen pixels, as Text would draw it; 0 before the font has loaded.
+    float Measure(const std::string& text);
     // Hides what was not drawn again; the overlay shows only when something was.
     void End();
     bool IsShowing() const;
@@ -56,6 +58,7 @@ class kvDebugOverlay {
     std::vector<engine::RefPtr<engine::Sprite>> _rects;
     std::vector<engine::RefPtr<engine::Label>> _labels;
     size_t _usedRects = 0, _usedLabels = 0;
+    engine::RefPtr<engine::Label> _ruler;
     std::string _font;
     int _textScale = 2;
 };
