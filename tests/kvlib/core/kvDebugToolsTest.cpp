@@ -79,6 +79,24 @@ TEST(kvDebugLog, KeepsTheLastLinesAndTagsALineLoggedTwice) {
     EXPECT_EQ(log.Last(2)[1].text, "two");
 }
 
+// The engine log may be written from any thread (texture decoders, network): lines from two
+// threads at once are all kept, none torn.
+TEST(kvDebugLog, TakesLinesFromSeveralThreads) {
+    kvDebugLog log;
+    auto writer = [&log](const std::string& who) {
+        for (int i = 0; i < 500; ++i)
+            log.Add(kvDebugLog::ENGINE, who + " " + std::to_string(i));
+    };
+    std::thread first(writer, "first"), second(writer, "second");
+    for (int i = 0; i < 100; ++i)
+        log.Last(5);
+    first.join();
+    second.join();
+    EXPECT_EQ(log.GetTotal(), 1000u);
+    for (const kvDebugLog::Line& line : log.Last(kvDebugLog::MAX_LINES))
+        EXPECT_TRUE(line.text.rfind("first ", 0) == 0 || line.text.rfind("second ", 0) == 0) << line.text;
+}
+
 // root > a (hidden) > a1, b > b1, c: the walk in drawing order passes over hidden nodes unless shown.
 class NavigatorTree : public ::testing::Test {
   protected:
