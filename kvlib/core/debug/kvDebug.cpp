@@ -657,7 +657,12 @@ void kvDebug::_DrawBoxes() {
     _DrawNodeBoxes(canvas.root, 0);
     std::vector<std::string> lines{"DEBUG DRAWING", "nodes: colour by depth", "touch targets: cyan",
                                    "popups: orange, grid: 8 px"};
+    std::vector<const kvUIPopup*> seen;
     for (kvUIPopup* popup : kvUIPopup::GetOpenedPopups()) {
+        // The popup's own debug drawing, its node tree in the log, once per popup shown.
+        seen.push_back(popup);
+        if (std::find(_popupsDrawn.begin(), _popupsDrawn.end(), popup) == _popupsDrawn.end())
+            popup->DebugDraw();
         const engine::Rect world = popup->GetBoundingBox();
         const engine::Rect box{std::floor(world.origin.x), std::floor(world.origin.y),
                                std::floor(world.origin.x + world.size.width) - std::floor(world.origin.x),
@@ -668,6 +673,7 @@ void kvDebug::_DrawBoxes() {
                       box.origin.y, box.size.width, box.size.height);
         lines.emplace_back(buf);
     }
+    _popupsDrawn = std::move(seen);
     _Panel(lines, TEXT);
 }
 
@@ -700,6 +706,8 @@ void kvDebug::_DrawLog() {
              _Fit(line.text,
                   static_cast<float>(_overlay.GetTextScale()) * 8 + _overlay.Measure(Prefix(line.kind)), ""))
             lines.push_back({line.kind, std::move(piece)});
+    // The last rows, whatever the lines were cut into.
+    if (lines.size() > LOG_LINES) lines.erase(lines.begin(), lines.end() - LOG_LINES);
     const float line = static_cast<float>(_overlay.LineHeight());
     const float scale = static_cast<float>(_overlay.GetTextScale());
     const float height = line * static_cast<float>(lines.size() + 1) + scale * 4;

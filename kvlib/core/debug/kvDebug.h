@@ -22,6 +22,7 @@ class EventListenerKeyboard;
 class EventListenerMouse;
 class Node;
 } // namespace engine
+class kvUIPopup;
 
 // Where the game's canvas is: its root node and where its pixels land on the screen.
 struct kvDebugCanvas {
@@ -158,6 +159,8 @@ class kvDebug : public kvManager {
     std::vector<std::string> _popupOverflows;
     bool _popupReported = false;
     bool _popupWasOpen = false;
+    // Popups whose tree the debug drawing has logged, while they stay open.
+    std::vector<const kvUIPopup*> _popupsDrawn;
 
     std::string _message;
     float _messageTime = 0;
