@@ -88,6 +88,10 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             if (!takeNonEmpty(options.screenshot)) return fail("--screenshot needs a file name");
         } else if (arg == "--script") {
             if (!takeNonEmpty(options.script)) return fail("--script needs a file name");
+        } else if (arg == "--dev") {
+            options.dev = true;
+        } else if (arg == "--profile") {
+            if (!takeNonEmpty(options.profile)) return fail("--profile needs a file name");
         } else if (arg == "--config-url") {
             if (!takeNonEmpty(options.configURL)) return fail("--config-url needs a URL");
             // The application finds its own options anywhere in its command line.
@@ -134,6 +138,8 @@ std::string usageText(const std::string& programName) {
            "  --frames N          run N frames, then quit\n"
            "  --screenshot FILE   write the last frame as PNG when quitting\n"
            "  --script FILE       run a script of input and captures (implies --headless)\n"
+           "  --dev               developer tools (F1 lists their keys); also QUARN_DEV=1\n"
+           "  --profile FILE      write the profiler's figures of every frame to a CSV file\n"
            "  --config-url URL    base URL of the remote configuration server (default:\n"
            "                      $QUARN_CONFIG_URL when set, else the game's built-in one)\n"
            "  --date YYYY-MM-DD   the day of the daily level (default: $QUARN_DATE when set,\n"

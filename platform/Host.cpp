@@ -1,23 +1,31 @@
 #include "platform/Host.h"
 
 #include "engine/app/Application.h"
+#include "engine/app/DevCapture.h"
 #include "engine/app/Director.h"
 #include "engine/app/GLViewFactory.h"
 #include "engine/core/Clock.h"
+#include "engine/core/FrameStages.h"
 #include "engine/core/Log.h"
 #include "engine/io/AudioEngine.h"
 #include "engine/render/Image.h"
+#include "engine/render/Label.h"
 #include "engine/render/TextureCache.h"
 #include "platform/HostSetup.h"
+#include "engine/scene/Scene.h"
+#include "platform/CanvasPlacement.h"
 #include "platform/headless/HeadlessView.h"
 #include "platform/script/DirectorScriptHost.h"
+#include "platform/script/SceneJson.h"
 #include "platform/script/Script.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/sdl/SdlView.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace platform {
@@ -108,6 +116,9 @@ int Host::run(const ApplicationFactory& factory) {
         return s.view;
     });
 
+    // The developer tools read these when the application installs its services.
+    if (_options.dev) setenv("QUARN_DEV", "1", 1);
+    if (!_options.profile.empty()) setenv("QUARN_PROFILE", absolutePath(_options.profile).c_str(), 1);
     s.app = factory(_options.applicationCommandLine());
     if (!s.app.application) {
         std::fprintf(stderr, "quarn: the application could not be created\n");
@@ -126,6 +137,7 @@ int Host::run(const ApplicationFactory& factory) {
         return 1;
     }
     engine::Director::getInstance()->setOpenGLView(s.view);
+    _installCaptureWriters();
 
     int status = 0;
     if (_options.headless) {
@@ -146,7 +158,10 @@ int Host::_runWindow() {
     double last = engine::Clock::monotonicSeconds();
     int frames = 0;
     while (!director->isEnded() && (_options.frames < 0 || frames < _options.frames)) {
-        if (!view.pollEvents()) break;
+        {
+            engine::FrameStage stage("input");
+            if (!view.pollEvents()) break;
+        }
         double frameStart = engine::Clock::monotonicSeconds();
         double dt = std::clamp(frameStart - last, 0.0, MAX_FRAME_TIME);
         last = frameStart;
@@ -166,7 +181,11 @@ int Host::_runHeadless() {
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
     HeadlessView& view = *_state->headless;
     auto frame = [&]() {
-        if (director->isEnded() || !view.pollEvents()) return false;
+        if (director->isEnded()) return false;
+        {
+            engine::FrameStage stage("input");
+            if (!view.pollEvents()) return false;
+        }
         director->mainLoop(static_cast<float>(HeadlessView::FRAME_TIME));
         audio->update(HeadlessView::FRAME_TIME);
         return !director->isEnded();
@@ -196,17 +215,54 @@ void Host::_putAway() {
     s.app.application->applicationDidEnterBackground();
 }
 
-bool Host::_writeScreenshot() {
-    engine::Surface screen;
-    bool captured = false;
+// The developer tools' capture key writes through these what the script commands write.
+void Host::_installCaptureWriters() {
+    State& s = *_state;
+    engine::DevCaptureWriters& writers = engine::devCaptureWriters();
+    writers.canvasPng = [&s](const std::string& file) {
+        const engine::RenderQueue& frame = engine::Director::getInstance()->getLastFrame();
+        engine::Texture2D* named = s.app.canvasTexture ? s.app.canvasTexture() : nullptr;
+        const engine::QuadCommand* canvas = findCanvasQuad(frame, named);
+        const engine::Texture2D* texture = canvas ? canvas->texture.get() : named;
+        return texture && engine::Image::savePng(texture->getTexels(), file);
+    };
+    writers.windowPng = [this](const std::string& file) {
+        engine::Surface screen;
+        if (!_captureWindow(screen)) return false;
+        return engine::Image::savePng(screen, file);
+    };
+    writers.sceneJson = [&s](const std::string& file) {
+        engine::Node* scene = engine::Director::getInstance()->getRunningScene();
+        if (!scene) return false;
+        SceneJsonOptions options;
+        options.canvasRoot = s.app.canvasRoot ? s.app.canvasRoot() : scene->getChildByName("main");
+        options.textOf = [&s](const engine::Node& node) -> std::optional<std::string> {
+            if (s.app.textOf)
+                if (std::optional<std::string> text = s.app.textOf(node)) return text;
+            if (const auto* label = dynamic_cast<const engine::Label*>(&node)) return label->getString();
+            return std::nullopt;
+        };
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << sceneToJsonText(*scene, options);
+        out.close();
+        return static_cast<bool>(out);
+    };
+}
+
+bool Host::_captureWindow(engine::Surface& screen) {
     if (_state->headless) {
         screen = _state->headless->screenshot();
-        captured = screen.getWidth() > 0 && screen.getHeight() > 0;
-    } else if (_state->window) {
-        captured = _state->window->capture(engine::Director::getInstance()->getLastFrame(),
-                                           clearColorOfDirector(), screen);
+        return screen.getWidth() > 0 && screen.getHeight() > 0;
     }
-    if (!captured) {
+    if (_state->window)
+        return _state->window->capture(engine::Director::getInstance()->getLastFrame(),
+                                       clearColorOfDirector(), screen);
+    return false;
+}
+
+bool Host::_writeScreenshot() {
+    engine::Surface screen;
+    if (!_captureWindow(screen)) {
         std::fprintf(stderr, "quarn: nothing on screen to write to %s\n", _options.screenshot.c_str());
         return false;
     }
@@ -222,6 +278,7 @@ bool Host::_writeScreenshot() {
 
 void Host::_tearDown() {
     State& s = *_state;
+    engine::devCaptureWriters() = {};
     engine::Director* director = engine::Director::getInstance();
     // The scene goes before the application and the view it may still refer to.
     director->reset();

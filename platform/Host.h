@@ -11,6 +11,7 @@
 namespace engine {
 class Application;
 class Node;
+class Surface;
 class Texture2D;
 } // namespace engine
 
@@ -56,6 +57,8 @@ class Host {
     int _runHeadless();
     void _putAway();
     bool _writeScreenshot();
+    void _installCaptureWriters();
+    bool _captureWindow(engine::Surface& screen);
     void _tearDown();
 
     HostOptions _options;

@@ -2,6 +2,7 @@
 
 #include "engine/app/GLView.h"
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/FrameStages.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ActionManager.h"
@@ -42,18 +43,28 @@ void Director::startAnimation() {
 }
 
 void Director::mainLoop(float dt) {
-    MainThreadQueue::getInstance().drain();
+    {
+        FrameStage stage("main-thread queue");
+        MainThreadQueue::getInstance().drain();
+    }
     if (_animating) {
         if (_nextDeltaIsZero) {
             dt = 0;
             _nextDeltaIsZero = false;
         }
         _deltaTime = std::max(0.0f, dt);
-        Scheduler::getDefault()->update(_deltaTime);
+        {
+            FrameStage stage("scheduler");
+            Scheduler::getDefault()->update(_deltaTime);
+        }
 
         _frame.clear();
-        if (_scene) _scene->visit(_frame, AffineTransform::identity());
+        {
+            FrameStage stage("scene visit");
+            if (_scene) _scene->visit(_frame, AffineTransform::identity());
+        }
         if (_view) {
+            FrameStage stage("present");
             Color4B clear(static_cast<uint8_t>(std::clamp(_clearColor.r, 0.0f, 1.0f) * 255 + 0.5f),
                           static_cast<uint8_t>(std::clamp(_clearColor.g, 0.0f, 1.0f) * 255 + 0.5f),
                           static_cast<uint8_t>(std::clamp(_clearColor.b, 0.0f, 1.0f) * 255 + 0.5f),
@@ -62,7 +73,11 @@ void Director::mainLoop(float dt) {
         }
         ++_totalFrames;
     }
-    AutoreleasePool::getInstance().drain();
+    {
+        FrameStage stage("autorelease pool");
+        AutoreleasePool::getInstance().drain();
+    }
+    if (FrameStageListener* listener = getFrameStageListener()) listener->frameEnd();
 }
 
 Scheduler* Director::getScheduler() const { return Scheduler::getDefault(); }

@@ -203,4 +203,51 @@ void BlendSpan::indexed(uint32_t* dst, const uint32_t* texRow, const int* column
         dst[k] = over(dst[k], tint(texRow[columns[k]], c));
 }
 
+void BlendSpan::constant(uint32_t* dst, uint32_t texel, int count, Color4B c, bool simd) {
+    const uint32_t src = tint(texel, c);
+    const uint32_t sa = src >> 24;
+    if (sa == 0 || count <= 0) return;
+    int k = 0;
+    if (sa == 255) {
+#if defined(__SSE2__)
+        if (simd) {
+            const __m128i four = _mm_set1_epi32(int(src));
+            for (; k + 4 <= count; k += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), four);
+        }
+#endif
+        for (; k < count; ++k)
+            dst[k] = src;
+        return;
+    }
+#if defined(__SSE2__)
+    if (simd) {
+        // Over an opaque target each lane is round((s * a + d * (255 - a)) / 255), as blendWide
+        // has it, with s * a + 128 the same for every pixel.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(src)), zero);
+        const __m128i a = _mm_set1_epi16(int16_t(sa));
+        const __m128i ia = _mm_set1_epi16(int16_t(255 - sa));
+        const __m128i lift = _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_set1_epi16(128));
+        const __m128i m257 = _mm_set1_epi16(257);
+        for (; k + 4 <= count; k += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + k));
+            if (!allOpaque(d, 0xFFFF)) {
+                for (int i = k; i < k + 4; ++i)
+                    dst[i] = over(dst[i], src);
+                continue;
+            }
+            const __m128i lo =
+                _mm_mulhi_epu16(_mm_add_epi16(lift, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ia)), m257);
+            const __m128i hi =
+                _mm_mulhi_epu16(_mm_add_epi16(lift, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia)), m257);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), finish(lo, hi));
+        }
+    }
+#endif
+    (void)simd;
+    for (; k < count; ++k)
+        dst[k] = over(dst[k], src);
+}
+
 } // namespace engine

@@ -18,6 +18,9 @@ struct BlendSpan {
     // Texels texRow[columns[k]].
     static void indexed(uint32_t* dst, const uint32_t* texRow, const int* columns, int count, Color4B color,
                         bool simd);
+    // One texel over a whole run: the same pixels as `strided` over equal texels, with the tint and
+    // its alpha worked out once (a stretched one-texel quad, such as a popup's shade).
+    static void constant(uint32_t* dst, uint32_t texel, int count, Color4B color, bool simd);
     // One pixel; the reference the others follow.
     static uint32_t tint(uint32_t texel, Color4B color);
     static uint32_t over(uint32_t dst, uint32_t src);

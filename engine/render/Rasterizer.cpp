@@ -85,8 +85,60 @@ uint32_t Rasterizer::blend(uint32_t dst, uint32_t src) {
 }
 
 void Rasterizer::draw(const RenderQueue& queue, Surface& target) {
+    const std::vector<QuadCommand>& quads = queue.getCommands();
+    // What lies under an opaque quad covering the whole target cannot show: start there.
+    size_t first = 0;
+    if (_fastPath)
+        for (size_t i = quads.size(); i-- > 0;)
+            if (_coversOpaquely(quads[i], target)) {
+                first = i;
+                break;
+            }
+    for (size_t i = first; i < quads.size(); ++i)
+        drawQuad(quads[i], target);
+}
+
+bool Rasterizer::hidesTarget(const RenderQueue& queue, const Surface& target) const {
+    if (!_fastPath) return false;
     for (const QuadCommand& quad : queue.getCommands())
-        drawQuad(quad, target);
+        if (_coversOpaquely(quad, target)) return true;
+    return false;
+}
+
+// Every pixel of the target under the quad, each showing an opaque texel at full colour alpha: the
+// pixels it leaves are its own, whatever was drawn before.
+bool Rasterizer::_coversOpaquely(const QuadCommand& quad, const Surface& target) const {
+    const AffineTransform& t = quad.transform;
+    // Most quads are far smaller than the target: that test goes first, as it runs for each quad.
+    if (std::abs(t.a * quad.source.size.width) < float(target.getWidth()) ||
+        std::abs(t.d * quad.source.size.height) < float(target.getHeight()))
+        return false;
+    if (!quad.texture || quad.rotated || t.b != 0 || t.c != 0 || !uniformColor(quad) || quad.colors[0].a != 255)
+        return false;
+    const IntRect bounds = target.bounds();
+    if (bounds.empty() || quad.clip.intersect(bounds) != bounds) return false;
+    const Texture2D& texture = *quad.texture;
+    const double w = quad.source.size.width, h = quad.source.size.height;
+    if (!(w > 0 && h > 0) || t.a == 0 || t.d == 0 || !std::isfinite(t.tx) || !std::isfinite(t.ty)) return false;
+    // Coverage is monotonic along each axis: the first and last pixel centres decide.
+    const InverseMap inv = inverseOf(t.a, 0, 0, t.d, t.tx, t.ty);
+    for (int i : {bounds.x0, bounds.x1 - 1}) {
+        const double lx = inv.localX(centre(i) - inv.tx, 0.0);
+        if (!(lx >= 0 && lx < w)) return false;
+    }
+    for (int j : {bounds.y0, bounds.y1 - 1}) {
+        const double ly = inv.localY(0.0, centre(j) - inv.ty);
+        if (!(ly >= 0 && ly < h)) return false;
+    }
+    // The texels it can sample: its source span, which must lie in the texture (no wrapping).
+    const Axis ax(quad.source.origin.x, w, texture.getPixelsWide(), texture.getTexParameters().wrapS);
+    const Axis ay(quad.source.origin.y, h, texture.getPixelsHigh(), texture.getTexParameters().wrapT);
+    if (ax.lo < 0 || ay.lo < 0 || ax.hi >= texture.getPixelsWide() || ay.hi >= texture.getPixelsHigh()) return false;
+    if (long(ax.hi - ax.lo + 1) * long(ay.hi - ay.lo + 1) > MAX_COVER_TEXELS) return false;
+    for (int y = ay.lo; y <= ay.hi; ++y)
+        for (int x = ax.lo; x <= ax.hi; ++x)
+            if ((texture.texel(x, y) >> 24) != 255) return false;
+    return true;
 }
 
 // A quad of whole texels placed on whole pixels, unscaled or mirrored: with the edge at X + 0.5, the
@@ -169,11 +221,25 @@ void Rasterizer::drawQuad(const QuadCommand& quad, Surface& target) {
         }
         if (first < 0) return;
         const int count = int(_columns.size());
+        // The texel columns the row reads, each once: a row whose texels there are all equal (a
+        // stretched plain picture, such as a popup's shade) blends one tint over its whole run.
+        _distinctColumns.assign(_columns.begin(), _columns.end());
+        std::sort(_distinctColumns.begin(), _distinctColumns.end());
+        _distinctColumns.erase(std::unique(_distinctColumns.begin(), _distinctColumns.end()),
+                               _distinctColumns.end());
+        const bool fewColumns = _distinctColumns.size() <= MAX_PLAIN_COLUMNS;
         for (int j = box.y0; j < box.y1; ++j) {
             double ly = inv.localY(0.0, centre(j) - inv.ty);
             if (!(ly >= 0 && ly < h)) continue;
-            BlendSpan::indexed(target.row(targetH - 1 - j) + first, texture.getTexels().row(ay.texel(h - ly)),
-                               _columns.data(), count, quad.colors[0], _simd);
+            const uint32_t* texRow = texture.getTexels().row(ay.texel(h - ly));
+            const uint32_t texel = texRow[_distinctColumns[0]];
+            const bool plain = fewColumns && std::all_of(_distinctColumns.begin(), _distinctColumns.end(),
+                                                         [&](int k) { return texRow[k] == texel; });
+            if (plain)
+                BlendSpan::constant(target.row(targetH - 1 - j) + first, texel, count, quad.colors[0], _simd);
+            else
+                BlendSpan::indexed(target.row(targetH - 1 - j) + first, texRow, _columns.data(), count,
+                                   quad.colors[0], _simd);
         }
         return;
     }

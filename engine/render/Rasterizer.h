@@ -23,6 +23,9 @@ class Rasterizer {
     static constexpr double SAMPLE_NUDGE = 1.0 / 1024;
 
     void draw(const RenderQueue& queue, Surface& target);
+    // Whether drawing the queue leaves nothing of the target's pixels showing: one of its quads is
+    // opaque over the whole target. A clear before it can then be left out.
+    bool hidesTarget(const RenderQueue& queue, const Surface& target) const;
     void drawQuad(const QuadCommand& quad, Surface& target);
 
     // Axis-aligned quads of one colour take faster paths: whole-pixel unscaled (or mirrored) quads an
@@ -36,10 +39,16 @@ class Rasterizer {
 
   private:
     bool _drawWholePixels(const QuadCommand& quad, Surface& target, const IntRect& clip);
+    bool _coversOpaquely(const QuadCommand& quad, const Surface& target) const;
+    // Larger sources are not searched for transparent texels.
+    static constexpr long MAX_COVER_TEXELS = 4096;
 
     bool _fastPath = true;
     bool _simd = true;
     std::vector<int> _columns;
+    std::vector<int> _distinctColumns;
+    // Rows reading at most this many texel columns are checked for being one colour.
+    static constexpr size_t MAX_PLAIN_COLUMNS = 8;
 };
 
 } // namespace engine

@@ -23,8 +23,8 @@ bool RenderTexture::_init(int width, int height) {
         log("RenderTexture: bad size %d x %d", width, height);
         return false;
     }
-    _surface.resize(width, height);
-    _texture = Texture2D::create(_surface);
+    // The texture's own texels are the drawing surface: a finished frame needs no copy.
+    _texture = Texture2D::create(Surface(width, height));
     if (!_texture) return false;
     _sprite = Sprite::createWithTexture(_texture.get());
     addChild(_sprite.get());
@@ -39,7 +39,9 @@ void RenderTexture::begin() {
 
 void RenderTexture::beginWithClear(Color4B clearColor) {
     begin();
-    _surface.fill(clearColor);
+    // Done at the end, unless what is drawn hides it anyway (a popup's opaque shade).
+    _pendingClear = true;
+    _clearColor = clearColor;
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -65,20 +67,21 @@ void RenderTexture::end() {
         log("RenderTexture: end without begin");
         return;
     }
-    _rasterizer.draw(_queue, _surface);
+    Surface& surface = _texture->editTexels();
+    if (_pendingClear && !_rasterizer.hidesTarget(_queue, surface)) surface.fill(_clearColor);
+    _pendingClear = false;
+    _rasterizer.draw(_queue, surface);
     // Release the frame's textures now rather than at the next begin.
     _queue.clear();
-    _texture->setTexels(_surface);
     _drawing = false;
 }
 
 void RenderTexture::clear(Color4B color) {
-    _surface.fill(color);
-    _texture->setTexels(_surface);
+    _texture->editTexels().fill(color);
 }
 
 bool RenderTexture::saveToFile(const std::string& path) const {
-    return Image::savePng(_surface, path);
+    return Image::savePng(getSurface(), path);
 }
 
 } // namespace engine

@@ -36,9 +36,9 @@ class RenderTexture : public Node {
     Sprite* getSprite() const { return _sprite.get(); }
     Texture2D* getTexture() const { return _texture.get(); }
     // The picture after the last end: canvas coordinates, bottom-left origin.
-    const Surface& getSurface() const { return _surface; }
-    int getPixelsWide() const { return _surface.getWidth(); }
-    int getPixelsHigh() const { return _surface.getHeight(); }
+    const Surface& getSurface() const { return _texture->getTexels(); }
+    int getPixelsWide() const { return getSurface().getWidth(); }
+    int getPixelsHigh() const { return getSurface().getHeight(); }
     bool saveToFile(const std::string& path) const;
 
     Rasterizer& getRasterizer() { return _rasterizer; }
@@ -49,12 +49,13 @@ class RenderTexture : public Node {
   private:
     bool _init(int width, int height);
 
-    Surface _surface;
     RefPtr<Texture2D> _texture;
     RefPtr<Sprite> _sprite;
     RenderQueue _queue;
     Rasterizer _rasterizer;
     bool _drawing = false;
+    bool _pendingClear = false;
+    Color4B _clearColor;
 };
 
 } // namespace engine

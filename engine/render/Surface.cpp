@@ -1,5 +1,9 @@
 #include "engine/render/Surface.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 
 namespace engine {
@@ -11,7 +15,18 @@ void Surface::resize(int width, int height, Color4B fillColor) {
 }
 
 void Surface::fill(Color4B color) {
-    std::fill(_pixels.begin(), _pixels.end(), packPixel(color));
+    const uint32_t pixel = packPixel(color);
+    uint32_t* p = _pixels.data();
+    const size_t n = _pixels.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels a store: a canvas is cleared every frame.
+    const __m128i four = _mm_set1_epi32(int(pixel));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
+#endif
+    for (; i < n; ++i)
+        p[i] = pixel;
 }
 
 Color4B Surface::getPixel(int x, int y) const {

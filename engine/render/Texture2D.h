@@ -37,6 +37,8 @@ class Texture2D : public Ref {
     const Surface& getTexels() const { return _texels; }
     // Replaces the texels (same or new size); used by render textures after drawing.
     void setTexels(const Surface& texels) { _texels = texels; }
+    // The texels themselves, for a render texture that draws straight into them.
+    Surface& editTexels() { return _texels; }
 
     // The rasteriser samples the nearest texel whatever the filter; the filters are kept for a
     // presenter that scales on the GPU. Wrapping applies to texel positions outside the texture.

@@ -11,6 +11,7 @@ class MenuItem;
 class Menu : public Node {
   public:
     static Menu* create();
+    Menu* asMenu() override { return this; }
 
     // Disabling also unselects every selected child item, so no item stays pressed.
     virtual void setEnabled(bool enabled);

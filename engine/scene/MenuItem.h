@@ -13,6 +13,7 @@ class MenuItem : public Node {
     using Callback = std::function<void(MenuItem* item)>;
 
     static MenuItem* create(Callback callback = nullptr);
+    MenuItem* asMenuItem() override { return this; }
 
     void setCallback(Callback callback) { _callback = std::move(callback); }
     // Calls the callback with this item, if enabled. The item stays alive through the call even

@@ -12,6 +12,8 @@
 namespace engine {
 
 class Action;
+class Menu;
+class MenuItem;
 class RenderQueue;
 
 // A scene-graph node. Children stay sorted by (local z, order of arrival) at all times, so any
@@ -166,6 +168,12 @@ class Node : public Ref {
     virtual void visit(RenderQueue& queue, const AffineTransform& parentToWorld);
     // Pushes this node's own quads. Empty for plain nodes.
     virtual void draw(RenderQueue& queue, const AffineTransform& nodeToWorld);
+
+    // --- kinds ---
+    // Cheap tests for the kinds that per-frame walks look for, where a dynamic_cast per node would
+    // cost more than the walk itself.
+    virtual MenuItem* asMenuItem() { return nullptr; }
+    virtual Menu* asMenu() { return nullptr; }
 
     // --- debugging ---
     // Run-time class name without namespace, e.g. "Node", "Sprite".

@@ -1,5 +1,7 @@
 #include "engine/scene/Scheduler.h"
 
+#include "engine/core/FrameStages.h"
+
 #include "engine/scene/ActionManager.h"
 
 #include <algorithm>
@@ -103,7 +105,10 @@ bool Scheduler::isTargetPaused(const void* target) const {
 void Scheduler::update(float dt) {
     if (_ticking) return; // a tick never nests
     _ticking = true;
-    if (_actionManager) _actionManager->update(dt);
+    if (_actionManager) {
+        FrameStage stage("actions");
+        _actionManager->update(dt);
+    }
     // The lists do not grow during the tick (additions wait in the pending lists) and removed
     // entries are only marked, so plain index walks stay valid whatever the callbacks do.
     for (size_t i = 0; i < _updates.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "game/app/Quarn.h"
 
+#include "game/app/DevTools.h"
+
 #include "game/ads/Ads.h"
 #include "game/app/LoadingAnimation.h"
 #include "game/app/QuarnIds.h"
@@ -95,6 +97,7 @@ void Quarn::Init() {
     kvAnalytics::AddUserProperty(ANA_INSTANT_PROPERTY);
     _SetIdentifiers();
     kvGame::Init();
+    InstallDevTools();
     _inited = true;
     if (kvAudio* audio = kvAudio::Get()) audio->KeepOtherMusicsPlaying();
     _saveData = std::make_unique<SaveData>();

@@ -16,10 +16,12 @@
 
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
+#include "engine/core/FrameStages.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 
@@ -180,10 +182,14 @@ engine::Vec2 PixelRenderer::World2Pix(engine::Vec2 screenPoint) const {
 
 void PixelRenderer::_Snap(engine::Node* node) {
     for (engine::Node* child : node->getChildren()) {
+        if (child->getAnchorPoint() != engine::Vec2(0, 0)) child->setAnchorPoint({0, 0});
+        // Only a position off the pixel grid moves, and only a moved one needs putting back.
         const engine::Vec2 position = child->getPosition();
-        _saved.push_back({engine::RefPtr<engine::Node>(child), position});
-        child->setAnchorPoint({0, 0});
-        child->setPosition(std::floor(position.x), std::floor(position.y));
+        const engine::Vec2 snapped(std::floor(position.x), std::floor(position.y));
+        if (snapped != position) {
+            _saved.push_back({engine::RefPtr<engine::Node>(child), position});
+            child->setPosition(snapped);
+        }
         _Snap(child);
     }
 }
@@ -191,15 +197,20 @@ void PixelRenderer::_Snap(engine::Node* node) {
 void PixelRenderer::PostUpdate(float) {
     if (!_main || !_canvas) return;
     _saved.clear();
-    _main->setAnchorPoint({0, 0});
-    _Snap(_main.get());
-
-    _canvas->beginWithClear(BACKGROUND.r, BACKGROUND.g, BACKGROUND.b, BACKGROUND.a);
-    _main->setVisible(true);
-    _canvas->visitNode(_main.get());
-    _main->setVisible(false);
-    _canvas->end();
-
+    {
+        engine::FrameStage stage("snap walk");
+        _main->setAnchorPoint({0, 0});
+        _Snap(_main.get());
+    }
+    {
+        engine::FrameStage stage("canvas render");
+        _canvas->beginWithClear(BACKGROUND.r, BACKGROUND.g, BACKGROUND.b, BACKGROUND.a);
+        _main->setVisible(true);
+        _canvas->visitNode(_main.get());
+        _main->setVisible(false);
+        _canvas->end();
+    }
+    engine::FrameStage stage("snap walk");
     for (PixelNodeSave& save : _saved)
         save.node->setPosition(save.position);
     _saved.clear();
@@ -213,8 +224,10 @@ void PixelRenderer::_CollectItems(engine::Node* node) {
     for (size_t i = 0; i < children.size(); ++i) {
         engine::Node* child = children[i];
         if (!child->isVisible()) continue;
-        if (auto* menu = dynamic_cast<kvUILayoutableMenu*>(child); menu && !menu->isEnabled()) continue;
-        if (auto* item = dynamic_cast<engine::MenuItem*>(child)) _items.emplace_back(item);
+        if (engine::Menu* menu = child->asMenu();
+            menu && !menu->isEnabled() && dynamic_cast<kvUILayoutableMenu*>(menu))
+            continue;
+        if (engine::MenuItem* item = child->asMenuItem()) _items.emplace_back(item);
         _CollectItems(child);
     }
 }
@@ -241,6 +254,7 @@ bool PixelRenderer::_IsInside(engine::MenuItem* item, engine::Vec2 canvasPoint) 
 
 void PixelRenderer::Update(float) {
     if (!_main) return;
+    engine::FrameStage stage("touch router");
     _items.clear();
     _CollectItems(_main.get());
 

@@ -23,6 +23,9 @@ class kvUIPopup;
 // The game mode everything runs in: loads levels, counts the mutations used, decides wins and
 // losses and runs the chronometer.
 class GMGame : public kvGameMode {
+    // The popup test of the developer tools opens the end-of-level popups.
+    friend struct DevPopupSamples;
+
   public:
     static constexpr int DNA_X_MARGIN = 20;
     static constexpr int STRAND_Y = 52;

@@ -1,5 +1,7 @@
 #include "kvlib/analytics/kvAnalytics.h"
 
+#include "kvlib/core/debug/kvDebug.h"
+
 #include "kvlib/core/kvFirebase.h"
 #include "kvlib/core/kvGame.h"
 
@@ -86,6 +88,8 @@ void kvAnalytics::SetUserProperty(const std::string& name, int value) {
     if (kvFirebaseAnalyticsSDK* firebase = _Firebase()) firebase->SetUserProperty(name, text);
     if (_gameAnalyticsSDK && index < static_cast<size_t>(kvGameAnalyticsSDK::CUSTOM_DIMENSIONS))
         _gameAnalyticsSDK->SetCustomDimension(static_cast<int>(index) + 1, text);
+    if (kvDebug* debug = kvDebug::Get())
+        debug->Note(kvDebugLog::ANALYTICS, "property " + name + " = " + text);
 }
 
 void kvAnalytics::SetCurrentScreen(const std::string& name) {
@@ -100,6 +104,7 @@ void kvAnalytics::GAEvent(const std::string& a, const std::string& b, const std:
         if (!part->empty()) id += ":" + *part;
     }
     if (_gameAnalyticsSDK) _gameAnalyticsSDK->AddDesignEvent(id);
+    if (kvDebug* debug = kvDebug::Get()) debug->Note(kvDebugLog::ANALYTICS, "event " + id);
 }
 
 bool kvAnalytics::AddEvent(const std::string& name, const std::string& key1, const std::string& value1,
@@ -141,6 +146,12 @@ void kvAnalytics::AddProgressionEvent(PEType kind, const std::string& type, cons
                                   : kvGameAnalyticsSDK::PROGRESSION_FAIL;
         _gameAnalyticsSDK->AddProgressionEvent(status, type, name, subname, score);
     }
+    if (kvDebug* debug = kvDebug::Get())
+        debug->Note(kvDebugLog::ANALYTICS, std::string("progression ") +
+                                               (kind == PE_START      ? "start "
+                                                : kind == PE_COMPLETE ? "complete "
+                                                                      : "fail ") +
+                                               type + " " + levelName);
     if (kind == PE_COMPLETE) _facebook.CompleteLevel(levelName);
 }
 

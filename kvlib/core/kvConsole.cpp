@@ -1,6 +1,11 @@
 #include "kvlib/core/kvConsole.h"
 
+#include "kvlib/core/debug/kvDebug.h"
+
 #include "engine/core/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
 
 kvConsole* kvConsole::_instance = nullptr;
 
@@ -13,12 +18,47 @@ kvConsole::~kvConsole() {
     if (_instance == this) _instance = nullptr;
 }
 
-void kvConsole::Log(ELogLevel, const char*, ...) {}
-void kvConsole::Log(ELogLevel, int, int, const char*, ...) {}
-void kvConsole::Log(uint16_t, int, int, const char*, ...) {}
-void kvConsole::LogId(const std::string&, const char*, ...) {}
+namespace {
+// There is no console window: in a development run the lines go to the on-screen log.
+void ToDeveloperLog(const std::string& prefix, const char* format, va_list args) {
+    kvDebug* debug = kvDebug::Get();
+    if (!debug || !format) return;
+    char buf[1024];
+    std::vsnprintf(buf, sizeof buf, format, args);
+    debug->Note(kvDebugLog::CONSOLE, prefix + buf);
+}
+} // namespace
 
-void kvConsole::LogFixed(const std::string& id, const char*, ...) {
+void kvConsole::Log(ELogLevel, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ToDeveloperLog("", format, args);
+    va_end(args);
+}
+void kvConsole::Log(ELogLevel, int, int, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ToDeveloperLog("", format, args);
+    va_end(args);
+}
+void kvConsole::Log(uint16_t, int, int, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ToDeveloperLog("", format, args);
+    va_end(args);
+}
+void kvConsole::LogId(const std::string& id, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ToDeveloperLog(id + ": ", format, args);
+    va_end(args);
+}
+
+void kvConsole::LogFixed(const std::string& id, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ToDeveloperLog(id + ": ", format, args);
+    va_end(args);
     if (!_fixedLines.contains(id)) {
         uint32_t line = static_cast<uint32_t>(_fixedLines.size());
         _fixedLines.emplace(id, line);
@@ -32,4 +72,6 @@ uint32_t kvConsole::GetFixedLine(const std::string& id) const {
     return it == _fixedLines.end() ? 0 : it->second;
 }
 
-uint16_t kvConsole::_GetColor(ELogLevel) const { return 0; }
+uint16_t kvConsole::_GetColor(ELogLevel) const {
+    return 0;
+}

@@ -1,4 +1,5 @@
 #include "kvlib/core/kvFacebook.h"
+#include "kvlib/core/debug/kvDebug.h"
 
 #include "kvlib/core/kvGame.h"
 
@@ -27,5 +28,7 @@ void kvFacebook::CompleteTutorial() {
 
 void kvFacebook::_Call(const std::string& event, const std::string& value) {
     engine::log("kvFacebook: Call %s/%s", event.c_str(), value.c_str());
+    if (kvDebug* debug = kvDebug::Get())
+        debug->Note(kvDebugLog::ANALYTICS, "kvFacebook: Call " + event + "/" + value);
     kvGame::CallToPlatform("facebook", std::vector<std::string>{event, value});
 }

@@ -2,6 +2,7 @@
 
 #include "kvlib/ads/kvAds.h"
 #include "kvlib/analytics/kvAnalytics.h"
+#include "kvlib/core/debug/kvDebug.h"
 #include "kvlib/core/kvAudio.h"
 #include "kvlib/core/kvConsole.h"
 #include "kvlib/core/kvContent.h"
@@ -28,6 +29,7 @@
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
 #include "engine/app/GLViewFactory.h"
+#include "engine/core/FrameStages.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Scene.h"
@@ -138,10 +140,12 @@ void kvGame::Init() {
     kvGenerics::SetGameInfo(GetGameShortName(), GetPlatformShortName(), GetAndroidPackage());
     kvGenerics::SetURLOpener([this](const std::string& url) { return openURL(url); });
 
-    // The framework's services, in their fixed order. The developer tools are not part of it.
+    // The framework's services, in their fixed order. The developer tools exist only in a
+    // development run.
     AddManager(new kvGenericsImpl);
     AddManager(new kvConsole);
     AddManager(new kvSave);
+    if (kvDebug::IsWanted()) AddManager(new kvDebug);
     AddManager(new kvUI);
     AddManager(new kvButtonLayerSelector);
     AddManager(new kvGraphics);
@@ -187,13 +191,36 @@ void kvGame::Term() {
     delete kvGraphics::Get();
 }
 
+const char* kvGame::_StageName(size_t index, bool post) {
+    if (_stageNames.size() != _managers.size() * 2) {
+        _stageNames.clear();
+        for (kvManager* manager : _managers) {
+            const std::string name = kvDebug::ClassNameOf(*manager);
+            _stageNames.push_back("update " + name);
+            _stageNames.push_back("post " + name);
+        }
+    }
+    return _stageNames[index * 2 + (post ? 1 : 0)].c_str();
+}
+
 void kvGame::Update(float dt) {
-    _UpdateGameMode(dt);
-    for (size_t i = 0; i < _managers.size(); ++i)
+    const bool timed = engine::getFrameStageListener() != nullptr;
+    {
+        engine::FrameStage stage("game mode switch");
+        _UpdateGameMode(dt);
+    }
+    for (size_t i = 0; i < _managers.size(); ++i) {
+        engine::FrameStage stage(timed ? _StageName(i, false) : nullptr);
         _managers[i]->Update(dt);
-    if (_currentGameMode && _currentGameMode->IsInstalled()) _currentGameMode->Update(dt);
-    for (size_t i = 0; i < _managers.size(); ++i)
+    }
+    if (_currentGameMode && _currentGameMode->IsInstalled()) {
+        engine::FrameStage stage("game mode");
+        _currentGameMode->Update(dt);
+    }
+    for (size_t i = 0; i < _managers.size(); ++i) {
+        engine::FrameStage stage(timed ? _StageName(i, true) : nullptr);
         _managers[i]->PostUpdate(dt);
+    }
     UpdateNotificationOrigin(dt);
 }
 

@@ -95,6 +95,9 @@ private:
 
     engine::Scene* _scene = nullptr;
     std::vector<kvManager*> _managers;
+    // "update NAME" and "post NAME" of each service, for the profiler; made only while one listens.
+    std::vector<std::string> _stageNames;
+    const char* _StageName(size_t index, bool post);
     int _currentGameModeId = -1;
     int _requestedGameModeId = -1;
     kvGameMode* _currentGameMode = nullptr;

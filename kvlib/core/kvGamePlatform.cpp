@@ -1,4 +1,5 @@
 // The message bridge between the library and the platform side.
+#include "kvlib/core/debug/kvDebug.h"
 #include "kvlib/core/kvAnalyticsReporter.h"
 #include "kvlib/core/kvGame.h"
 #include "kvlib/core/kvNotifications.h"
@@ -46,6 +47,7 @@ void kvGame::CallFromPlatform(const std::string& name, const std::vector<std::st
         std::string tag = first.substr(0, colon);
         std::string message = colon == std::string::npos ? std::string() : first.substr(colon + 1);
         engine::log("%s", (tag + ": " + message).c_str());
+        if (kvDebug* debug = kvDebug::Get()) debug->Note(kvDebugLog::BRIDGE, tag + ": " + message);
     } else if (name == "cachedir") {
         _cache_dir = first;
     } else if (name == "version_name") {

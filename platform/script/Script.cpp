@@ -91,8 +91,9 @@ std::optional<std::string> parseLine(std::string_view line, ScriptCommand& cmd) 
             return "bad coordinate";
         if (!parseSeconds(w[5], cmd.frames)) return "seconds must be a number, 0 or more";
         if (cmd.frames < 1) cmd.frames = 1; // the finger moves in at least one step
-    } else if (name == "key" || name == "keydown" || name == "keyup") {
-        cmd.kind = name == "key" ? Kind::KEY : name == "keydown" ? Kind::KEY_DOWN : Kind::KEY_UP;
+    } else if (name == "key" || name == "dev" || name == "keydown" || name == "keyup") {
+        // "dev KEY" reads as a developer tool's key in scripts; it presses the key like "key".
+        cmd.kind = name == "keydown" ? Kind::KEY_DOWN : name == "keyup" ? Kind::KEY_UP : Kind::KEY;
         if (args != 1) return wrongCount((std::string(name) + " NAME").c_str());
         cmd.key = keyCodeForName(w[1]);
         if (cmd.key == 0)

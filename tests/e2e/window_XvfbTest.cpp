@@ -476,5 +476,99 @@ TEST_F(WindowUnderXvfb, F11TogglesFullScreen) {
     EXPECT_FALSE(game.wait(0)) << "the game ended: " << readFile(_dir.file("game.err"));
 }
 
+// The developer tools in the window: each key opens its tool over the canvas. The tools' titles
+// stand above the canvas (the window's top rows outside it), where the window must show the very
+// title pixels of a headless run with the same tool open; the log stands below the canvas; the
+// capture key writes its three files.
+TEST_F(WindowUnderXvfb, DeveloperToolsOpenWithTheirKeys) {
+    constexpr uint32_t TITLE = 0xFFu | (213u << 8);              // (255, 213, 0) in rgbAt's order
+    constexpr uint32_t TEXT = 230u | (230u << 8) | (230u << 16); // (230, 230, 230)
+    const int top = _offsetY - 6;                                // rows above the canvas, with a margin
+    struct Case {
+        const char* key;
+        bool titleOnTop; // else: the on-screen log, below the canvas
+        int titleWidth;  // window pixels of the title that never change
+    };
+    // The profiler's title goes on with the frame time: only "PROFILER" is compared.
+    const Case cases[] = {{"F1", true, WINDOW_W}, {"F2", true, WINDOW_W}, {"F3", true, WINDOW_W},
+                          {"F4", true, 100},      {"F5", true, WINDOW_W}, {"F7", true, WINDOW_W},
+                          {"F8", false, WINDOW_W}};
+    std::string script = "wait 20\n";
+    for (const Case& c : cases)
+        script += std::string("dev ") + c.key + "\nframes 2\nscreen " +
+                  _dir.file(std::string(c.key) + ".png") + "\ndev " + c.key + "\n";
+    writeFile(_dir.file("script.txt"), script);
+    {
+        Child headless;
+        ASSERT_TRUE(
+            headless.start({QUARN_BINARY, "--dev", "--data", _data, "--save-dir", _dir.file("headless-save"),
+                            "--lang", "en", "-r", WINDOW_SIZE, "--script", _dir.file("script.txt")},
+                           {}, _dir.file("headless.out"), _dir.file("headless.err")));
+        ASSERT_EQ(headless.wait(SCREEN_LIMIT), 0) << readFile(_dir.file("headless.err"));
+    }
+    Child game;
+    const std::string save = _dir.file("save");
+    ASSERT_TRUE(game.start(
+        {QUARN_BINARY, "--dev", "--data", _data, "--save-dir", save, "--lang", "en", "-r", WINDOW_SIZE},
+        windowEnv(), _dir.file("game.out"), _dir.file("game.err")));
+    std::optional<WindowPlace> place;
+    eventually(SCREEN_LIMIT, [&] { return game.wait(0).has_value() || (place = findWindow()).has_value(); });
+    ASSERT_TRUE(place) << "no window: " << readFile(_dir.file("game.err"));
+    _window = *place;
+    std::optional<std::string> ids = xdotool({"search", "--name", "^Quarn$"});
+    ASSERT_TRUE(ids && !ids->empty());
+    const std::string id = ids->substr(0, ids->find('\n'));
+    // Let the start finish (the fonts load with the contents) before the first key.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    auto press = [&](const char* key) {
+        return xdotool({"windowfocus", "--sync", id, "key", "--clearmodifiers", key}).has_value();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const engine::Surface headless = readPng(_dir.file(std::string(c.key) + ".png"));
+        ASSERT_EQ(headless.getWidth(), WINDOW_W);
+        ASSERT_TRUE(press(c.key));
+        int expected = 0;
+        auto titleShows = [&] {
+            std::optional<engine::Surface> xscreen = screen();
+            if (!xscreen) return false;
+            int same = 0, total = 0;
+            expected = 0;
+            for (int y = 0; y < WINDOW_H; ++y) {
+                const bool band = c.titleOnTop ? y < top : y >= _offsetY + CANVAS_H * _scale + 2;
+                if (!band) continue;
+                for (int x = 0; x < c.titleWidth; ++x) {
+                    const uint32_t want = rgbAt(headless, x, y);
+                    if (want != (c.titleOnTop ? TITLE : TEXT)) continue;
+                    ++total;
+                    same += rgbAt(*xscreen, _window.x + x, _window.y + y) == want;
+                }
+            }
+            expected = total;
+            // The log's newest line may differ between the two runs; most of its pixels do not.
+            return total >= 20 && (c.titleOnTop ? same == total : same * 2 >= total);
+        };
+        EXPECT_TRUE(eventually(SCREEN_LIMIT, [&] { return game.wait(0) || titleShows(); }) && titleShows())
+            << "the window does not show the tool (" << expected
+            << " title pixels headless): " << explain(game, headless, {});
+        ASSERT_TRUE(press(c.key));
+    }
+
+    // The capture key: canvas, window and scene in a time-stamped folder of the save directory.
+    ASSERT_TRUE(press("F6"));
+    std::string folder;
+    eventually(SCREEN_LIMIT, [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(save + "/captures", ec))
+            if (std::filesystem::exists(entry.path() / "scene.json")) folder = entry.path().string();
+        return !folder.empty();
+    });
+    ASSERT_FALSE(folder.empty()) << readFile(_dir.file("game.err"));
+    EXPECT_EQ(readPng(folder + "/window.png").getWidth(), WINDOW_W);
+    EXPECT_EQ(readPng(folder + "/canvas.png").getWidth(), CANVAS_W);
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(EXIT_LIMIT), 0) << readFile(_dir.file("game.err"));
+}
+
 } // namespace
 } // namespace e2e

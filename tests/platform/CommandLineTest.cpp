@@ -33,6 +33,15 @@ TEST(CommandLine, ReadsEveryHostOption) {
     EXPECT_EQ(o.script, "run.txt");
 }
 
+// The developer tools' options stay with the host: the application reads them from the environment.
+TEST(CommandLine, DeveloperToolsOptions) {
+    HostOptions o = parseOk({"--dev", "--profile", "frames.csv"});
+    EXPECT_TRUE(o.dev);
+    EXPECT_EQ(o.profile, "frames.csv");
+    EXPECT_EQ(o.applicationCommandLine(), "");
+    EXPECT_FALSE(parseOk({}).dev);
+}
+
 TEST(CommandLine, AcceptsValuesAfterEqualsSign) {
     HostOptions o = parseOk({"--data=/d", "--frames=3"});
     EXPECT_EQ(o.dataDir, "/d");
@@ -88,6 +97,8 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"--lang"}, "--lang"},
         {{"--screenshot"}, "--screenshot"},
         {{"--script"}, "--script"},
+        {{"--profile"}, "--profile"},
+        {{"--profile="}, "--profile"},
         {{"--fullscreen"}, "--fullscreen"},
         {{"--config-url"}, "--config-url"},
         {{"--config-url="}, "--config-url"},
@@ -111,7 +122,7 @@ TEST(CommandLine, RejectsBadArguments) {
 TEST(CommandLine, HelpMentionsEveryOption) {
     std::string text = usageText("quarn");
     for (const char* option : {"--help", "--data", "--save-dir", "--lang", "-r WxH", "-instant", "--headless",
-                               "--frames", "--screenshot", "--script", "--config-url", "--date"})
+                               "--frames", "--screenshot", "--script", "--config-url", "--date", "--dev", "--profile"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

@@ -180,6 +180,13 @@ TEST_F(ScriptRunnerTest, KeysAndWheelReachTheViewBetweenFrames) {
     EXPECT_EQ(host.frames, 2);
 }
 
+TEST_F(ScriptRunnerTest, DevKeyPressesAndReleasesItsKeyBetweenFrames) {
+    ScriptResult r = run("dev F3\ndev left");
+    EXPECT_EQ(r.exitCode, 0) << r.message;
+    EXPECT_EQ(input.keys, (std::vector<int>{engine::KeyCode::function(3), -engine::KeyCode::function(3),
+                                            engine::KeyCode::LEFT, -engine::KeyCode::LEFT}));
+}
+
 TEST_F(ScriptRunnerTest, BadLinesAtRunTimeStopWithTheirLineNumber) {
     struct Case {
         const char* script;

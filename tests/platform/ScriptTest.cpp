@@ -102,6 +102,30 @@ TEST(ScriptParser, EmptyScriptHasNoCommands) {
     }
 }
 
+// "dev KEY" presses a key as "key" does, named in any case.
+TEST(ScriptParser, DevKeysNameTheirEngineKeyCodes) {
+    struct Case {
+        const char* name;
+        int code;
+    };
+    const Case cases[] = {
+        {"F1", engine::KeyCode::function(1)},   {"f8", engine::KeyCode::function(8)},
+        {"F12", engine::KeyCode::function(12)}, {"up", engine::KeyCode::UP},
+        {"Down", engine::KeyCode::DOWN},        {"left", engine::KeyCode::LEFT},
+        {"RIGHT", engine::KeyCode::RIGHT},      {"tab", engine::KeyCode::TAB},
+        {"enter", engine::KeyCode::ENTER},      {"space", engine::KeyCode::SPACE},
+        {"back", engine::KeyCode::BACK},        {"w", engine::KeyCode::letter('W')},
+        {"H", engine::KeyCode::letter('H')},    {"7", engine::KeyCode::digit(7)},
+    };
+    for (const Case& c : cases) {
+        Script s = parseScript(std::string("dev ") + c.name + "\n");
+        ASSERT_FALSE(s.error) << c.name;
+        ASSERT_EQ(s.commands.size(), 1u) << c.name;
+        EXPECT_EQ(s.commands[0].kind, ScriptCommand::Kind::KEY) << c.name;
+        EXPECT_EQ(s.commands[0].key, c.code) << c.name;
+    }
+}
+
 // A bad line stops the parse there and names its number and text.
 TEST(ScriptParser, BadLinesAreReportedWithLineNumberAndText) {
     struct Case {
@@ -140,6 +164,11 @@ TEST(ScriptParser, BadLinesAreReportedWithLineNumberAndText) {
         {"wheel 0", "not 0"},
         {"wheel 1.5", "whole number"},
         {"wheel 1000", "-100 to 100"},
+        {"dev", "dev NAME"},
+        {"dev F1 F2", "dev NAME"},
+        {"dev F13", "unknown key"},
+        {"dev F0", "unknown key"},
+        {"dev ab", "unknown key"},
         {"shot", "shot FILE"},
         {"scene   ", "scene FILE"},
         {"Tap 1 2", "unknown command"},

@@ -267,6 +267,93 @@ TEST(RasterizerPaths, AllPathsAgreeOnRandomQuads) {
     }
 }
 
+// A plain source stretched over many pixels (a popup's shade) takes a run of its own; it must
+// blend exactly as the general path does, for see-through, opaque and half-transparent texels and
+// tints, on opaque and see-through targets, and leave a source that is not plain to the texel walk.
+TEST(RasterizerPaths, StretchedPlainSourceMatchesGeneralPath) {
+    struct Case {
+        uint32_t texel;
+        Color4B tint;
+    };
+    const Case cases[] = {
+        {0x80102030u, {255, 255, 255, 255}}, {0xFF405060u, {255, 255, 255, 128}},
+        {0xFF405060u, {200, 100, 50, 255}},  {0x00FFFFFFu, {255, 255, 255, 255}},
+        {0xFFFFFFFFu, {0, 0, 0, 1}},         {0x7F0000FFu, {17, 230, 99, 201}},
+    };
+    for (bool opaque : {true, false})
+        for (const Case& c : cases) {
+            Surface texels(3, 2);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x)
+                    texels.row(y)[x] = x == 1 ? c.texel : 0xFF00FF00u;
+            RefPtr<Texture2D> texture(Texture2D::create(texels));
+            // Column 1 alone (plain), and columns 1 and 2 (two colours), stretched 40 x 30 at a
+            // fractional and a whole position.
+            for (float x : {3.0f, 3.25f})
+                for (float width : {1.0f, 2.0f}) {
+                    QuadCommand q = makeQuad(texture, Rect(1, 0, width, 2), at(x, 5, 40 / width, 15), c.tint);
+                    Surface reference = randomTarget(opaque, 3), simd = reference, scalar = reference;
+                    Rasterizer general, fastSimd, fastScalar;
+                    general.setFastPathEnabled(false);
+                    general.setSimdEnabled(false);
+                    fastScalar.setSimdEnabled(false);
+                    general.drawQuad(q, reference);
+                    fastSimd.drawQuad(q, simd);
+                    fastScalar.drawQuad(q, scalar);
+                    EXPECT_EQ(simd, reference)
+                        << std::hex << c.texel << (opaque ? "" : " see-through") << " at " << x;
+                    EXPECT_EQ(scalar, reference)
+                        << std::hex << c.texel << (opaque ? "" : " see-through") << " at " << x;
+                }
+        }
+}
+
+// An opaque quad over the whole target hides what was drawn before it; the rasteriser may skip
+// that, and must give the pixels of drawing everything. Covers that fall short by a pixel, by a
+// see-through texel or a colour alpha of 254 hide nothing and skip nothing.
+TEST(RasterizerPaths, OpaqueCoverOfTheWholeTargetGivesThePixelsOfDrawingEverything) {
+    struct Cover {
+        const char* name;
+        float x, y, scale;
+        uint32_t corner; // texel (0, 0) of the plain 4 x 4 source
+        uint8_t alpha;
+    };
+    const Cover covers[] = {
+        {"exact cover", 0.5f, 0.5f, 48, 0xFF405060u, 255},
+        {"larger, fractional", -3.25f, -7.5f, 60, 0xFF405060u, 255},
+        {"one column short", 1.5f, 0.5f, 48, 0xFF405060u, 255},
+        {"see-through texel", 0.5f, 0.5f, 48, 0x80405060u, 255},
+        {"colour alpha 254", 0.5f, 0.5f, 48, 0xFF405060u, 254},
+    };
+    auto sheet = makeTexture(16, 16);
+    for (const Cover& c : covers) {
+        Surface texels(4, 4, {0x60, 0x50, 0x40, 0xFF});
+        texels.row(0)[0] = c.corner;
+        RefPtr<Texture2D> plain(Texture2D::create(texels));
+        RenderQueue queue;
+        std::mt19937 rng(77);
+        std::uniform_real_distribution<float> pos(-10, 130);
+        auto scatter = [&](int n) {
+            for (int k = 0; k < n; ++k)
+                queue.addQuad(makeQuad(sheet, Rect(float(rng() % 8), float(rng() % 8), 5, 4),
+                                       at(std::floor(pos(rng)), std::floor(pos(rng)), k % 2 ? 2.0f : 1.0f),
+                                       {255, 255, 255, uint8_t(rng())}));
+        };
+        scatter(40);
+        queue.addQuad(
+            makeQuad(plain, Rect(0, 0, 4, 4), at(c.x, c.y, c.scale, c.scale), {255, 255, 255, c.alpha}));
+        scatter(20);
+        for (bool opaque : {true, false}) {
+            Surface reference = randomTarget(opaque, 5), fast = reference;
+            Rasterizer general, rasterizer;
+            general.setFastPathEnabled(false);
+            general.draw(queue, reference);
+            rasterizer.draw(queue, fast);
+            EXPECT_EQ(fast, reference) << c.name << (opaque ? "" : " see-through");
+        }
+    }
+}
+
 // ---------------------------------------------------------------- colour
 
 struct BlendCase {

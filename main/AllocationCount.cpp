@@ -1,0 +1,38 @@
+// The program's operator new counts heap allocations while the profiler asks for it (see
+// engine/core/FrameStages.h); otherwise it costs one relaxed load on top of malloc.
+#include "engine/core/FrameStages.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+void* Allocate(std::size_t size) {
+    if (engine::frame_stages::countAllocations.load(std::memory_order_relaxed))
+        engine::frame_stages::allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+// The replaced new is malloc, so free is its match; the compiler cannot see that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
