@@ -1,5 +1,7 @@
 #include "tools/config-server/Variants.h"
 
+#include "kvlib/json/kvJsonReader.h"
+
 #include <json/json.h>
 
 #include <charconv>
@@ -15,7 +17,9 @@ bool ParseId(const std::string& text, int32_t& id) {
     return ec == std::errc() && ptr == end && id > 0;
 }
 
-bool IsInt32(const Json::Value& value) { return value.isIntegral() && value.isInt(); }
+bool IsInt32(const Json::Value& value) {
+    return value.isIntegral() && value.isInt();
+}
 
 } // namespace
 
@@ -24,13 +28,11 @@ bool Variants::Parse(const std::string& text, Variants& out, std::string& error,
     auto warn = [&](const std::string& line) {
         if (warnings) warnings->push_back(line);
     };
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["rejectDupKeys"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    kvJsonReader::Options options;
+    options.rejectDupKeys = true;
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+    if (!kvJsonReader::Parse(text, root, &errors, options)) {
         error = "not JSON: " + errors;
         return false;
     }
@@ -71,7 +73,8 @@ bool Variants::Parse(const std::string& text, Variants& out, std::string& error,
     }
     for (const Json::Value& entry : assign) {
         if (!IsInt32(entry) || !parsed.variants.count(entry.asInt())) {
-            warn("\"assign\" entry " + entry.toStyledString().substr(0, 40) + " is no known variant, skipped");
+            warn("\"assign\" entry " + entry.toStyledString().substr(0, 40) +
+                 " is no known variant, skipped");
             continue;
         }
         parsed.assign.push_back(entry.asInt());
