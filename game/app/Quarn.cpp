@@ -10,6 +10,7 @@
 #include "game/play/GMGame.h"
 #include "game/progress/SaveData.h"
 #include "game/progress/SaveServices.h"
+#include "game/ui/GameNotice.h"
 
 #include "kvlib/ads/kvAds.h"
 #include "kvlib/analytics/kvAnalytics.h"
@@ -65,6 +66,7 @@ void Quarn::_Shutdown() {
     _loadingAnimation.reset();
     _FinishCloudSave();
     SaveServices::SetUserProperty = nullptr;
+    SaveServices::SaveFailed = nullptr;
     CloudSaveLink::Disconnect();
     Term();
     _config = nullptr;
@@ -115,6 +117,7 @@ void Quarn::_AddServices() {
     AddManager(_ads);
     AddManager(_achievements);
     AddManager(new PixelRenderer());
+    AddManager(new GameNotice());
     _servicesAdded = true;
 }
 
@@ -133,6 +136,7 @@ void Quarn::_ConnectSaveServices() {
         if (kvAnalytics* analytics = kvAnalytics::Get()) analytics->SetUserProperty(name, value);
     };
     CloudSaveLink::Connect();
+    SaveServices::SaveFailed = [] { GameNotice::Post(NOTICE_SAVE_FAILED, GameNotice::SHORT_TIME); };
 }
 
 void Quarn::_AddLocReplacements() {
