@@ -117,5 +117,69 @@ TEST_F(GameDamagedFilesRun, AnUnreadableLevelsFileIsShownAndNamedInTheLog) {
     }
 }
 
+// The same bit flipped in two bytes 30 apart (in the scrambled file, the same flip as in the text):
+// the save's check bytes do not see it, but the record no longer reads. The game goes on from the
+// previous copy and keeps the damaged file aside instead of rotating it over that copy.
+TEST_F(GameDamagedFilesRun, AMainSaveDamagedPastItsCheckBytesGivesWayToThePreviousCopy) {
+    GameRun first(_data, dir.file("first"));
+    WinFirstLesson(first);
+    ASSERT_EQ(first.run().exitCode, 0);
+    GameRun second(_data, dir.file("second"), first.saveDir());
+    second.wait(1);
+    ASSERT_EQ(second.run().exitCode, 0);
+    const std::string seed = dir.file("seed");
+    std::filesystem::copy(second.saveDir(), seed, std::filesystem::copy_options::recursive);
+    std::string damaged = readFile(seed + "/qrn.sav");
+    const std::string previous = readFile(seed + "/qrnprevious.sav");
+    ASSERT_GT(damaged.size(), 40u);
+    ASSERT_FALSE(previous.empty());
+    damaged[1] = static_cast<char>(damaged[1] ^ 0x10);
+    damaged[31] = static_cast<char>(damaged[31] ^ 0x10);
+    writeFile(seed + "/qrn.sav", damaged);
+
+    GameRun game(_data, dir.file("damaged"), seed);
+    game.wait(1);
+    ProcessResult end = game.run();
+    ASSERT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_NE(end.err.find("is damaged: kept aside as"), std::string::npos) << end.err;
+    // The previous copy's progress (a lesson done, one run before) goes on.
+    const Json::Value save = game.saveRecord();
+    EXPECT_EQ(save["NbRuns"].asInt(), 2);
+    EXPECT_TRUE(save["game_play_data"]["PackSaves"][0]["Completed"][0].asBool());
+    EXPECT_EQ(readFile(game.saveDir() + "/qrnprevious.sav"), previous);
+    EXPECT_EQ(readFile(game.saveDir() + "/qrndamaged.sav"), damaged);
+}
+
+// Sizes and script lines the runner refuses with status 2 before anything big or wrong happens.
+TEST_F(GameDamagedFilesRun, HugeSizesAndEarlyCapturesAreRefused) {
+    writeFile(dir.file("early.txt"), "shot early.png\n");
+    writeFile(dir.file("screen.txt"), "frames 1\nscreen big.png\n");
+    writeFile(dir.file("long.txt"), "frames 2000000000\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+        const char* file;
+    } cases[] = {
+        {{"--headless", "--frames", "1", "-r", "100000x100000", "--screenshot", "big.png"},
+         "too large",
+         "big.png"},
+        {{"-r", "100000x100000", "--script", "screen.txt"}, "too large", "big.png"},
+        {{"-r20000x20000", "--headless", "--frames", "1"}, "too large", ""},
+        {{"--script", "early.txt"}, "script line 1: nothing on screen yet", "early.png"},
+        {{"--script", "long.txt"}, "script line 1: frame count must be", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--data",         _data,          "--save-dir",
+                                         dir.file("save"), "--config-url", "http://127.0.0.1:1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult r = runQuarn(args, dir.path());
+        EXPECT_EQ(r.exitCode, 2) << c.message << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (*c.file) {
+            EXPECT_FALSE(std::filesystem::exists(dir.file(c.file))) << c.file;
+        }
+    }
+}
+
 } // namespace
 } // namespace e2e
