@@ -136,6 +136,8 @@ TEST_F(GameDamagedFilesRun, AMainSaveDamagedPastItsCheckBytesGivesWayToThePrevio
     damaged[1] = static_cast<char>(damaged[1] ^ 0x10);
     damaged[31] = static_cast<char>(damaged[31] ^ 0x10);
     writeFile(seed + "/qrn.sav", damaged);
+    // What a kill in the middle of writing a file leaves beside it.
+    writeFile(seed + "/qrnnew.sav.tmp-Xy12Zw", damaged.substr(0, 20));
 
     GameRun game(_data, dir.file("damaged"), seed);
     game.wait(1);
@@ -148,6 +150,7 @@ TEST_F(GameDamagedFilesRun, AMainSaveDamagedPastItsCheckBytesGivesWayToThePrevio
     EXPECT_TRUE(save["game_play_data"]["PackSaves"][0]["Completed"][0].asBool());
     EXPECT_EQ(readFile(game.saveDir() + "/qrnprevious.sav"), previous);
     EXPECT_EQ(readFile(game.saveDir() + "/qrndamaged.sav"), damaged);
+    EXPECT_FALSE(std::filesystem::exists(game.saveDir() + "/qrnnew.sav.tmp-Xy12Zw"));
 }
 
 // Sizes and script lines the runner refuses with status 2 before anything big or wrong happens.

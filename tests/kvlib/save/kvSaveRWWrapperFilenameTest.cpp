@@ -145,6 +145,8 @@ TEST_F(kvSaveRotatingFiles, ADamagedCurrentFileNeverReplacesTheGoodPreviousOne) 
     kvGenerics::EncodeKV(twoFlips, KVFILE_SCRAMBLED);
     Bytes oneFlip = FileOf(3);
     oneFlip[5] ^= 0x04;
+    const Bytes whole = FileOf(3);
+    const Bytes cutShort(whole.begin(), whole.begin() + 10);
     Bytes notTheRecord = kvSave::MakeBlock("[3]\n");
     kvGenerics::EncodeKV(notTheRecord, KVFILE_SCRAMBLED);
     struct Case {
@@ -155,7 +157,7 @@ TEST_F(kvSaveRotatingFiles, ADamagedCurrentFileNeverReplacesTheGoodPreviousOne) 
         {"check bytes fooled by two flips", twoFlips},
         {"one flipped byte", oneFlip},
         {"a valid block that is not the record", notTheRecord},
-        {"cut short", Bytes(FileOf(3).begin(), FileOf(3).begin() + 10)},
+        {"cut short", cutShort},
     };
     for (const Case& c : cases) {
         for (const std::string& file : {Current(), New(), Previous(), Damaged()})
