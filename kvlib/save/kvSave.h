@@ -24,8 +24,8 @@ class kvSave : public kvManager {
 
     static bool Save(kvSaveRWWrapper& store, kvSerializable& record);
     // Reads blocks from the store until one passes the check and reads back as the record (the
-    // store decides whether an older one can be tried) and fills the record from it. A failed load leaves the
-    // record untouched.
+    // store decides whether an older one can be tried) and fills the record from it. A failed
+    // load leaves the record untouched.
     static bool Load(kvSaveRWWrapper& store, kvSerializable& record);
 
     // Whether a block passes the check bytes and holds a record of this kind that reads back.
