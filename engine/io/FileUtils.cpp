@@ -154,7 +154,17 @@ template <typename Bytes> bool readWhole(const std::string& fullPath, Bytes& out
     for (;;) {
         if (filled == data.size()) {
             if (static_cast<int64_t>(data.size()) >= maxSize) {
-                log("FileUtils: %s is too large to read", fullPath.c_str());
+                // At the limit: only a byte more makes the file too large.
+                char probe = 0;
+                ssize_t more = 0;
+                do {
+                    more = ::read(fd, &probe, 1);
+                } while (more < 0 && errno == EINTR);
+                if (more == 0) break;
+                if (more < 0)
+                    log("FileUtils: cannot read %s: %s", fullPath.c_str(), std::strerror(errno));
+                else
+                    log("FileUtils: %s is too large to read", fullPath.c_str());
                 ok = false;
                 break;
             }
