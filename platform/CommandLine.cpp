@@ -6,15 +6,6 @@ namespace platform {
 
 namespace {
 
-bool parseFrameCount(const std::string& text, int& out) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < 0) return false;
-    out = value;
-    return true;
-}
-
 // The size as the application reads it: a number, then optionally "x" and a number. Only sizes
 // that read as numbers are judged; the application has its own meaning for the others.
 bool resolutionTooLarge(const std::string& text) {
@@ -29,6 +20,15 @@ bool resolutionTooLarge(const std::string& text) {
     }
     return width > MAX_RESOLUTION_SIDE || height > MAX_RESOLUTION_SIDE ||
            width * height > MAX_RESOLUTION_PIXELS;
+}
+
+bool parseFrameCount(const std::string& text, int& out) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < 0) return false;
+    out = value;
+    return true;
 }
 
 } // namespace

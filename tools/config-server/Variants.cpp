@@ -17,9 +17,7 @@ bool ParseId(const std::string& text, int32_t& id) {
     return ec == std::errc() && ptr == end && id > 0;
 }
 
-bool IsInt32(const Json::Value& value) {
-    return value.isIntegral() && value.isInt();
-}
+bool IsInt32(const Json::Value& value) { return value.isIntegral() && value.isInt(); }
 
 } // namespace
 
@@ -73,8 +71,7 @@ bool Variants::Parse(const std::string& text, Variants& out, std::string& error,
     }
     for (const Json::Value& entry : assign) {
         if (!IsInt32(entry) || !parsed.variants.count(entry.asInt())) {
-            warn("\"assign\" entry " + entry.toStyledString().substr(0, 40) +
-                 " is no known variant, skipped");
+            warn("\"assign\" entry " + entry.toStyledString().substr(0, 40) + " is no known variant, skipped");
             continue;
         }
         parsed.assign.push_back(entry.asInt());
