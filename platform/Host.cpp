@@ -26,8 +26,6 @@ namespace platform {
 namespace {
 
 constexpr const char* WINDOW_TITLE = "Quarn";
-// Sprite sheets and font pages are small PNG files; nothing real comes near this.
-constexpr int64_t MAX_IMAGE_FILE_SIZE = int64_t{64} << 20;
 
 std::string absolutePath(const std::string& path) {
     std::error_code ec;
@@ -88,7 +86,7 @@ bool Host::_setUpFiles() {
     textures.setPathResolver(
         [](const std::string& path) { return engine::FileUtils::getInstance()->fullPathForFilename(path); });
     textures.setFileReader([](const std::string& fullPath) {
-        return engine::FileUtils::getInstance()->getDataFromFile(fullPath, MAX_IMAGE_FILE_SIZE);
+        return engine::FileUtils::getInstance()->getDataFromFile(fullPath);
     });
     return true;
 }
