@@ -6,6 +6,22 @@ namespace platform {
 
 namespace {
 
+// The size as the application reads it: a number, then optionally "x" and a number. Only sizes
+// that read as numbers are judged; the application has its own meaning for the others.
+bool resolutionTooLarge(const std::string& text) {
+    const char* end = text.data() + text.size();
+    long long width = 0, height = 0;
+    auto [next, ec] = std::from_chars(text.data(), end, width);
+    if (ec != std::errc()) return false;
+    if (next < end && *next == 'x') {
+        auto [last, hec] = std::from_chars(next + 1, end, height);
+        (void)last;
+        if (hec != std::errc()) height = 0;
+    }
+    return width > MAX_RESOLUTION_SIDE || height > MAX_RESOLUTION_SIDE ||
+           width * height > MAX_RESOLUTION_PIXELS;
+}
+
 bool parseFrameCount(const std::string& text, int& out) {
     int value = 0;
     const char* end = text.data() + text.size();
@@ -115,6 +131,10 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             return fail("unknown option: " + args[i]);
         }
     }
+    if (options.hasResolution && resolutionTooLarge(options.resolution))
+        return fail("-r " + options.resolution + " is too large: at most " +
+                    std::to_string(MAX_RESOLUTION_SIDE) + " pixels a side and " +
+                    std::to_string(MAX_RESOLUTION_PIXELS) + " in all");
     if (!options.help && !options.headless && !options.script.empty())
         options.headless = true; // a script drives frames and input itself
     result.options = options;

@@ -7,6 +7,11 @@
 namespace platform {
 
 // What the quarn program was asked to do.
+// A frame (and each capture of it) is held in memory several times over; past an 8K screen the
+// sizes are typos or attacks that would only exhaust memory.
+constexpr long long MAX_RESOLUTION_SIDE = 8192;
+constexpr long long MAX_RESOLUTION_PIXELS = 7680LL * 4320;
+
 struct HostOptions {
     bool help = false;
     std::string dataDir;  // resources root; empty: next to the program

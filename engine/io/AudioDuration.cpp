@@ -1,7 +1,5 @@
 #include "engine/io/AudioDuration.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -43,12 +41,48 @@ double wavDuration(std::FILE* file) {
     return -1;
 }
 
-double oggDuration(const std::string& fullPath) {
-    OggVorbis_File vorbis;
-    if (ov_fopen(fullPath.c_str(), &vorbis) != 0) return -1;
-    double seconds = ov_time_total(&vorbis, -1);
-    ov_clear(&vorbis);
-    return seconds >= 0 ? seconds : -1;
+uint64_t le64(const unsigned char* p) {
+    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
+}
+
+// Ogg Vorbis: the granule position (the sample count) of the stream's last page over the rate of
+// its identification header. Pages are walked by their headers alone, and the walk stops at the
+// first bytes that are not a page, so padding after the stream is never read.
+double oggDuration(std::FILE* file) {
+    constexpr size_t PAGE_HEADER = 27;
+    unsigned char header[PAGE_HEADER + 255];
+    uint32_t serial = 0;
+    uint32_t rate = 0;
+    int64_t lastGranule = -1;
+    for (long page = 0;; ++page) {
+        if (std::fread(header, 1, PAGE_HEADER, file) != PAGE_HEADER || std::memcmp(header, "OggS", 4) != 0 ||
+            header[4] != 0)
+            break;
+        const unsigned segments = header[26];
+        if (std::fread(header + PAGE_HEADER, 1, segments, file) != segments) break;
+        long body = 0;
+        for (unsigned i = 0; i < segments; ++i)
+            body += header[PAGE_HEADER + i];
+        const uint32_t pageSerial = le32(header + 14);
+        if (page == 0) {
+            // The identification packet: type 1, "vorbis", version, channels, rate.
+            unsigned char id[16];
+            if (body < 16 || std::fread(id, 1, 16, file) != 16 || id[0] != 1 ||
+                std::memcmp(id + 1, "vorbis", 6) != 0)
+                return -1;
+            serial = pageSerial;
+            rate = le32(id + 12);
+            body -= 16;
+        }
+        // -1 marks a page on which no packet ends.
+        const uint64_t granule = le64(header + 6);
+        if (pageSerial == serial && granule != UINT64_MAX && granule <= uint64_t(INT64_MAX))
+            lastGranule = static_cast<int64_t>(granule);
+        if (std::fseek(file, body, SEEK_CUR) != 0) break;
+        if (pageSerial == serial && (header[5] & 0x04)) break; // end of the stream
+    }
+    if (rate == 0 || lastGranule < 0) return -1;
+    return double(lastGranule) / rate;
 }
 
 } // namespace
@@ -62,9 +96,11 @@ double audioFileDuration(const std::string& fullPath) {
     if (got == 4 && std::memcmp(magic, "RIFF", 4) == 0) {
         std::rewind(file);
         seconds = wavDuration(file);
+    } else if (got == 4 && std::memcmp(magic, "OggS", 4) == 0) {
+        std::rewind(file);
+        seconds = oggDuration(file);
     }
     std::fclose(file);
-    if (got == 4 && std::memcmp(magic, "OggS", 4) == 0) seconds = oggDuration(fullPath);
     return seconds;
 }
 

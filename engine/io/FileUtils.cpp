@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -127,7 +128,7 @@ bool writeBytesDurably(const void* data, size_t size, const std::string& fullPat
     return true;
 }
 
-template <typename Bytes> bool readWhole(const std::string& fullPath, Bytes& out) {
+template <typename Bytes> bool readWhole(const std::string& fullPath, Bytes& out, int64_t maxSize) {
     // Non-blocking open: a FIFO swapped in after the lookup must not hang the reader.
     int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -139,9 +140,9 @@ template <typename Bytes> bool readWhole(const std::string& fullPath, Bytes& out
         ::close(fd);
         return false;
     }
-    if (info.st_size > FileUtils::MAX_READ_SIZE) {
-        log("FileUtils: %s is too large to read (%lld bytes)", fullPath.c_str(),
-            static_cast<long long>(info.st_size));
+    if (info.st_size > maxSize) {
+        log("FileUtils: %s is too large to read (%lld bytes, at most %lld)", fullPath.c_str(),
+            static_cast<long long>(info.st_size), static_cast<long long>(maxSize));
         ::close(fd);
         return false;
     }
@@ -152,12 +153,23 @@ template <typename Bytes> bool readWhole(const std::string& fullPath, Bytes& out
     // Read to the end rather than trusting the size: the file may grow while we read.
     for (;;) {
         if (filled == data.size()) {
-            if (static_cast<int64_t>(data.size()) >= FileUtils::MAX_READ_SIZE) {
-                log("FileUtils: %s is too large to read", fullPath.c_str());
+            if (static_cast<int64_t>(data.size()) >= maxSize) {
+                // At the limit: only a byte more makes the file too large.
+                char probe = 0;
+                ssize_t more = 0;
+                do {
+                    more = ::read(fd, &probe, 1);
+                } while (more < 0 && errno == EINTR);
+                if (more == 0) break;
+                if (more < 0)
+                    log("FileUtils: cannot read %s: %s", fullPath.c_str(), std::strerror(errno));
+                else
+                    log("FileUtils: %s is too large to read", fullPath.c_str());
                 ok = false;
                 break;
             }
-            data.resize(data.size() + 64 * 1024);
+            data.resize(static_cast<size_t>(
+                std::min<int64_t>(static_cast<int64_t>(data.size()) + 64 * 1024, maxSize)));
         }
         ssize_t n = ::read(fd, reinterpret_cast<char*>(data.data()) + filled, data.size() - filled);
         if (n < 0) {
@@ -295,25 +307,25 @@ int64_t FileUtils::getFileSize(const std::string& filename) const {
     return size;
 }
 
-std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) const {
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename, int64_t maxSize) const {
     std::string path = _find(filename);
     if (path.empty()) {
         _reportMissing(filename);
         return {};
     }
     std::vector<uint8_t> data;
-    if (!readWhole(path, data)) return {};
+    if (!readWhole(path, data, std::min(maxSize, MAX_READ_SIZE))) return {};
     return data;
 }
 
-std::string FileUtils::getStringFromFile(const std::string& filename) const {
+std::string FileUtils::getStringFromFile(const std::string& filename, int64_t maxSize) const {
     std::string path = _find(filename);
     if (path.empty()) {
         _reportMissing(filename);
         return {};
     }
     std::string text;
-    if (!readWhole(path, text)) return {};
+    if (!readWhole(path, text, std::min(maxSize, MAX_READ_SIZE))) return {};
     return text;
 }
 

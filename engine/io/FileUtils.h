@@ -40,8 +40,10 @@ class FileUtils {
     // Size in bytes of the file found for `filename`, -1 when there is none.
     int64_t getFileSize(const std::string& filename) const;
 
-    std::vector<uint8_t> getDataFromFile(const std::string& filename) const;
-    std::string getStringFromFile(const std::string& filename) const;
+    // A file larger than maxSize (never more than MAX_READ_SIZE) is refused, with a log line,
+    // before any of it is read: each reader passes what its kind of file can reasonably weigh.
+    std::vector<uint8_t> getDataFromFile(const std::string& filename, int64_t maxSize = MAX_READ_SIZE) const;
+    std::string getStringFromFile(const std::string& filename, int64_t maxSize = MAX_READ_SIZE) const;
 
     // Create or replace the file at an absolute path. A failed write may leave a partial file; use
     // writeDataDurably where the old content must survive a failure.

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 namespace engine {
 
@@ -17,6 +20,8 @@ constexpr int CHANNELS = 2;
 constexpr int BUFFER_SAMPLES = 1024;
 constexpr int INITIAL_MIXER_CHANNELS = 32;
 constexpr int MAX_MIXER_CHANNELS = 256;
+// The music, the largest sound, weighs under a megabyte.
+constexpr std::uintmax_t MAX_SOUND_FILE_SIZE = std::uintmax_t{32} << 20;
 
 int mixVolume(float volume) {
     float clamped = std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f);
@@ -55,6 +60,13 @@ SdlAudioBackend::~SdlAudioBackend() {
 Mix_Chunk* SdlAudioBackend::_chunk(const std::string& fullPath) {
     auto found = _chunks.find(fullPath);
     if (found != _chunks.end()) return found->second;
+    // A sound is decoded whole into memory: refuse a file far larger than any of the game's.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(fullPath, error);
+    if (!error && size > MAX_SOUND_FILE_SIZE) {
+        log("AudioEngine: %s is too large to decode (%ju bytes)", fullPath.c_str(), size);
+        return nullptr;
+    }
     Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
     if (!chunk) {
         log("AudioEngine: cannot decode %s: %s", fullPath.c_str(), Mix_GetError());

@@ -12,6 +12,7 @@
 #include "game/play/GMGame.h"
 #include "game/progress/SaveData.h"
 #include "game/progress/SaveServices.h"
+#include "game/ui/GameNotice.h"
 
 #include "kvlib/ads/kvAds.h"
 #include "kvlib/analytics/kvAnalytics.h"
@@ -67,6 +68,7 @@ void Quarn::_Shutdown() {
     _loadingAnimation.reset();
     _FinishCloudSave();
     SaveServices::SetUserProperty = nullptr;
+    SaveServices::SaveFailed = nullptr;
     CloudSaveLink::Disconnect();
     Term();
     _config = nullptr;
@@ -118,6 +120,7 @@ void Quarn::_AddServices() {
     AddManager(_ads);
     AddManager(_achievements);
     AddManager(new PixelRenderer());
+    AddManager(new GameNotice());
     _servicesAdded = true;
 }
 
@@ -136,6 +139,7 @@ void Quarn::_ConnectSaveServices() {
         if (kvAnalytics* analytics = kvAnalytics::Get()) analytics->SetUserProperty(name, value);
     };
     CloudSaveLink::Connect();
+    SaveServices::SaveFailed = [] { GameNotice::Post(NOTICE_SAVE_FAILED, GameNotice::SHORT_TIME); };
 }
 
 void Quarn::_AddLocReplacements() {

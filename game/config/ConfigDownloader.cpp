@@ -4,6 +4,7 @@
 
 #include "kvlib/core/kvNet.h"
 #include "kvlib/data/kvGenerics.h"
+#include "kvlib/json/kvJsonReader.h"
 
 #include "engine/core/Inflate.h"
 #include "engine/core/Log.h"
@@ -129,13 +130,17 @@ bool ConfigDownloader::_Parse(const std::vector<uint8_t>& body) {
         engine::log("config: answer is not a packed file");
         return false;
     }
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
     const char* begin = reinterpret_cast<const char*>(text.data());
-    // A parse error leaves what was read so far; only an object root is used.
-    reader->parse(begin, begin + text.size(), &root, &errors);
+    kvJsonReader::Options options;
+    options.maxBytes = MAX_INFLATED_SIZE;
+    // A document that does not parse (or nests absurdly deep) is a bad answer like any other.
+    if (!kvJsonReader::Parse(std::string_view(begin, text.size()), root, &errors, options)) {
+        engine::log("config: answer is not JSON: %s", errors.c_str());
+        return false;
+    }
+    // Only an object root is used.
     _received.Clear();
     if (!root.isObject()) return true;
     for (const std::string& name : root.getMemberNames()) {

@@ -2,6 +2,7 @@
 
 #include "game/puzzle/LevelsJson.h"
 #include "game/puzzle/PackDef.h"
+#include "game/ui/GameNotice.h"
 
 #include "kvlib/data/kvFileFormat.h"
 #include "kvlib/data/kvGenerics.h"
@@ -15,14 +16,23 @@ LevelsLoader::LevelsLoader(const std::string& path) : kvContent(path, true, 0), 
 void LevelsLoader::Load() {
     _SetElapsed(0);
     std::string text;
-    if (kvGenerics::LoadFile(_path, text, KVFILE_PACKED)) {
+    std::string reason;
+    if (!kvGenerics::LoadFile(_path, text, KVFILE_PACKED, MAX_FILE_SIZE)) {
+        reason = "missing, unreadable, too large or not a packed file";
+    } else {
         Json::Value root;
         std::string error;
-        if (LevelsJson::Parse(text, root, &error)) {
-            LevelsJson::ReadPacks(root, PackDefs::Packs);
+        if (!LevelsJson::Parse(text, root, &error)) {
+            reason = "does not parse: " + error;
         } else {
-            engine::log("levels file %s does not parse: %s", _path.c_str(), error.c_str());
+            LevelsJson::ReadPacks(root, PackDefs::Packs);
+            if (PackDefs::Packs.empty()) reason = "holds no packs";
         }
+    }
+    if (!reason.empty()) {
+        // The game has nothing to play: say so on screen, and which file in the log.
+        engine::log("levels file %s %s", _path.c_str(), reason.c_str());
+        GameNotice::Post(NOTICE_LEVELS_UNREADABLE, GameNotice::FOREVER);
     }
     _SetState(LOADED);
 }

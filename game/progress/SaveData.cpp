@@ -77,6 +77,7 @@ bool SaveData::SaveGame(kvSaveRWWrapper* store) {
     both.Add(&files);
     both.Add(&memory);
     bool saved = kvSave::Save(store ? *store : both, *this);
+    if (!saved && !store && SaveServices::SaveFailed) SaveServices::SaveFailed();
     if (SaveServices::SaveToCloud) SaveServices::SaveToCloud(block, PlayTime);
     return saved;
 }

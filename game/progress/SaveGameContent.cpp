@@ -23,6 +23,7 @@ void SaveGameContent::Load() {
     }
 
     kvSaveRWWrapperFilename files(SaveData::SaveFileName().c_str(), KVFILE_SCRAMBLED);
+    files.RemoveLeftovers();
     save->LoadGame(files);
     save->Language = SaveLanguage::Chosen(save->Language);
     SaveLanguage::Apply(save->Language);

@@ -6,4 +6,5 @@ void SaveServices::Clear() {
     StartConfig = nullptr;
     SetUserProperty = nullptr;
     MuteAds = nullptr;
+    SaveFailed = nullptr;
 }

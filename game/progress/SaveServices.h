@@ -24,6 +24,8 @@ struct SaveServices {
     static inline std::function<void(ConfigData& saved)> StartConfig;
     // An analytics user property.
     static inline std::function<void(const std::string& name, int32_t value)> SetUserProperty;
+    // When the save files could not be written (a full or read-only disk): the player is told.
+    static inline std::function<void()> SaveFailed;
     // Whenever sound is toggled: ads are muted exactly when sound is off.
     static inline std::function<void(bool muted)> MuteAds;
 

@@ -1,5 +1,7 @@
 #include "game/puzzle/LevelsJson.h"
 
+#include "kvlib/json/kvJsonReader.h"
+
 #include <memory>
 
 namespace {
@@ -36,13 +38,12 @@ const Json::Value& Array(const Json::Value& object, const char* key) {
 } // namespace
 
 bool LevelsJson::Parse(const std::string& text, Json::Value& root, std::string* error) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    kvJsonReader::Options options;
+    options.allowComments = true;
+    options.failIfExtra = false;
     std::string errors;
     Json::Value parsed;
-    if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors)) {
+    if (!kvJsonReader::Parse(text, parsed, &errors, options)) {
         root = Json::Value();
         if (error) *error = errors;
         return false;

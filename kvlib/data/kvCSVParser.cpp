@@ -4,7 +4,7 @@
 
 void kvCSVParser::Load(const std::string& path) {
     std::string text;
-    if (!kvGenerics::LoadFile(path, text, KVFILE_PLAIN)) {
+    if (!kvGenerics::LoadFile(path, text, KVFILE_PLAIN, MAX_FILE_SIZE)) {
         text.clear();
     }
     _Load(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,11 @@ class kvCSVParser {
     virtual ~kvCSVParser() = default;
     virtual void ReadLine(int row, std::vector<std::string>& cells) = 0;
 
-    // Reads the file as plain text through the search paths; a missing file gives no row.
+    // Tables are texts people edit: a few hundred kilobytes at most.
+    static constexpr int64_t MAX_FILE_SIZE = int64_t{16} << 20;
+
+    // Reads the file as plain text through the search paths; a missing file, or one larger than
+    // MAX_FILE_SIZE, gives no row.
     void Load(const std::string& path);
     // Parses text held in memory, calling ReadLine once per row, rows numbered from 0.
     void _Load(const std::string& text);

@@ -19,6 +19,8 @@ class kvGenerics : public kvManager {
   public:
     // Inflating a packed file stops with a failure beyond this size.
     static constexpr size_t MAX_INFLATED_SIZE = size_t{64} << 20;
+    // No data file of the framework comes near this; readers of smaller kinds pass their own.
+    static constexpr int64_t MAX_FILE_SIZE = int64_t{64} << 20;
 
     kvGenerics();
     ~kvGenerics() override;
@@ -38,8 +40,12 @@ class kvGenerics : public kvManager {
     // Files. Reads go through the engine's search paths; writes take absolute paths and replace
     // the file atomically (the old content survives a failed write). On failure outputs are
     // left unchanged.
-    static bool LoadFile(const std::string& path, std::string& out, kvFileFormat format);
-    static bool LoadFile(const std::string& path, std::vector<uint8_t>& out, kvFileFormat format);
+    // maxSize: the largest file (as stored) this kind of file can be; a larger one is refused
+    // before it is read.
+    static bool LoadFile(const std::string& path, std::string& out, kvFileFormat format,
+                         int64_t maxSize = MAX_FILE_SIZE);
+    static bool LoadFile(const std::string& path, std::vector<uint8_t>& out, kvFileFormat format,
+                         int64_t maxSize = MAX_FILE_SIZE);
     static bool SaveFile(const std::string& path, const std::vector<uint8_t>& bytes, kvFileFormat format);
     static bool SaveFile(const std::string& path, const std::string& text, kvFileFormat format);
     // Unscrambles (and for the packed format inflates) in place; the data is unchanged on failure.

@@ -49,8 +49,9 @@ bool kvGenerics::EncodeKV(std::vector<uint8_t>& data, kvFileFormat format) {
     return true;
 }
 
-bool kvGenerics::LoadFile(const std::string& path, std::vector<uint8_t>& out, kvFileFormat format) {
-    std::vector<uint8_t> data = engine::FileUtils::getInstance()->getDataFromFile(path);
+bool kvGenerics::LoadFile(const std::string& path, std::vector<uint8_t>& out, kvFileFormat format,
+                          int64_t maxSize) {
+    std::vector<uint8_t> data = engine::FileUtils::getInstance()->getDataFromFile(path, maxSize);
     if (data.empty() || !DecodeKV(data, format)) {
         return false;
     }
@@ -58,9 +59,9 @@ bool kvGenerics::LoadFile(const std::string& path, std::vector<uint8_t>& out, kv
     return true;
 }
 
-bool kvGenerics::LoadFile(const std::string& path, std::string& out, kvFileFormat format) {
+bool kvGenerics::LoadFile(const std::string& path, std::string& out, kvFileFormat format, int64_t maxSize) {
     std::vector<uint8_t> data;
-    if (!LoadFile(path, data, format)) {
+    if (!LoadFile(path, data, format, maxSize)) {
         return false;
     }
     out.assign(data.begin(), data.end());

@@ -1,6 +1,7 @@
 #include "kvlib/online/kvAchievementsData.h"
 
 #include "kvlib/data/kvGenerics.h"
+#include "kvlib/json/kvJsonReader.h"
 #include "kvlib/online/kvAchievements.h"
 
 #include "engine/core/Log.h"
@@ -15,7 +16,7 @@ kvAchievementsData::kvAchievementsData(std::string path)
 void kvAchievementsData::Load() {
     kvContent::Load();
     std::string text;
-    if (kvGenerics::LoadFile(_path, text, KVFILE_PACKED)) {
+    if (kvGenerics::LoadFile(_path, text, KVFILE_PACKED, MAX_FILE_SIZE)) {
         Parse(text);
     } else {
         engine::log("could not load %s", _path.c_str());
@@ -26,16 +27,9 @@ void kvAchievementsData::Load() {
 bool kvAchievementsData::Parse(const std::string& text) {
     _achievements.clear();
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    try {
-        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-            engine::log("achievements: %s", errors.c_str());
-            return false;
-        }
-    } catch (const std::exception& failure) {
-        engine::log("achievements: %s", failure.what());
+    if (!kvJsonReader::Parse(text, root, &errors)) {
+        engine::log("achievements: %s", errors.c_str());
         return false;
     }
     if (!root.isArray()) return false;

@@ -12,6 +12,8 @@
 class kvAchievementsData : public kvContent {
   public:
     static constexpr const char* FILE_NAME = "achievements.json.kvz";
+    // A packed list of a few dozen entries weighs a few kilobytes.
+    static constexpr int64_t MAX_FILE_SIZE = int64_t{1} << 20;
 
     explicit kvAchievementsData(std::string path = FILE_NAME);
 

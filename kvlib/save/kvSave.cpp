@@ -1,6 +1,7 @@
 #include "kvlib/save/kvSave.h"
 
 #include "kvlib/data/kvScramblerKeys.h"
+#include "kvlib/json/kvJsonReader.h"
 #include "kvlib/save/kvSerializer.h"
 
 #include "engine/core/Log.h"
@@ -64,6 +65,15 @@ bool kvSave::_CheckIntegrity(const std::vector<uint8_t>& block, std::vector<uint
     return true;
 }
 
+bool kvSave::IsValidBlock(const std::vector<uint8_t>& block, const kvSerializable& record) {
+    std::vector<uint8_t> data;
+    if (!_CheckIntegrity(block, &data)) return false;
+    Json::Value root;
+    return kvJsonReader::Parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                               root) &&
+           kvSerializer::IsRecordOf(root, record);
+}
+
 std::vector<uint8_t> kvSave::MakeBlock(const std::string& text) {
     std::vector<uint8_t> block(text.begin(), text.end());
     std::vector<uint8_t> integrity;
@@ -74,11 +84,13 @@ std::vector<uint8_t> kvSave::MakeBlock(const std::string& text) {
 
 bool kvSave::Save(kvSaveRWWrapper& store, kvSerializable& record) {
     store.Init();
+    store.SetBlockCheck([&record](const std::vector<uint8_t>& held) { return IsValidBlock(held, record); });
     std::vector<uint8_t> block = MakeBlock(kvSerializer::Serialize(record));
     bool saved = store.Save(block);
     if (!saved) {
         engine::log("error saving kvSaveData");
     }
+    store.SetBlockCheck(nullptr);
     return saved;
 }
 
@@ -87,10 +99,13 @@ bool kvSave::Load(kvSaveRWWrapper& store, kvSerializable& record) {
     std::vector<uint8_t> block;
     std::vector<uint8_t> data;
     while (store.Load(block)) {
-        if (_CheckIntegrity(block, &data)) {
-            kvSerializer::Unserialize(std::string(data.begin(), data.end()), record);
+        // A block can pass the check bytes and still be damaged (two flips of one bit cancel
+        // out); only a record that reads back counts as loaded.
+        if (_CheckIntegrity(block, &data) &&
+            kvSerializer::Unserialize(std::string(data.begin(), data.end()), record)) {
             return true;
         }
+        engine::log("save block damaged, trying an older copy");
         if (!store.CanTryAgain()) {
             return false;
         }

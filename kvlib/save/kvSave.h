@@ -23,10 +23,13 @@ class kvSave : public kvManager {
     static kvSave* Get() { return _instance; }
 
     static bool Save(kvSaveRWWrapper& store, kvSerializable& record);
-    // Reads blocks from the store until one passes the check (the store decides whether an older
-    // one can be tried) and fills the record from it. A failed load leaves the record untouched.
+    // Reads blocks from the store until one passes the check and reads back as the record (the
+    // store decides whether an older one can be tried) and fills the record from it. A failed
+    // load leaves the record untouched.
     static bool Load(kvSaveRWWrapper& store, kvSerializable& record);
 
+    // Whether a block passes the check bytes and holds a record of this kind that reads back.
+    static bool IsValidBlock(const std::vector<uint8_t>& block, const kvSerializable& record);
     // The block for a record's JSON text.
     static std::vector<uint8_t> MakeBlock(const std::string& text);
     static void _ComputeIntegrityValue(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out);

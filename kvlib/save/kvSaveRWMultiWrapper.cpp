@@ -15,3 +15,9 @@ bool kvSaveRWMultiWrapper::Load(std::vector<uint8_t>&) {
     engine::log("only write is supported");
     return false;
 }
+
+void kvSaveRWMultiWrapper::SetBlockCheck(BlockCheck check) {
+    for (kvSaveRWWrapper* store : _stores) {
+        if (store) store->SetBlockCheck(check);
+    }
+}

@@ -13,6 +13,8 @@ class kvSaveRWMultiWrapper : public kvSaveRWWrapper {
 
     bool Save(const std::vector<uint8_t>& bytes) override;
     bool Load(std::vector<uint8_t>& bytes) override;
+    // Handed on to every store.
+    void SetBlockCheck(BlockCheck check) override;
 
   private:
     std::vector<kvSaveRWWrapper*> _stores;

@@ -1,6 +1,10 @@
 #include "kvlib/save/kvSerializer.h"
 
+#include "kvlib/json/kvJsonReader.h"
+
 #include "engine/core/Log.h"
+
+#include <algorithm>
 
 #include <cfloat>
 #include <cmath>
@@ -29,21 +33,56 @@ std::string kvSerializer::Serialize(kvSerializable& record) {
     return writer.write(root);
 }
 
-void kvSerializer::Unserialize(const std::string& text, kvSerializable& record) {
+bool kvSerializer::IsRecordOf(const Json::Value& root, const kvSerializable& record) {
+    const std::vector<kvSerializableField>& fields = record.GetFields();
+    // A record without a field table writes itself its own way; parsing is all we can ask.
+    if (fields.empty()) return true;
+    if (!root.isObject()) return false;
+    bool foreignKey = false;
+    for (auto member = root.begin(); member != root.end(); ++member) {
+        const std::string name = member.name();
+        auto field = std::find_if(fields.begin(), fields.end(), [&](const kvSerializableField& candidate) {
+            return candidate.name == name;
+        });
+        if (field == fields.end()) {
+            foreignKey = true;
+            continue;
+        }
+        const Json::Value& value = *member;
+        // Nested records write themselves their own way (an object, an array, one value).
+        if (field->type == kvSerializableField::SERIALIZABLE) continue;
+        if (field->container == kvSerializableField::SINGLE) {
+            if (value.isArray() || value.isObject()) return false;
+        } else if (!value.isArray() && !value.isNull()) {
+            return false;
+        }
+    }
+    if (!foreignKey) return true;
+    // Keys we do not know come from a newer writer, which writes every key we know; with one of
+    // ours missing as well, a key was damaged.
+    for (const kvSerializableField& field : fields) {
+        if (!root.isMember(field.name)) return false;
+    }
+    return true;
+}
+
+bool kvSerializer::Unserialize(const std::string& text, kvSerializable& record) {
     Json::Value root;
-    try {
-        Json::Reader reader;
-        reader.parse(text, root, true);
-    } catch (const std::exception& e) {
-        // The parser gives up on pathological input (e.g. nesting too deep): read as nothing.
-        engine::log("unreadable record: %s", e.what());
-        root = Json::Value();
+    std::string error;
+    if (!kvJsonReader::Parse(text, root, &error)) {
+        engine::log("unreadable record: %s", error.c_str());
+        return false;
+    }
+    if (!IsRecordOf(root, record)) {
+        engine::log("unreadable record: not the record expected");
+        return false;
     }
     try {
         record.Unserialize(root);
     } catch (const std::exception& e) {
         engine::log("record partly read: %s", e.what());
     }
+    return true;
 }
 
 template <> bool kvSerializer::BasicTypeUnserialize<bool>(const Json::Value& value) {

@@ -11,9 +11,15 @@
 class kvSerializer {
   public:
     static std::string Serialize(kvSerializable& record);
-    // Never fails and never throws: a text that does not parse leaves whatever the parser built
-    // (often null), so scalars keep their values and containers end up empty.
-    static void Unserialize(const std::string& text, kvSerializable& record);
+    // Never throws. False, with the record untouched, when the text does not parse or is not a
+    // record of this kind (see IsRecordOf).
+    static bool Unserialize(const std::string& text, kvSerializable& record);
+    // Whether a parsed document is one this record could have written: an object whose members
+    // hold values of their field's shape (a single value, or an array for containers). Keys the
+    // document lacks are allowed (older saves lack fields added since), and so are keys the record
+    // does not know when every key it knows is there (a newer writer); both at once mean a damaged
+    // key name.
+    static bool IsRecordOf(const Json::Value& root, const kvSerializable& record);
 
     // The element conversion used inside containers (bool, float, double, int32_t, uint32_t,
     // std::string). Numbers, booleans and null convert between each other as JSON readers usually

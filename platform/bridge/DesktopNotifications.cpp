@@ -1,5 +1,7 @@
 #include "platform/bridge/DesktopNotifications.h"
 
+#include "kvlib/json/kvJsonReader.h"
+
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 
@@ -8,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
-#include <sstream>
 
 namespace platform {
 
@@ -40,12 +41,11 @@ void DesktopNotifications::cancel(const std::string& id) {
 void DesktopNotifications::_load() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!files->isDirectoryExist(_saveDir) || !files->isFileExist(path())) return;
-    std::string text = files->getStringFromFile(path());
+    // A few scheduled notifications weigh a few hundred bytes.
+    std::string text = files->getStringFromFile(path(), MAX_FILE_SIZE);
     Json::Value root;
-    Json::CharReaderBuilder builder;
     std::string errors;
-    std::istringstream stream(text);
-    if (!Json::parseFromStream(builder, stream, &root, &errors) || !root.isObject()) {
+    if (!kvJsonReader::Parse(text, root, &errors) || !root.isObject()) {
         engine::log("notifications: %s is not readable, starting with none", path().c_str());
         return;
     }

@@ -12,6 +12,7 @@ namespace platform {
 class DesktopNotifications {
   public:
     static constexpr const char* FILE_NAME = "notifications.json";
+    static constexpr int64_t MAX_FILE_SIZE = int64_t{1} << 20;
 
     struct Notification {
         std::string id;

@@ -54,7 +54,8 @@ bool parseCoordinate(std::string_view word, float& out) {
 
 bool parseSeconds(std::string_view word, int& frames) {
     double seconds = 0;
-    if (!parseNumber(word, seconds) || seconds < 0 || seconds / SCRIPT_FRAME_TIME > INT_MAX) return false;
+    if (!parseNumber(word, seconds) || seconds < 0 || seconds / SCRIPT_FRAME_TIME > MAX_SCRIPT_FRAMES)
+        return false;
     frames = framesForSeconds(seconds);
     return true;
 }
@@ -70,12 +71,14 @@ std::optional<std::string> parseLine(std::string_view line, ScriptCommand& cmd) 
     if (name == "frames") {
         cmd.kind = Kind::FRAMES;
         if (args != 1) return wrongCount("frames N");
-        if (!parseInt(w[1], cmd.frames) || cmd.frames < 0)
-            return "frame count must be a whole number, 0 or more";
+        if (!parseInt(w[1], cmd.frames) || cmd.frames < 0 || cmd.frames > MAX_SCRIPT_FRAMES)
+            return "frame count must be a whole number, 0 or more, at most " +
+                   std::to_string(MAX_SCRIPT_FRAMES) + " (a day)";
     } else if (name == "wait") {
         cmd.kind = Kind::WAIT;
         if (args != 1) return wrongCount("wait SECONDS");
-        if (!parseSeconds(w[1], cmd.frames)) return "seconds must be a number, 0 or more";
+        if (!parseSeconds(w[1], cmd.frames))
+            return "seconds must be a number, 0 or more, at most 86400 (a day)";
     } else if (name == "tap" || name == "down" || name == "move") {
         cmd.kind = name == "tap" ? Kind::TAP : name == "down" ? Kind::DOWN : Kind::MOVE;
         if (args != 2) return wrongCount((std::string(name) + " X Y").c_str());
@@ -89,7 +92,8 @@ std::optional<std::string> parseLine(std::string_view line, ScriptCommand& cmd) 
         if (!parseCoordinate(w[1], cmd.x1) || !parseCoordinate(w[2], cmd.y1) ||
             !parseCoordinate(w[3], cmd.x2) || !parseCoordinate(w[4], cmd.y2))
             return "bad coordinate";
-        if (!parseSeconds(w[5], cmd.frames)) return "seconds must be a number, 0 or more";
+        if (!parseSeconds(w[5], cmd.frames))
+            return "seconds must be a number, 0 or more, at most 86400 (a day)";
         if (cmd.frames < 1) cmd.frames = 1; // the finger moves in at least one step
     } else if (name == "key" || name == "dev" || name == "keydown" || name == "keyup") {
         // "dev KEY" reads as a developer tool's key in scripts; it presses the key like "key".

@@ -56,6 +56,8 @@ int keyCodeForName(std::string_view name);
 
 // Frame time the script's seconds are counted in.
 inline constexpr double SCRIPT_FRAME_TIME = 1.0 / 60;
+// One command runs at most a day of game time, however it is counted (frames or seconds).
+inline constexpr int MAX_SCRIPT_FRAMES = 24 * 60 * 60 * 60;
 
 // Parses a whole script. Blank lines and lines starting with "#" are skipped.
 Script parseScript(std::string_view source);

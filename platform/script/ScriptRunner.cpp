@@ -151,7 +151,9 @@ std::string ScriptRunner::_execute(const ScriptCommand& cmd, int& exitCode) {
 
 std::string ScriptRunner::_writeShot(const std::string& file, int& exitCode) {
     const engine::RenderQueue* frame = _host.lastFrame();
-    const engine::QuadCommand* canvas = frame ? findCanvasQuad(*frame, _host.canvasTexture()) : nullptr;
+    // Before the first frame the canvas exists but holds nothing anyone has seen.
+    if (!frame) return "nothing on screen yet (run a frame first)";
+    const engine::QuadCommand* canvas = findCanvasQuad(*frame, _host.canvasTexture());
     const engine::Texture2D* texture = canvas ? canvas->texture.get() : _host.canvasTexture();
     if (!texture) return "no canvas on screen to capture";
     exitCode = 1;

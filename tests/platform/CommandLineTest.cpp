@@ -62,6 +62,10 @@ TEST(CommandLine, ApplicationCommandLine) {
         {{"-r", "800x600"}, "-r800x600"},
         {{"-r800x600"}, "-r800x600"},
         {{"-r", "abc"}, "-rabc"},
+        // The largest screens there are, either way up.
+        {{"-r", "7680x4320"}, "-r7680x4320"},
+        {{"-r", "4320x7680"}, "-r4320x7680"},
+        {{"-r", "8192x100"}, "-r8192x100"},
         {{"-r"}, "-r"},
         {{"-r", "--headless"}, "-r"},
         {{"-instant"}, "-instant"},
@@ -111,6 +115,13 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"--date", "2026-12-27 -r"}, "--date"},
         {{"--date="}, "--date"},
         {{"stray"}, "stray"},
+        // Sizes whose frame alone would take gigabytes: refused before anything is allocated.
+        {{"-r", "100000x100000"}, "-r 100000x100000 is too large"},
+        {{"-r100000x100000", "--headless"}, "too large"},
+        {{"-r", "8193x100"}, "too large"},
+        {{"-r", "100x8193"}, "too large"},
+        {{"-r", "8192x8192"}, "too large"},
+        {{"-r", "20000"}, "too large"},
     };
     for (const Case& c : cases) {
         CommandLineResult r = parseCommandLine(c.args);

@@ -201,6 +201,7 @@ TEST_F(ScriptRunnerTest, BadLinesAtRunTimeStopWithTheirLineNumber) {
         {"frames 1\ndown 1 1\ntap 2 2", 3, "already down", false},
         {"frames 1\ndown 1 1\ndrag 2 2 3 3 1", 3, "already down", false},
         {"tap 1 1", 1, "nothing on screen yet", false},
+        {"shot x.png", 1, "nothing on screen yet", false},
         {"frames 1\ntap 1 1", 2, "no canvas", true},
         {"frames 1\nshot x.png", 2, "no canvas", true},
     };

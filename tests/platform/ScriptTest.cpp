@@ -143,6 +143,12 @@ TEST(ScriptParser, BadLinesAreReportedWithLineNumberAndText) {
         {"wait soon", "number"},
         {"wait nan", "number"},
         {"wait 1e300", "number"},
+        // More than a day of game time in one command, counted either way.
+        {"wait 1e9", "at most 86400"},
+        {"wait 86400.1", "at most 86400"},
+        {"frames 2000000000", "at most 5184000"},
+        {"frames 5184001", "at most 5184000"},
+        {"drag 0 0 1 1 100000", "at most 86400"},
         {"tap 1", "tap X Y"},
         {"tap 1 2 3", "tap X Y"},
         {"tap x 2", "bad coordinate"},

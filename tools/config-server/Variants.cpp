@@ -1,5 +1,7 @@
 #include "tools/config-server/Variants.h"
 
+#include "kvlib/json/kvJsonReader.h"
+
 #include <json/json.h>
 
 #include <charconv>
@@ -24,13 +26,11 @@ bool Variants::Parse(const std::string& text, Variants& out, std::string& error,
     auto warn = [&](const std::string& line) {
         if (warnings) warnings->push_back(line);
     };
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["rejectDupKeys"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    kvJsonReader::Options options;
+    options.rejectDupKeys = true;
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+    if (!kvJsonReader::Parse(text, root, &errors, options)) {
         error = "not JSON: " + errors;
         return false;
     }

@@ -2,7 +2,9 @@
 #include "tools/quarn-tool/ToolFiles.h"
 
 #include "kvlib/data/kvGenerics.h"
+#include "kvlib/json/kvJsonReader.h"
 #include "kvlib/save/kvSave.h"
+#include "kvlib/save/kvSaveRWWrapperFilename.h"
 #include "kvlib/save/kvSerializable.h"
 #include "kvlib/save/kvSerializer.h"
 
@@ -27,30 +29,12 @@ class JsonRecord : public kvSerializable {
 
 // Strict, for files that people write by hand.
 bool ParseJson(const std::string& text, Json::Value& out, std::string& error) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["failIfExtra"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), &out, &error);
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
+    return kvJsonReader::Parse(text, out, &error);
 }
 
-// Tolerant like the game's own reader, so the record shown is the record the game reads.
+// The game's own reader, so the record shown is the record the game reads.
 bool ParseSaveText(const std::string& text, Json::Value& out, std::string& error) {
-    try {
-        Json::Reader reader;
-        if (reader.parse(text, out, true)) {
-            return true;
-        }
-        error = reader.getFormattedErrorMessages();
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    return false;
+    return kvJsonReader::Parse(text, out, &error);
 }
 
 std::string FirstLine(const std::string& text) {
@@ -66,7 +50,7 @@ int RunSaveShowCommand(int argc, char** argv) {
     }
     const std::string file = argv[1];
     std::vector<uint8_t> block;
-    if (!ToolFiles::Read("save-show", file, block)) {
+    if (!ToolFiles::Read("save-show", file, block, kvSaveRWWrapperFilename::MAX_FILE_SIZE)) {
         return 1;
     }
     kvGenerics::DecodeKV(block, KVFILE_SCRAMBLED);
@@ -99,7 +83,7 @@ int RunSaveWriteCommand(int argc, char** argv) {
     }
     const std::string file = argv[1];
     std::vector<uint8_t> bytes;
-    if (!ToolFiles::Read("save-write", file, bytes)) {
+    if (!ToolFiles::Read("save-write", file, bytes, kvSaveRWWrapperFilename::MAX_FILE_SIZE)) {
         return 1;
     }
     Json::Value root;

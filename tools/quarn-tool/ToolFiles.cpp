@@ -53,7 +53,7 @@ std::string Absolute(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
-bool Read(const std::string& command, const std::string& path, std::vector<uint8_t>& out) {
+bool Read(const std::string& command, const std::string& path, std::vector<uint8_t>& out, int64_t maxSize) {
     std::error_code error;
     std::filesystem::file_status status = std::filesystem::status(Absolute(path), error);
     if (!std::filesystem::exists(status)) {
@@ -64,8 +64,14 @@ bool Read(const std::string& command, const std::string& path, std::vector<uint8
         Fail(command, path, "is a directory");
         return false;
     }
+    std::uintmax_t size = std::filesystem::file_size(Absolute(path), error);
+    if (!error && size > static_cast<std::uintmax_t>(maxSize)) {
+        Fail(command, path,
+             "too large (" + std::to_string(size) + " bytes, at most " + std::to_string(maxSize) + ")");
+        return false;
+    }
     TakeLastLog();
-    out = engine::FileUtils::getInstance()->getDataFromFile(Absolute(path));
+    out = engine::FileUtils::getInstance()->getDataFromFile(Absolute(path), maxSize);
     if (out.empty()) {
         Fail(command, path, "empty or unreadable file");
         return false;

@@ -19,8 +19,12 @@ int Fail(const std::string& command, const std::string& file, const std::string&
 int Usage(const std::string& command, const std::string& usage);
 
 std::string Absolute(const std::string& path);
-// Reads the whole file; false after printing why (missing, a directory, empty, unreadable).
-bool Read(const std::string& command, const std::string& path, std::vector<uint8_t>& out);
+// No file the tool works on comes near this (the data files weigh kilobytes).
+constexpr int64_t MAX_INPUT_SIZE = int64_t{64} << 20;
+// Reads the whole file; false after printing why (missing, a directory, larger than maxSize,
+// empty, unreadable). The size is looked at before anything is read.
+bool Read(const std::string& command, const std::string& path, std::vector<uint8_t>& out,
+          int64_t maxSize = MAX_INPUT_SIZE);
 // Writes the whole file, replacing it atomically; false after printing why.
 bool Write(const std::string& command, const std::string& path, const std::vector<uint8_t>& bytes);
 

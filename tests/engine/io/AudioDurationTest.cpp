@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+
 using namespace engine;
 using namespace engine::testing_support;
 
@@ -44,6 +47,18 @@ TEST(AudioDuration, OtherFilesHaveNoKnownLength) {
     EXPECT_LT(audioFileDuration(dir.put("short.wav", "RIFF")), 0);
     EXPECT_LT(audioFileDuration(dir.put("empty.wav", "")), 0);
     EXPECT_LT(audioFileDuration(dir.path()), 0);
+}
+
+// Zeros (or anything that is not a page) after the stream end the walk: a sparse 4 GiB tail that
+// a reader looking for the last page from the end would scan whole is never read.
+TEST(AudioDuration, PaddingAfterTheStreamIsNotRead) {
+    TempDir dir;
+    for (bool ogg : {true, false}) {
+        std::string path = dir / (ogg ? "padded.ogg" : "padded.wav");
+        ASSERT_TRUE(ogg ? writeOgg(path, 44100, 44100) : writeWav(path, 44100, 44100));
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) + (uint64_t{4} << 30));
+        EXPECT_NEAR(audioFileDuration(path), 1.0, 1e-6) << path;
+    }
 }
 
 } // namespace

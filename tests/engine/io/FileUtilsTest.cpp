@@ -146,6 +146,25 @@ TEST_F(FileUtilsTest, BytesAndTextSurviveAWriteAndReadBack) {
     EXPECT_EQ(files->getStringFromFile(path), large);
 }
 
+// Each reader names the most its kind of file can weigh; a larger file is refused before it is read.
+TEST_F(FileUtilsTest, AFileOverTheReadersLimitIsRefusedWithALogLine) {
+    std::string path = dir / "sized.dat";
+    ASSERT_TRUE(files->writeStringToFile(std::string(100000, 'x'), path));
+    struct Case {
+        int64_t limit;
+        bool read;
+    };
+    for (const Case& c : {Case{99999, false}, Case{100000, true}, Case{1, false}, Case{1 << 20, true}}) {
+        LogCapture log;
+        EXPECT_EQ(files->getDataFromFile(path, c.limit).size(), c.read ? 100000u : 0u) << c.limit;
+        EXPECT_EQ(files->getStringFromFile(path, c.limit).size(), c.read ? 100000u : 0u) << c.limit;
+        EXPECT_EQ(log.contains("too large to read"), !c.read) << c.limit;
+    }
+    // A sparse gigabyte beyond the limit costs nothing to refuse.
+    fs::resize_file(path, uint64_t{1} << 30);
+    EXPECT_TRUE(files->getDataFromFile(path, 1 << 20).empty());
+}
+
 TEST_F(FileUtilsTest, WritesReplaceAndRefuseBadTargets) {
     std::string path = dir / "save.sav";
     ASSERT_TRUE(files->writeStringToFile("a long first content", path));

@@ -208,6 +208,15 @@ Bytes PlainJson() {
     return Bytes(text.begin(), text.end());
 }
 
+Bytes NotJson() {
+    return Packed(R"({"INTERSTITIAL_ADS_PER_DAY": 1,)");
+}
+
+// A few dozen bytes once packed; the parser alone would recurse until it gave up by throwing.
+Bytes DeeplyNested() {
+    return Packed(std::string(5000, '['));
+}
+
 Bytes Truncated() {
     Bytes body = Packed(R"({"INTERSTITIAL_ADS_PER_DAY": 1})");
     body.pop_back();
@@ -219,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadAnswer{"NotFound", 404, Packed(R"({"INTERSTITIAL_ADS_PER_DAY": 1})")},
                       BadAnswer{"NoAnswer", -1, {}}, BadAnswer{"Empty", 200, {}},
                       BadAnswer{"NotPacked", 200, PlainJson()}, BadAnswer{"Truncated", 200, Truncated()},
-                      BadAnswer{"InflatesTooFar", 200, Oversized()},
+                      BadAnswer{"InflatesTooFar", 200, Oversized()}, BadAnswer{"NotJson", 200, NotJson()},
+                      BadAnswer{"DeeplyNested", 200, DeeplyNested()},
                       BadAnswer{"BodyTooLong", 200, TooLong()}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 

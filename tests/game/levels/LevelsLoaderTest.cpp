@@ -125,12 +125,18 @@ TEST_F(LevelsLoaderTest, FilesThatYieldNoPacks) {
         {"malformed JSON", WritePacked("broken.kvz", R"({"packs": [{"name": "a", )"), true},
         {"empty packed text", WritePacked("blank.kvz", "")},
         {"no packs array", WritePacked("object.kvz", R"({"packs": {"name": "a"}})")},
+        // Once a start-up abort: the parser recursed until it threw.
+        {"nested five thousand deep", WritePacked("deep.kvz", "{\"packs\": " + std::string(5000, '[')), true},
+        {"far larger than levels can be",
+         WritePlain("huge.kvz", std::string(LevelsLoader::MAX_FILE_SIZE + 1, 'x'))},
     };
     for (const Case& c : cases) {
         engine::LogCapture log;
         Load(c.path);
         EXPECT_TRUE(PackDefs::Packs.empty()) << c.what;
         EXPECT_EQ(log.contains("does not parse"), c.parseError) << c.what << ": " << log.text();
+        // The log names the file, whatever went wrong.
+        EXPECT_TRUE(log.contains("levels file " + c.path)) << c.what << ": " << log.text();
     }
 }
 

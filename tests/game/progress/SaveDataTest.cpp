@@ -265,12 +265,20 @@ TEST_F(SaveDataTest, AnOldSaveIsMigratedOnLoadAndWrittenBackWithoutTheLegacyList
     EXPECT_TRUE(reread.game_play_data.IsLevelCompleted(0, 3));
 }
 
-TEST_F(SaveDataTest, UnknownAndIllTypedKeysLeaveDefaults) {
+TEST_F(SaveDataTest, IllTypedKeysLeaveDefaults) {
     SaveData save;
-    ASSERT_TRUE(LoadFromJson(save, R"({"Sound":"no","NbRuns":2.5,"Animations":1,"Extra":[1,2]})"));
+    ASSERT_TRUE(LoadFromJson(save, R"({"Sound":"no","NbRuns":2.5,"Animations":1})"));
     EXPECT_TRUE(save.Sound);
     EXPECT_EQ(save.NbRuns, 0);
     EXPECT_EQ(save.Animations, 1);
+}
+
+// An unknown key beside missing known ones is a damaged key name, not a newer save: refused whole.
+TEST_F(SaveDataTest, AnUnknownKeyInAnIncompleteRecordIsRefused) {
+    SaveData save;
+    EXPECT_FALSE(LoadFromJson(save, R"({"Sound":false,"NbRuns":2,"Extra":[1,2]})"));
+    EXPECT_TRUE(save.Sound);
+    EXPECT_EQ(save.NbRuns, 0);
 }
 
 TEST_F(SaveDataTest, ToggleAnimationsCyclesThroughTheThreeSettings) {

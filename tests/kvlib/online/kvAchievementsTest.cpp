@@ -67,9 +67,12 @@ TEST_F(kvAchievementsTest, ParsesEntriesInFileOrderAndSkipsThoseWithoutIds) {
 }
 
 TEST_F(kvAchievementsTest, ATextThatIsNotAnArrayGivesAnEmptyList) {
-    for (const char* text : {"{\"a\": {\"id\": \"x\", \"gp_id\": \"y\"}}", "[", "", "\xff\xfe"}) {
-        EXPECT_FALSE(data.Parse(text)) << text;
-        EXPECT_TRUE(data.GetAchievements().empty()) << text;
+    const std::string texts[] = {
+        "{\"a\": {\"id\": \"x\", \"gp_id\": \"y\"}}", "[", "", "\xff\xfe", std::string(5000, '['),
+        "[{\"id\":" + std::string(3000, '{')};
+    for (const std::string& text : texts) {
+        EXPECT_FALSE(data.Parse(text)) << text.substr(0, 30);
+        EXPECT_TRUE(data.GetAchievements().empty()) << text.substr(0, 30);
     }
 }
 

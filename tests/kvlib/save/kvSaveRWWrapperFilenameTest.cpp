@@ -33,6 +33,7 @@ class kvSaveRotatingFiles : public ::testing::Test {
     std::string Current() { return _dir.File("slot.sav"); }
     std::string New() { return _dir.File("slotnew.sav"); }
     std::string Previous() { return _dir.File("slotprevious.sav"); }
+    std::string Damaged() { return _dir.File("slotdamaged.sav"); }
 
     bool Exists(const std::string& path) { return std::filesystem::exists(path); }
     Bytes Raw(const std::string& path) { return engine::FileUtils::getInstance()->getDataFromFile(path); }
@@ -130,6 +131,77 @@ TEST_F(kvSaveRotatingFiles, RecoveryOrderIsCurrentThenNewThenPrevious) {
         EXPECT_EQ(LoadGeneration(_store, &ok), c.expected) << c.name;
         EXPECT_EQ(ok, c.ok) << c.name;
     }
+}
+
+// The kinds of damage a current file can carry: each is loaded past, and the next save keeps it
+// aside instead of rotating it over the good previous copy.
+TEST_F(kvSaveRotatingFiles, ADamagedCurrentFileNeverReplacesTheGoodPreviousOne) {
+    // The same bit flipped twice, 30 bytes apart, inside the text: the check bytes still match.
+    AllFields three = Record(3);
+    Bytes twoFlips = kvSave::MakeBlock(kvSerializer::Serialize(three));
+    twoFlips[1] ^= 0x10;
+    twoFlips[31] ^= 0x10;
+    ASSERT_TRUE(kvSave::_CheckIntegrity(twoFlips, nullptr));
+    kvGenerics::EncodeKV(twoFlips, KVFILE_SCRAMBLED);
+    Bytes oneFlip = FileOf(3);
+    oneFlip[5] ^= 0x04;
+    const Bytes whole = FileOf(3);
+    const Bytes cutShort(whole.begin(), whole.begin() + 10);
+    Bytes notTheRecord = kvSave::MakeBlock("[3]\n");
+    kvGenerics::EncodeKV(notTheRecord, KVFILE_SCRAMBLED);
+    struct Case {
+        const char* name;
+        Bytes current;
+    };
+    const Case cases[] = {
+        {"check bytes fooled by two flips", twoFlips},
+        {"one flipped byte", oneFlip},
+        {"a valid block that is not the record", notTheRecord},
+        {"cut short", cutShort},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& file : {Current(), New(), Previous(), Damaged()})
+            std::filesystem::remove(file);
+        WriteRaw(Current(), c.current);
+        WriteRaw(Previous(), FileOf(2));
+        bool ok = false;
+        EXPECT_EQ(LoadGeneration(_store, &ok), 2) << c.name;
+        EXPECT_TRUE(ok) << c.name;
+
+        engine::LogCapture log;
+        AllFields next = Record(5);
+        ASSERT_TRUE(kvSave::Save(_store, next)) << c.name;
+        EXPECT_EQ(Raw(Current()), FileOf(5)) << c.name;
+        EXPECT_EQ(Raw(Previous()), FileOf(2)) << c.name;
+        EXPECT_EQ(Raw(Damaged()), c.current) << c.name;
+        EXPECT_TRUE(log.contains("is damaged: kept aside as " + Damaged())) << c.name;
+
+        // The save after that rotates as usual; the damaged copy stays where it was put.
+        AllFields after = Record(6);
+        ASSERT_TRUE(kvSave::Save(_store, after)) << c.name;
+        EXPECT_EQ(Raw(Previous()), FileOf(5)) << c.name;
+        EXPECT_EQ(Raw(Damaged()), c.current) << c.name;
+    }
+}
+
+TEST_F(kvSaveRotatingFiles, LeftoversOfAnInterruptedWriteAreRemovedAndNothingElse) {
+    WriteRaw(Current(), FileOf(1));
+    const std::string leftovers[] = {_dir.File("slot.sav.tmp-Ab12Cd"), _dir.File("slotnew.sav.tmp-zzzzzz"),
+                                     _dir.File("slotprevious.sav.tmp-000000")};
+    const std::string kept[] = {_dir.File("other.sav.tmp-Ab12Cd"), _dir.File("slot.sav.tmp-short"),
+                                _dir.File("slot.sav.tmp-toolong1"), _dir.File("notes.txt")};
+    for (const std::string& file : leftovers)
+        WriteRaw(file, Bytes{1, 2, 3});
+    for (const std::string& file : kept)
+        WriteRaw(file, Bytes{1, 2, 3});
+    engine::LogCapture log;
+    _store.RemoveLeftovers();
+    for (const std::string& file : leftovers)
+        EXPECT_FALSE(Exists(file)) << file;
+    for (const std::string& file : kept)
+        EXPECT_TRUE(Exists(file)) << file;
+    EXPECT_TRUE(Exists(Current()));
+    EXPECT_TRUE(log.contains("left by an interrupted save"));
 }
 
 TEST_F(kvSaveRotatingFiles, CanTryAgainReflectsWhatRemains) {

@@ -148,15 +148,55 @@ TEST(kvSave, FailedLoadLeavesTheRecordUntouched) {
     }
 }
 
-TEST(kvSave, EmptyTextBlockEmptiesContainersOnly) {
-    Bytes bytes = Integrity({});
-    kvSaveRWWrapperVector store(bytes);
-    AllFields record;
-    record.i.single = 5;
-    record.i.vector = {1};
-    ASSERT_TRUE(kvSave::Load(store, record));
-    EXPECT_EQ(record.i.single, 5);
-    EXPECT_TRUE(record.i.vector.empty());
+// Blocks whose check bytes match but whose text is not the record: each is damage (two flips of
+// one bit cancel out in the check), so the load fails and the record keeps every member.
+TEST(kvSave, ValidCheckBytesAroundATextThatIsNotTheRecordAreDamage) {
+    AllFields sample;
+    sample.i.single = 4;
+    std::string good = kvSerializer::Serialize(sample);
+    // The same bit flipped twice, 30 bytes apart: the check bytes stay the same.
+    const size_t at = good.find("\"i\"");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LT(at + 30, good.size());
+    Bytes flippedBlock = kvSave::MakeBlock(good);
+    flippedBlock[at] ^= 0x04;
+    flippedBlock[at + 30] ^= 0x04;
+    ASSERT_TRUE(kvSave::_CheckIntegrity(flippedBlock, nullptr));
+    const std::string flipped(flippedBlock.begin(), flippedBlock.end() - kvSave::INTEGRITY_SIZE);
+    const std::string texts[] = {"",
+                                 "this is not json",
+                                 "[1,2]",
+                                 "{\"unknown\":1}",
+                                 R"({"i":[1]})",
+                                 R"({"i_vector":5})",
+                                 flipped,
+                                 good + "{}",
+                                 std::string(100000, '[')};
+    for (const std::string& text : texts) {
+        Bytes bytes = kvSave::MakeBlock(text);
+        kvSaveRWWrapperVector store(bytes);
+        AllFields record;
+        record.i.single = 5;
+        record.i.vector = {1};
+        EXPECT_FALSE(kvSave::Load(store, record)) << text.substr(0, 80);
+        EXPECT_FALSE(kvSave::IsValidBlock(bytes, record)) << text.substr(0, 80);
+        EXPECT_EQ(record.i.single, 5) << text.substr(0, 80);
+        EXPECT_EQ(record.i.vector, std::vector<int32_t>{1}) << text.substr(0, 80);
+    }
+    Bytes bytes = kvSave::MakeBlock(good);
+    EXPECT_TRUE(kvSave::IsValidBlock(bytes, sample));
+}
+
+TEST(kvSave, ADamagedNewestBlockWithValidCheckBytesFallsBackToTheOlderOne) {
+    AllFields newest;
+    newest.i.single = 3;
+    AllFields older;
+    older.i.single = 2;
+    ScriptedStore store({kvSave::MakeBlock("{\"i\":3,\"i_vector\":[1,"), BlockOf(older)});
+    AllFields loaded;
+    ASSERT_TRUE(kvSave::Load(store, loaded));
+    EXPECT_EQ(loaded.i.single, 2);
+    EXPECT_EQ(store.loads, 2);
 }
 
 TEST(kvSave, LoadTriesOlderBlocksWhileTheStoreHasThem) {
@@ -176,17 +216,6 @@ TEST(kvSave, LoadTriesOlderBlocksWhileTheStoreHasThem) {
     ScriptedStore allBad({damaged, damaged});
     EXPECT_FALSE(kvSave::Load(allBad, loaded));
     EXPECT_EQ(allBad.loads, 2);
-}
-
-TEST(kvSave, ValidBlockWithUnparsableTextStillLoads) {
-    Bytes bytes = kvSave::MakeBlock("this is not json");
-    kvSaveRWWrapperVector store(bytes);
-    AllFields record;
-    record.i.single = 8;
-    record.i.vector = {1};
-    EXPECT_TRUE(kvSave::Load(store, record));
-    EXPECT_EQ(record.i.single, 8);
-    EXPECT_TRUE(record.i.vector.empty());
 }
 
 TEST(kvSave, FailedStoreIsLogged) {

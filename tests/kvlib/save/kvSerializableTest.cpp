@@ -212,25 +212,35 @@ TEST(kvSerializable, ContainersAreEmptiedEvenWhenTheKeyIsMissing) {
     EXPECT_EQ(record.secret.Get(), -12345);
 }
 
-TEST(kvSerializable, TextsThatAreNotARecordKeepScalarsAndEmptyContainers) {
-    const char* texts[] = {"not json at all",    "",           "[1,2,3]", "42", "\"text\"", "null", "{\"i\":",
-                           "{\"i_vector\":[1,2", "\xff\xfe{{{"};
-    for (const char* text : texts) {
+TEST(kvSerializable, TextsThatAreNotARecordLeaveItUntouched) {
+    const std::string texts[] = {"not json at all", "", "[1,2,3]", "42", "\"text\"", "null",
+                                 "{\"i\":", "{\"i_vector\":[1,2", "\xff\xfe{{{", "{\"i\":1} {\"i\":2}",
+                                 // A renamed key, and members of the wrong shape.
+                                 R"({"j":1})", R"({"i":[1]})", R"({"i":{"a":1}})", R"({"i_vector":3})",
+                                 // Deeper than any record nests: refused before the parser recurses.
+                                 std::string(100000, '['), "{\"s\":" + std::string(5000, '[')};
+    for (const std::string& text : texts) {
         AllFields record = Sample();
-        kvSerializer::Unserialize(text, record);
-        EXPECT_EQ(record.i.single, INT32_MAX) << text;
-        EXPECT_EQ(record.s.single, Sample().s.single) << text;
-        EXPECT_TRUE(record.i.list.empty()) << text;
-        EXPECT_TRUE(record.b.vector.empty()) << text;
-        EXPECT_TRUE(record.inners.empty()) << text;
+        EXPECT_FALSE(kvSerializer::Unserialize(text, record)) << text.substr(0, 40);
+        EXPECT_TRUE(record == Sample()) << text.substr(0, 40);
     }
 }
 
-TEST(kvSerializable, PathologicalNestingIsReadAsNothing) {
+TEST(kvSerializable, OlderRecordsLackingLaterKeysStillRead) {
     AllFields record = Sample();
-    kvSerializer::Unserialize(std::string(100000, '['), record);
-    EXPECT_EQ(record.i.single, INT32_MAX);
-    EXPECT_TRUE(record.i.vector.empty());
+    EXPECT_TRUE(kvSerializer::Unserialize(R"({"i":7,"i_vector":null})", record));
+    EXPECT_EQ(record.i.single, 7);
+    EXPECT_EQ(record.s.single, Sample().s.single);
+}
+
+TEST(kvSerializable, NewerRecordsWithExtraKeysStillRead) {
+    AllFields written = Sample();
+    Json::Value root;
+    written.Serialize(root);
+    root["added_later"] = 3;
+    AllFields record;
+    EXPECT_TRUE(kvSerializer::Unserialize(Json::FastWriter().write(root), record));
+    EXPECT_TRUE(record == Sample());
 }
 
 // Elements inside containers are converted without a kind test; values that have no conversion

@@ -202,7 +202,7 @@ TEST_F(PopupLayout, FullScreenBackgroundFadesToItsColour) {
     });
     engine::Node* bg = popup->GetFullScreenBgNode();
     ASSERT_NE(bg, nullptr);
-    EXPECT_EQ(bg->getColor(), engine::Color3B(10, 20, 30));
+    EXPECT_EQ(bg->getColor(), (engine::Color3B{10, 20, 30}));
     Frame();
     EXPECT_EQ(bg->getOpacity(), 180);
     kvUIPopup* bare = OpenPopup("bare", kvUIPopupButtons::Ok, [](kvUIPopup* p) { p->fullScreenBg = false; });

@@ -88,7 +88,7 @@ TEST_F(PopupTouch, NodeButtonsTakeTheirBackgroundFromTheType) {
     auto* image = dynamic_cast<engine::Scale9Sprite*>(green->getNormalImage());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getTag(), kvUIPopup::BUTTON_IMAGE_TAG);
-    EXPECT_EQ(image->getColor(), engine::Color3B(194, 195, 199));
+    EXPECT_EQ(image->getColor(), (engine::Color3B{194, 195, 199}));
     EXPECT_EQ(image->getSpriteFrame(),
               engine::SpriteFrameCache::getInstance().getSpriteFrameByName("popup_button_green.png"));
     EXPECT_NE(green->getSelectedImage(), nullptr);
@@ -103,7 +103,7 @@ TEST_F(PopupTouch, NodeButtonsTakeTheirBackgroundFromTheType) {
     kvMenuItemSprite* text = kvUIPopup::CreateButton(menu, "Go", std::function<void()>(), BTN_RED, 2);
     engine::Node* label = text->getChildByTag(kvUIPopup::BUTTON_CONTENT_TAG);
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->getColor(), engine::Color3B(255, 213, 0));
+    EXPECT_EQ(label->getColor(), (engine::Color3B{255, 213, 0}));
     EXPECT_FLOAT_EQ(label->getScale(), 2);
 }
 

@@ -191,10 +191,14 @@ TEST_F(InstalledBridge, NotificationsAreKeptInTheSaveDirectoryUntilCancelled) {
 }
 
 TEST_F(Bridge, AnUnreadableNotificationsFileStartsEmpty) {
-    WriteFile(save.path + platform::DesktopNotifications::FILE_NAME, "{not json");
-    JavaSide java(Options());
-    EXPECT_TRUE(java.notifications().scheduled().empty());
-    EXPECT_TRUE(logs.contains("is not readable"));
+    // Nested past any limit: once an exception out of the parser at start-up.
+    for (const std::string& text :
+         {std::string("{not json"), "{\"notifications\": " + std::string(5000, '[')}) {
+        WriteFile(save.path + platform::DesktopNotifications::FILE_NAME, text);
+        JavaSide java(Options());
+        EXPECT_TRUE(java.notifications().scheduled().empty()) << text.substr(0, 20);
+        EXPECT_TRUE(logs.contains("is not readable")) << text.substr(0, 20);
+    }
 }
 
 TEST_F(InstalledBridge, ANotificationDelayThatIsNoNumberIsLogged) {

@@ -20,9 +20,10 @@ TEST(Variants, SkipsWhatIsNotAnInteger) {
     Variants variants;
     std::string error;
     std::vector<std::string> warnings;
-    ASSERT_TRUE(Variants::Parse(R"({"variants": {"1": {"A": 1.5, "B": "2", "C": 4294967296, "D": 2, "E": true}},
+    ASSERT_TRUE(
+        Variants::Parse(R"({"variants": {"1": {"A": 1.5, "B": "2", "C": 4294967296, "D": 2, "E": true}},
                                    "assign": [1, 3, "1", 1.0]})",
-                                variants, error, &warnings));
+                        variants, error, &warnings));
     EXPECT_EQ(variants.variants[1], (Variants::Params{{"D", 2}}));
     // 3 is no variant and "1" is text; 1.0 is integral and names variant 1.
     EXPECT_EQ(variants.assign, (std::vector<int32_t>{1, 1}));
@@ -31,7 +32,7 @@ TEST(Variants, SkipsWhatIsNotAnInteger) {
 
 TEST(Variants, RejectsFilesItCannotServe) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
@@ -47,6 +48,9 @@ TEST(Variants, RejectsFilesItCannotServe) {
         {R"({"variants": {"1": 3}})", "variant 1 is not an object"},
         {R"({"variants": {"1": {}}, "assign": 1})", "\"assign\" is not an array"},
         {R"({"variants": {"1": {}, "1": {}}})", "not JSON"},
+        // Once an abort at start, and a 500 without a word when edited in.
+        {std::string(5000, '['), "nesting deeper than"},
+        {"{\"variants\": {\"1\": " + std::string(3000, '{'), "nesting deeper than"},
     };
     for (const Case& c : cases) {
         Variants variants;

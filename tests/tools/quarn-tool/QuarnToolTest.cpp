@@ -202,6 +202,12 @@ TEST_F(QuarnTool, BadInputGivesOneLineNamingTheFileAndTheReason) {
     Bytes notJson = kvSave::MakeBlock("not json\n");
     kvGenerics::EncodeKV(notJson, KVFILE_SCRAMBLED);
     std::string notJsonSave = WriteBytes("notjson.sav", notJson);
+    Bytes deepBlock = kvSave::MakeBlock(std::string(5000, '[') + "\n");
+    kvGenerics::EncodeKV(deepBlock, KVFILE_SCRAMBLED);
+    std::string deepSave = WriteBytes("deep.sav", deepBlock);
+    std::string deepJson = Write("deep.json", "{\"a\": " + std::string(5000, '['));
+    // Far larger than any save: refused before it is read.
+    std::string hugeSave = WriteBytes("huge.sav", Bytes(kvSaveRWWrapperFilename::MAX_FILE_SIZE + 1, 'x'));
     std::string badJson = Write("bad.json", "{\"a\": ");
     std::string arrayJson = Write("array.json", "[1, 2]");
     std::string okJson = Write("ok.json", "{}");
@@ -227,6 +233,11 @@ TEST_F(QuarnTool, BadInputGivesOneLineNamingTheFileAndTheReason) {
         {{"save-show", tiny}, 1, tiny, "too short"},
         {{"save-show", damaged}, 1, damaged, "integrity check failed"},
         {{"save-show", notJsonSave}, 1, notJsonSave, "not JSON"},
+        {{"save-show", deepSave}, 1, deepSave, "nesting deeper than"},
+        {{"save-show", hugeSave}, 1, hugeSave, "too large"},
+        {{"save-write", deepJson, out}, 1, deepJson, "nesting deeper than"},
+        {{"levels", "verify", deepJson}, 1, deepJson, ""},
+        {{"levels", "analyze", deepJson}, 1, deepJson, "not a levels file"},
         {{"save-write", badJson, out}, 1, badJson, "not valid JSON"},
         {{"save-write", arrayJson, out}, 1, arrayJson, "must be a JSON object"},
         {{"save-write", okJson, unwritable}, 1, unwritable, "cannot write"},

@@ -6,6 +6,8 @@
 #include "tools/assets/lib/PngFile.h"
 #include "tools/assets/lib/Utf8.h"
 
+#include "kvlib/json/kvJsonReader.h"
+
 #include <json/json.h>
 
 #include <cstdio>
@@ -270,9 +272,7 @@ std::vector<std::string> CheckData(const std::string& manifestPath, const std::s
     std::string text, error;
     if (!ReadTextFile(manifestPath, &text, &error)) return {error};
     Json::Value m;
-    Json::CharReaderBuilder builder;
-    std::istringstream in(text);
-    if (!Json::parseFromStream(builder, in, &m, &error)) return {manifestPath + ": " + error};
+    if (!kvJsonReader::Parse(text, m, &error)) return {manifestPath + ": " + error};
     for (const Json::Value& f : m["files"])
         if (!std::filesystem::is_regular_file(dir + "/" + f.asString())) {
             if (allowMissing.count(f.asString()))
