@@ -1,5 +1,7 @@
 #include "platform/online/SnapshotStore.h"
 
+#include "kvlib/json/kvJsonReader.h"
+
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 
@@ -62,15 +64,7 @@ bool FileSnapshotStore::Decode(const std::vector<uint8_t>& file, StoredSnapshot&
     if (newline == file.end()) return false;
     std::string text(file.begin(), newline);
     Json::Value header;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    try {
-        if (!reader->parse(text.data(), text.data() + text.size(), &header, &errors)) return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (!header.isObject()) return false;
+    if (!kvJsonReader::Parse(text, header) || !header.isObject()) return false;
     const Json::Value& played = header["played_time_ms"];
     const Json::Value& description = header["description"];
     const Json::Value& progress = header["progress_value"];
