@@ -29,7 +29,8 @@ TEST(kvDebugProfiler, StagesCountTheirOwnTimeAndAllocationsLeaveOutTheTools) {
         Spin(0.002);
         {
             engine::FrameStage inner("inner");
-            Spin(0.004);
+            // Far longer than the outer stage's own time, so a busy machine cannot blur the two.
+            Spin(0.02);
             engine::frame_stages::allocations += 3;
         }
         {
@@ -45,9 +46,9 @@ TEST(kvDebugProfiler, StagesCountTheirOwnTimeAndAllocationsLeaveOutTheTools) {
     const kvDebugProfiler::Stage& outer = profiler.GetStages()[0];
     const kvDebugProfiler::Stage& inner = profiler.GetStages()[1];
     EXPECT_EQ(outer.name, "outer");
-    EXPECT_GE(inner.average, 0.004);
+    EXPECT_GE(inner.average, 0.02);
     EXPECT_GE(outer.average, 0.002);
-    EXPECT_LT(outer.average, 0.004) << "the inner stage's time is not the outer one's";
+    EXPECT_LT(outer.average, inner.average) << "the inner stage's time is not the outer one's";
     ASSERT_EQ(profiler.GetHistory().size(), 1u);
     EXPECT_EQ(profiler.GetHistory()[0].allocations, 3u);
     EXPECT_GE(profiler.GetHistory()[0].seconds, outer.average + inner.average);
