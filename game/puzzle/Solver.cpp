@@ -32,7 +32,8 @@ struct Failure {
 };
 
 // How much of a strand's distance data is known: most strands are dropped after the cheap parts.
-enum Stage : int8_t { NOTHING, DAMERAU, ALL };
+// The distances computed a word at a time come before the two tables with swaps.
+enum Stage : int8_t { NOTHING, WORDS, ALL };
 
 // Distances from one strand to the target. One not computed yet reads as 0, which keeps every
 // bound a lower bound.
@@ -110,7 +111,7 @@ class Search {
     bool StartWithin(int32_t limit) const {
         Distances d;
         int32_t bound = _Bound(d);
-        for (Stage stage : {DAMERAU, ALL}) {
+        for (Stage stage : {WORDS, ALL}) {
             if (bound > limit) return false;
             _Compute(d, stage);
             bound = _Bound(d);
@@ -157,16 +158,16 @@ class Search {
     }
 
     void _Compute(Distances& d, Stage stage) const {
-        if (d.stage < DAMERAU && stage >= DAMERAU) {
-            d.dl = static_cast<int8_t>(DamerauLevenshtein(_cur, _len, _target, _tlen));
-            d.stage = DAMERAU;
-        }
-        if (d.stage < ALL && stage >= ALL) {
+        if (d.stage < WORDS && stage >= WORDS) {
             d.lev = static_cast<int8_t>(Levenshtein(_cur, _len, _target, _tlen));
-            d.dlx = static_cast<int8_t>(SwapEditDistance(_cur, _len, _target, _tlen, 2, 1));
             d.indel = static_cast<int8_t>(static_cast<int32_t>(_len + _tlen) -
                                           2 * LongestCommonSubsequence(_cur, _len, _target, _tlen));
             d.swaps = static_cast<int8_t>(SwapDistance(_cur, _len, _target, _tlen));
+            d.stage = WORDS;
+        }
+        if (d.stage < ALL && stage >= ALL) {
+            d.dl = static_cast<int8_t>(DamerauLevenshtein(_cur, _len, _target, _tlen));
+            d.dlx = static_cast<int8_t>(SwapEditDistance(_cur, _len, _target, _tlen, 2, 1));
             d.stage = ALL;
         }
     }
@@ -186,7 +187,7 @@ class Search {
             surplus += std::max(0, _count[c] - _tcount[c]);
         const int32_t* left = _left;
         if (left[INS] == 0 && left[DEL] == 0 && left[SUB] == 0) {
-            if (d.stage == ALL) return d.swaps >= 0 && d.swaps <= left[INV] ? d.swaps : NONE;
+            if (d.stage >= WORDS) return d.swaps >= 0 && d.swaps <= left[INV] ? d.swaps : NONE;
             return delta == 0 && surplus == 0 && d.dl <= left[INV] ? d.dl : NONE;
         }
         int32_t best = NONE;
@@ -208,7 +209,7 @@ class Search {
     int32_t _StagedBound(int32_t limit) {
         Distances none;
         int32_t bound = _Bound(none);
-        for (Stage stage : {DAMERAU, ALL}) {
+        for (Stage stage : {WORDS, ALL}) {
             if (bound > limit) break;
             bound = _Bound(_Distances(stage));
         }
