@@ -16,9 +16,10 @@ constexpr int32_t EDIT_TRIES = 20;
 // Counts of the searches that find the ways between the strands: more than any level here needs.
 constexpr int32_t WIDE = 8;
 // Work a candidate may take before it is given up for the next one: states the search for the
-// way round may enter, and states the count of shortest solutions may remember. Counted in
-// states, not time, so every device gives up on the same candidates and makes the same level.
-constexpr uint64_t AROUND_NODES = 300;
+// way round may enter, and states the greedy chance and the count of shortest solutions may each
+// remember. Counted in states, not time, so every device gives up on the same candidates and makes
+// the same level.
+constexpr uint64_t AROUND_NODES = 150;
 constexpr size_t COUNT_STATES = 300;
 
 int32_t Between(levels::LevelGenerator& generator, int32_t low, int32_t high) {
