@@ -144,6 +144,8 @@ class Search {
     SolutionCount Count(int32_t moves, size_t maxStates) {
         SolutionCount result;
         _maxStates = maxStates;
+        // One list a depth, made before the recursion holds references into them.
+        _moves.resize(static_cast<size_t>(moves) + 1);
         if (_StagedBound(moves) <= moves) result.solutions = _Count(moves);
         result.complete = !_gaveUp;
         result.states = _counts.size();
@@ -400,7 +402,6 @@ class Search {
             _gaveUp = true;
             return 0;
         }
-        if (_moves.size() <= static_cast<size_t>(depth)) _moves.resize(static_cast<size_t>(depth) + 1);
         std::vector<Move>& moves = _moves[static_cast<size_t>(depth)];
         _Children(moves);
         uint64_t total = 0;
