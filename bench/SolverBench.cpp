@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -16,9 +17,15 @@
 
 namespace {
 
+// The source tree: $QUARN_SOURCE_DIR, else the one this program was built from (__FILE__ can be
+// relative under a compiler cache, so the build says where it is).
+std::filesystem::path SourceDir() {
+    if (const char* env = std::getenv("QUARN_SOURCE_DIR"); env && *env) return env;
+    return QUARN_SOURCE_DIR;
+}
+
 std::string ShippedText() {
-    const std::filesystem::path path =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "assets" / "levels" / "levels.json";
+    const std::filesystem::path path = SourceDir() / "assets" / "levels" / "levels.json";
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();

@@ -15,6 +15,12 @@ constexpr int32_t MAX_DISTANCE = 7;
 constexpr int32_t EDIT_TRIES = 20;
 // Counts of the searches that find the ways between the strands: more than any level here needs.
 constexpr int32_t WIDE = 8;
+// Work a candidate may take before it is given up for the next one: states the search for the
+// way round may enter, and states the greedy chance and the count of shortest solutions may each
+// remember. Counted in states, not time, so every device gives up on the same candidates and makes
+// the same level.
+constexpr uint64_t AROUND_NODES = 150;
+constexpr size_t COUNT_STATES = 300;
 
 int32_t Between(levels::LevelGenerator& generator, int32_t low, int32_t high) {
     return low + static_cast<int32_t>(generator.Next() % static_cast<uint32_t>(high - low + 1));
@@ -48,9 +54,10 @@ bool Draw(levels::LevelGenerator& generator, DailyLevel& level) {
     if (direct.status != levels::SolveStatus::SOLVED || direct.moves.empty()) return false;
     levels::Budget without = wide;
     without[direct.moves[generator.Next() % direct.moves.size()].kind] = 0;
-    // A way round longer than the daily level may be is not worth finding.
+    // A way round longer than the daily level may be is not worth finding. It is a shortest
+    // solution within the counts it uses, as those are within the counts it was found with.
     const levels::SolveResult around =
-        levels::Solver::SolveWithin(level.left, level.right, without, DailyLevel::MAX_MOVES);
+        levels::Solver::SolveWithin(level.left, level.right, without, DailyLevel::MAX_MOVES, AROUND_NODES);
     if (around.status != levels::SolveStatus::SOLVED) return false;
     const int32_t moves = static_cast<int32_t>(around.moves.size());
     if (moves < DailyLevel::MIN_MOVES || moves > DailyLevel::MAX_MOVES) return false;
@@ -58,12 +65,13 @@ bool Draw(levels::LevelGenerator& generator, DailyLevel& level) {
     if (level.left.size() + static_cast<size_t>(level.budget[Mutation::INS]) > LevelDef::MAX_LINES)
         return false;
 
-    // The proof within the level's own counts, and its difficulty.
-    level.metrics = levels::AnalyzeLevel(level.left, level.right, level.budget, DailyLevel::MIN_SCORE);
-    if (!level.metrics.solvable || level.metrics.shortest != moves || level.metrics.slack != 0) return false;
+    // Its difficulty; a level whose solutions are too many to count has no exact score.
+    level.metrics = levels::AnalyzeSolvedLevel(level.left, level.right, level.budget, around.moves,
+                                               DailyLevel::MIN_SCORE, COUNT_STATES);
+    if (!level.metrics.counted || level.metrics.manySolutions) return false;
     if (level.metrics.score < DailyLevel::MIN_SCORE || level.metrics.score > DailyLevel::MAX_SCORE)
         return false;
-    level.solution = level.metrics.solution;
+    level.solution = around.moves;
     return true;
 }
 

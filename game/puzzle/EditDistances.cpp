@@ -1,6 +1,7 @@
 #include "game/puzzle/EditDistances.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace levels {
@@ -18,21 +19,64 @@ std::vector<uint8_t> Bytes(const DNA& dna) {
 
 } // namespace
 
+namespace {
+
+// Bit-parallel tables: one bit a letter of a, set where a has that letter. The solver asks for
+// these distances for nearly every strand it meets, so a column costs a few word operations here
+// instead of a loop over a.
+void LetterMasks(const uint8_t* a, size_t m, uint64_t masks[ACTG_COUNT]) {
+    for (size_t c = 0; c < ACTG_COUNT; ++c)
+        masks[c] = 0;
+    for (size_t i = 0; i < m; ++i) {
+        if (a[i] < ACTG_COUNT) masks[a[i]] |= uint64_t{1} << i;
+    }
+}
+
+uint64_t Matches(const uint64_t masks[ACTG_COUNT], uint8_t letter) {
+    return letter < ACTG_COUNT ? masks[letter] : 0;
+}
+
+} // namespace
+
 int32_t Levenshtein(const uint8_t* a, size_t m, const uint8_t* b, size_t n) {
     if (m > MAX_LETTERS || n > MAX_LETTERS) return -1;
-    int32_t row[MAX + 1];
-    for (size_t j = 0; j <= n; ++j)
-        row[j] = static_cast<int32_t>(j);
-    for (size_t i = 1; i <= m; ++i) {
-        int32_t diagonal = row[0];
-        row[0] = static_cast<int32_t>(i);
-        for (size_t j = 1; j <= n; ++j) {
-            const int32_t above = row[j];
-            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
+    if (m == 0) return static_cast<int32_t>(n);
+    // Myers' vertical deltas of one column of the table, as Hyyro gives them for the distance of
+    // whole strings: positive and negative steps between neighbouring cells.
+    uint64_t masks[ACTG_COUNT];
+    LetterMasks(a, m, masks);
+    const uint64_t last = uint64_t{1} << (m - 1);
+    uint64_t up = ~uint64_t{0}, down = 0;
+    int32_t distance = static_cast<int32_t>(m);
+    for (size_t j = 0; j < n; ++j) {
+        const uint64_t match = Matches(masks, b[j]);
+        const uint64_t x = match | down;
+        const uint64_t zero = (((match & up) + up) ^ up) | match;
+        uint64_t right = down | ~(zero | up);
+        uint64_t left = up & zero;
+        if (right & last) ++distance;
+        if (left & last) --distance;
+        right = right << 1 | 1;
+        left <<= 1;
+        up = left | ~(x | right);
+        down = right & x;
     }
-    return row[n];
+    return distance;
+}
+
+int32_t LongestCommonSubsequence(const uint8_t* a, size_t m, const uint8_t* b, size_t n) {
+    if (m > MAX_LETTERS || n > MAX_LETTERS) return -1;
+    if (m == 0) return 0;
+    // Allison and Dix: a zero bit for each letter of a matched so far.
+    uint64_t masks[ACTG_COUNT];
+    LetterMasks(a, m, masks);
+    const uint64_t all = m == 64 ? ~uint64_t{0} : (uint64_t{1} << m) - 1;
+    uint64_t row = all;
+    for (size_t j = 0; j < n; ++j) {
+        const uint64_t matched = row & Matches(masks, b[j]);
+        row = ((row + matched) | (row - matched)) & all;
+    }
+    return static_cast<int32_t>(m) - std::popcount(row);
 }
 
 int32_t SwapEditDistance(const uint8_t* a, size_t m, const uint8_t* b, size_t n, int32_t subCost,
@@ -54,19 +98,24 @@ int32_t SwapEditDistance(const uint8_t* a, size_t m, const uint8_t* b, size_t n,
     size_t lastRowOf[ACTG_COUNT] = {0, 0, 0, 0};
     for (size_t i = 1; i <= m; ++i) {
         size_t lastMatchColumn = 0;
+        const uint8_t letter = a[i - 1];
         for (size_t j = 1; j <= n; ++j) {
+            // A swap needs an earlier match of each letter; the border rows and columns hold none.
             const size_t i1 = lastRowOf[b[j - 1]];
             const size_t j1 = lastMatchColumn;
-            int32_t cost = subCost;
-            if (a[i - 1] == b[j - 1]) {
-                cost = 0;
+            int32_t best = d[i][j];
+            if (letter == b[j - 1]) {
                 lastMatchColumn = j;
+            } else {
+                best += subCost;
             }
-            d[i + 1][j + 1] =
-                std::min({d[i][j] + cost, d[i + 1][j] + 1, d[i][j + 1] + 1,
-                          d[i1][j1] + static_cast<int32_t>((i - i1 - 1) + (j - j1 - 1)) + swapCost});
+            best = std::min(best, std::min(d[i + 1][j], d[i][j + 1]) + 1);
+            if (i1 > 0 && j1 > 0)
+                best =
+                    std::min(best, d[i1][j1] + static_cast<int32_t>((i - i1 - 1) + (j - j1 - 1)) + swapCost);
+            d[i + 1][j + 1] = best;
         }
-        lastRowOf[a[i - 1]] = i;
+        lastRowOf[letter] = i;
     }
     return d[m + 1][n + 1];
 }
@@ -91,20 +140,6 @@ int32_t OptimalStringAlignment(const uint8_t* a, size_t m, const uint8_t* b, siz
         }
     }
     return d[m][n];
-}
-
-int32_t LongestCommonSubsequence(const uint8_t* a, size_t m, const uint8_t* b, size_t n) {
-    if (m > MAX_LETTERS || n > MAX_LETTERS) return -1;
-    int32_t row[MAX + 1] = {};
-    for (size_t i = 1; i <= m; ++i) {
-        int32_t diagonal = 0;
-        for (size_t j = 1; j <= n; ++j) {
-            const int32_t above = row[j];
-            row[j] = a[i - 1] == b[j - 1] ? diagonal + 1 : std::max(above, row[j - 1]);
-            diagonal = above;
-        }
-    }
-    return row[n];
 }
 
 int32_t SwapDistance(const uint8_t* a, size_t m, const uint8_t* b, size_t n) {

@@ -4,7 +4,9 @@
 #include "game/puzzle/Solver.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 namespace levels {
@@ -39,7 +41,12 @@ struct StateHash {
 
 class Analysis {
   public:
-    Analysis(const DNA& target) : _target(target) {}
+    // The greedy chance is worked out over at most greedyStates states (see capped).
+    explicit Analysis(const DNA& target, size_t greedyStates = SIZE_MAX)
+        : _target(target), _greedyStates(greedyStates) {
+        for (ACTG letter : target)
+            _targetBytes.push_back(static_cast<uint8_t>(letter));
+    }
 
     // Shortest solutions of exactly depth moves from dna.
     uint64_t Count(const DNA& dna, const Budget& left, int32_t depth) {
@@ -73,16 +80,26 @@ class Analysis {
         const StateKey key(dna, left, 0);
         auto found = _greedy.find(key);
         if (found != _greedy.end()) return found->second;
-        const int32_t distance = Levenshtein(dna, _target);
+        if (_greedy.size() >= _greedyStates) {
+            capped = true;
+            return 0;
+        }
+        // The strands as bytes on the stack: this runs for every move of every state.
+        uint8_t strand[MAX_STRAND], child[MAX_STRAND];
+        const size_t n = std::min(dna.size(), MAX_STRAND - 1);
+        for (size_t i = 0; i < n; ++i)
+            strand[i] = static_cast<uint8_t>(dna[i]);
+        const int32_t distance = Levenshtein(strand, n, _targetBytes.data(), _targetBytes.size());
         double sum = 0;
         int32_t options = 0;
         for (const Move& move : DistinctMoves(dna, left)) {
-            DNA child = dna;
-            ApplyMoves(child, {move});
-            if (Levenshtein(child, _target) >= distance) continue;
+            const size_t length = Mutated(strand, n, move, child);
+            if (Levenshtein(child, length, _targetBytes.data(), _targetBytes.size()) >= distance) continue;
+            DNA next = dna;
+            Mutate(next, move.kind, move.pos, move.letter);
             Budget rest = left;
             --rest[move.kind];
-            sum += Greedy(child, rest);
+            sum += Greedy(next, rest);
             ++options;
         }
         const double wins = options ? sum / options : 0;
@@ -90,10 +107,38 @@ class Analysis {
         return wins;
     }
 
+    // A count or the greedy chance ran out of states: a lower figure.
     bool capped = false;
 
   private:
+    // A strand once moved, as bytes: its length.
+    static size_t Mutated(const uint8_t* strand, size_t n, const Move& move, uint8_t* out) {
+        std::memcpy(out, strand, n);
+        const size_t p = move.pos;
+        switch (move.kind) {
+        case Mutation::INS:
+            std::memmove(out + p + 1, out + p, n - p);
+            out[p] = static_cast<uint8_t>(move.letter);
+            return n + 1;
+        case Mutation::DEL:
+            std::memmove(out + p, out + p + 1, n - p - 1);
+            return n - 1;
+        case Mutation::SUB:
+            out[p] = static_cast<uint8_t>(move.letter);
+            return n;
+        case Mutation::INV:
+            std::swap(out[p], out[p + 1]);
+            return n;
+        }
+        return n;
+    }
+
+    // Longer than any strand the solver takes, with room for one insertion.
+    static constexpr size_t MAX_STRAND = 64;
+
     DNA _target;
+    std::vector<uint8_t> _targetBytes;
+    size_t _greedyStates;
     std::unordered_map<StateKey, uint64_t, StateHash> _counts;
     std::unordered_map<StateKey, double, StateHash> _greedy;
 };
@@ -131,20 +176,19 @@ std::vector<Move> DistinctMoves(const DNA& dna, const Budget& left) {
     return moves;
 }
 
-LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budget, double minScore) {
-    LevelMetrics metrics;
-    metrics.unrestricted = DamerauLevenshtein(left, right);
-    const SolveResult result = Solver::Solve(left, right, budget);
-    if (result.status != SolveStatus::SOLVED) return metrics;
+namespace {
+
+// Every figure but the solutions', from one shortest solution; the score is then an upper figure.
+void MeasureSolved(const DNA& left, const DNA& right, const Budget& budget, const std::vector<Move>& solution,
+                   Analysis& analysis, LevelMetrics& metrics) {
     metrics.solvable = true;
-    metrics.solution = result.moves;
-    metrics.shortest = static_cast<int32_t>(result.moves.size());
+    metrics.solution = solution;
+    metrics.shortest = static_cast<int32_t>(solution.size());
     metrics.slack = budget.Total() - metrics.shortest;
     // Every route that never edits around swapped letters takes at least the alignment distance, so
     // when the shortest solution is shorter, each shortest solution does edit around a swap.
     metrics.needsOrder = OptimalStringAlignment(left, right) > metrics.shortest;
 
-    Analysis analysis(right);
     metrics.greedyWins = analysis.Greedy(left, budget);
 
     // Each move to find, each move the counts force beyond the direct route, a misleading start, no
@@ -152,15 +196,53 @@ LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budge
     const double forced = metrics.shortest - metrics.unrestricted;
     metrics.score = metrics.shortest + 2.0 * forced + 3.0 * (1.0 - metrics.greedyWins) +
                     (metrics.slack == 0 ? 1.0 : 0.0) + (metrics.needsOrder ? 1.5 : 0.0);
-    // Many ways to win only lower the score, and counting them is the dear part.
+}
+
+// Many ways to win only lower the score.
+void CountIn(uint64_t solutions, bool capped, LevelMetrics& metrics) {
+    metrics.solutions = solutions;
+    metrics.manySolutions = capped;
+    const double ways = std::log2(static_cast<double>(std::max<uint64_t>(1, metrics.solutions)));
+    metrics.score -= 0.35 * ways / std::max(1, metrics.shortest);
+}
+
+} // namespace
+
+LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budget, double minScore) {
+    LevelMetrics metrics;
+    metrics.unrestricted = DamerauLevenshtein(left, right);
+    const SolveResult result = Solver::Solve(left, right, budget);
+    if (result.status != SolveStatus::SOLVED) return metrics;
+    Analysis analysis(right);
+    MeasureSolved(left, right, budget, result.moves, analysis, metrics);
+    // Counting is the dear part.
     if (metrics.score < minScore) {
         metrics.counted = false;
         return metrics;
     }
-    metrics.solutions = analysis.Count(left, budget, metrics.shortest);
-    metrics.manySolutions = analysis.capped;
-    const double ways = std::log2(static_cast<double>(std::max<uint64_t>(1, metrics.solutions)));
-    metrics.score -= 0.35 * ways / std::max(1, metrics.shortest);
+    const uint64_t solutions = analysis.Count(left, budget, metrics.shortest);
+    CountIn(solutions, analysis.capped, metrics);
+    return metrics;
+}
+
+LevelMetrics AnalyzeSolvedLevel(const DNA& left, const DNA& right, const Budget& budget,
+                                const std::vector<Move>& solution, double minScore, size_t maxStates) {
+    LevelMetrics metrics;
+    metrics.unrestricted = DamerauLevenshtein(left, right);
+    Analysis analysis(right, maxStates);
+    MeasureSolved(left, right, budget, solution, analysis, metrics);
+    if (analysis.capped) {
+        // The greedy chance is unknown, so is the score.
+        metrics.manySolutions = true;
+        metrics.counted = false;
+        return metrics;
+    }
+    if (metrics.score < minScore) {
+        metrics.counted = false;
+        return metrics;
+    }
+    const SolutionCount count = Solver::CountSolutions(left, right, budget, metrics.shortest, maxStates);
+    CountIn(count.solutions, !count.complete, metrics);
     return metrics;
 }
 

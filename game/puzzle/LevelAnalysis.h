@@ -39,6 +39,14 @@ int32_t DifficultyOfScore(double score);
 LevelMetrics AnalyzeLevel(const DNA& left, const DNA& right, const Budget& budget,
                           double minScore = -std::numeric_limits<double>::infinity());
 
+// The same figures for a level whose shortest solution is already proved (solution is one), for
+// a generator that would rather draw another level than wait: the greedy player's chance and the
+// solutions are each worked out over at most maxStates states. When those run out, manySolutions
+// is set and the score is no exact figure (not counted at all when the greedy chance ran out).
+// Below minScore, as above, nothing is counted.
+LevelMetrics AnalyzeSolvedLevel(const DNA& left, const DNA& right, const Budget& budget,
+                                const std::vector<Move>& solution, double minScore, size_t maxStates);
+
 // Moves that lead to distinct strands within the counts left (an insertion or deletion inside a run
 // of equal letters only at the run's start, no swap of equal letters, no substitution by the same
 // letter).

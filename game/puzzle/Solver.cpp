@@ -32,7 +32,8 @@ struct Failure {
 };
 
 // How much of a strand's distance data is known: most strands are dropped after the cheap parts.
-enum Stage : int8_t { NOTHING, DAMERAU, ALL };
+// The distances computed a word at a time come before the two tables with swaps.
+enum Stage : int8_t { NOTHING, WORDS, ALL };
 
 // Distances from one strand to the target. One not computed yet reads as 0, which keeps every
 // bound a lower bound.
@@ -110,7 +111,7 @@ class Search {
     bool StartWithin(int32_t limit) const {
         Distances d;
         int32_t bound = _Bound(d);
-        for (Stage stage : {DAMERAU, ALL}) {
+        for (Stage stage : {WORDS, ALL}) {
             if (bound > limit) return false;
             _Compute(d, stage);
             bound = _Bound(d);
@@ -118,9 +119,10 @@ class Search {
         return bound <= limit;
     }
 
-    SolveResult Run(int32_t maxMoves = NONE - 1) {
+    SolveResult Run(int32_t maxMoves = NONE - 1, uint64_t maxNodes = UINT64_MAX) {
         SolveResult result;
         result.status = SolveStatus::UNSOLVABLE;
+        _maxNodes = maxNodes;
         int32_t bound = StartBound();
         while (bound < NONE && bound <= maxMoves) {
             _next = NONE;
@@ -129,9 +131,24 @@ class Search {
                 result.moves = _path;
                 break;
             }
+            if (_gaveUp) {
+                result.status = SolveStatus::GAVE_UP;
+                break;
+            }
             bound = std::max(bound + 1, _next);
         }
         result.nodes = _nodes;
+        return result;
+    }
+
+    SolutionCount Count(int32_t moves, size_t maxStates) {
+        SolutionCount result;
+        _maxStates = maxStates;
+        // One list a depth, made before the recursion holds references into them.
+        _moves.resize(static_cast<size_t>(moves) + 1);
+        if (_StagedBound(moves) <= moves) result.solutions = _Count(moves);
+        result.complete = !_gaveUp;
+        result.states = _counts.size();
         return result;
     }
 
@@ -143,16 +160,16 @@ class Search {
     }
 
     void _Compute(Distances& d, Stage stage) const {
-        if (d.stage < DAMERAU && stage >= DAMERAU) {
-            d.dl = static_cast<int8_t>(DamerauLevenshtein(_cur, _len, _target, _tlen));
-            d.stage = DAMERAU;
-        }
-        if (d.stage < ALL && stage >= ALL) {
+        if (d.stage < WORDS && stage >= WORDS) {
             d.lev = static_cast<int8_t>(Levenshtein(_cur, _len, _target, _tlen));
-            d.dlx = static_cast<int8_t>(SwapEditDistance(_cur, _len, _target, _tlen, 2, 1));
             d.indel = static_cast<int8_t>(static_cast<int32_t>(_len + _tlen) -
                                           2 * LongestCommonSubsequence(_cur, _len, _target, _tlen));
             d.swaps = static_cast<int8_t>(SwapDistance(_cur, _len, _target, _tlen));
+            d.stage = WORDS;
+        }
+        if (d.stage < ALL && stage >= ALL) {
+            d.dl = static_cast<int8_t>(DamerauLevenshtein(_cur, _len, _target, _tlen));
+            d.dlx = static_cast<int8_t>(SwapEditDistance(_cur, _len, _target, _tlen, 2, 1));
             d.stage = ALL;
         }
     }
@@ -172,7 +189,7 @@ class Search {
             surplus += std::max(0, _count[c] - _tcount[c]);
         const int32_t* left = _left;
         if (left[INS] == 0 && left[DEL] == 0 && left[SUB] == 0) {
-            if (d.stage == ALL) return d.swaps >= 0 && d.swaps <= left[INV] ? d.swaps : NONE;
+            if (d.stage >= WORDS) return d.swaps >= 0 && d.swaps <= left[INV] ? d.swaps : NONE;
             return delta == 0 && surplus == 0 && d.dl <= left[INV] ? d.dl : NONE;
         }
         int32_t best = NONE;
@@ -194,7 +211,7 @@ class Search {
     int32_t _StagedBound(int32_t limit) {
         Distances none;
         int32_t bound = _Bound(none);
-        for (Stage stage : {DAMERAU, ALL}) {
+        for (Stage stage : {WORDS, ALL}) {
             if (bound > limit) break;
             bound = _Bound(_Distances(stage));
         }
@@ -321,7 +338,10 @@ class Search {
     }
 
     bool _Dfs(int32_t g, int32_t bound) {
-        ++_nodes;
+        if (++_nodes > _maxNodes) {
+            _gaveUp = true;
+            return false;
+        }
         const uint64_t key = Key(_cur, _len);
         if (key == _targetKey) return true;
         const int32_t depth = std::min(bound - g, _Sum(_left));
@@ -361,9 +381,39 @@ class Search {
             if (_Dfs(g + 1, bound)) return true;
             _path.pop_back();
             _Undo(child.move, saved);
+            // Nothing below is proved: no failure to record.
+            if (_gaveUp) return false;
         }
         _RecordFailure(_failures[key], depth);
         return false;
+    }
+
+    // Solutions of exactly depth moves from the current strand, which the bounds allow.
+    uint64_t _Count(int32_t depth) {
+        const uint64_t strand = Key(_cur, _len);
+        if (depth == 0) return strand == _targetKey ? 1 : 0;
+        uint32_t rest = 0;
+        for (int32_t count : _left)
+            rest = rest << 4 | static_cast<uint32_t>(count);
+        const CountKey key{strand, rest << 8 | static_cast<uint32_t>(depth)};
+        const auto found = _counts.find(key);
+        if (found != _counts.end()) return found->second;
+        if (_counts.size() >= _maxStates) {
+            _gaveUp = true;
+            return 0;
+        }
+        std::vector<Move>& moves = _moves[static_cast<size_t>(depth)];
+        _Children(moves);
+        uint64_t total = 0;
+        for (const Move& move : moves) {
+            uint8_t saved = 0;
+            _Apply(move, saved);
+            if (_StagedBound(depth - 1) <= depth - 1) total += _Count(depth - 1);
+            _Undo(move, saved);
+            if (_gaveUp) return 0;
+        }
+        _counts.emplace(key, total);
+        return total;
     }
 
     uint8_t _cur[WORK + 1] = {};
@@ -376,7 +426,23 @@ class Search {
     int32_t _left[MUTATION_COUNT] = {0, 0, 0, 0};
     int32_t _next = NONE;
     uint64_t _nodes = 0;
+    uint64_t _maxNodes = UINT64_MAX;
+    bool _gaveUp = false;
     std::vector<Move> _path;
+    // Counting: states by strand, counts left and depth; one list of moves per depth.
+    struct CountKey {
+        uint64_t strand;
+        uint32_t rest;
+        bool operator==(const CountKey&) const = default;
+    };
+    struct CountHash {
+        size_t operator()(const CountKey& key) const {
+            return static_cast<size_t>((key.strand ^ uint64_t{key.rest} << 40) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<CountKey, uint64_t, CountHash> _counts;
+    size_t _maxStates = 0;
+    std::vector<std::vector<Move>> _moves;
     DistanceCache _cache;
     std::unordered_map<uint64_t, std::vector<Failure>> _failures;
 };
@@ -399,9 +465,16 @@ SolveResult Solver::Solve(const DNA& start, const DNA& target, const Budget& bud
     return Search(start, target, budget).Run();
 }
 
-SolveResult Solver::SolveWithin(const DNA& start, const DNA& target, const Budget& budget, int32_t maxMoves) {
+SolveResult Solver::SolveWithin(const DNA& start, const DNA& target, const Budget& budget, int32_t maxMoves,
+                                uint64_t maxNodes) {
     if (!InRange(start, target, budget)) return {};
-    return Search(start, target, budget).Run(std::max(0, maxMoves));
+    return Search(start, target, budget).Run(std::max(0, maxMoves), maxNodes);
+}
+
+SolutionCount Solver::CountSolutions(const DNA& start, const DNA& target, const Budget& budget, int32_t moves,
+                                     size_t maxStates) {
+    if (!InRange(start, target, budget) || moves < 0) return {};
+    return Search(start, target, budget).Count(moves, maxStates);
 }
 
 bool Solver::BoundWithin(const DNA& start, const DNA& target, const Budget& budget, int32_t limit) {

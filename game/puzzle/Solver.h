@@ -13,12 +13,20 @@ enum class SolveStatus {
     SOLVED,       // moves holds a shortest solution
     UNSOLVABLE,   // proven: no sequence within the counts reaches the target
     OUT_OF_RANGE, // the strands or counts are beyond what the solver takes
+    GAVE_UP,      // the search entered as many states as it was allowed: nothing is proved
 };
 
 struct SolveResult {
     SolveStatus status = SolveStatus::OUT_OF_RANGE;
     std::vector<Move> moves;
     uint64_t nodes = 0; // states the search entered, for measurements
+};
+
+// Solutions of a given number of moves, counted as sequences of strands.
+struct SolutionCount {
+    uint64_t solutions = 0; // a lower figure when not complete
+    bool complete = false;  // every state was counted within the limit
+    uint64_t states = 0;    // states remembered, those that can still reach the target in time
 };
 
 // Finds a shortest mutation sequence from start to target that uses at most the budgeted count of
@@ -43,8 +51,17 @@ class Solver {
     static SolveResult Solve(const DNA& start, const DNA& target, const Budget& budget);
     // The same search stopped at maxMoves: UNSOLVABLE then means no solution of at most that many
     // moves. Bounds the time of problems whose counts force a long way round.
+    // With maxNodes, the search also gives up (GAVE_UP) once it has entered that many states: for
+    // callers that would rather try another problem than wait, and the same answer on every machine.
     static SolveResult SolveWithin(const DNA& start, const DNA& target, const Budget& budget,
-                                   int32_t maxMoves);
+                                   int32_t maxMoves, uint64_t maxNodes = UINT64_MAX);
+
+    // The distinct solutions of exactly moves moves within the budget; with moves the shortest
+    // length, the shortest solutions. Only states the bounds cannot rule out are remembered, at
+    // most maxStates of them, and the distances of each strand are computed once for all the
+    // counts left with which it is reached.
+    static SolutionCount CountSolutions(const DNA& start, const DNA& target, const Budget& budget,
+                                        int32_t moves, size_t maxStates);
 
     // The bounds above, combined: no solution within the budget has fewer moves. -1 when they
     // already prove that there is none (or the input is out of range).

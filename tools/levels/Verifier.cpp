@@ -251,6 +251,7 @@ class FileCheck {
             check.problems.push_back("unsolvable within " + BudgetText(budget));
             break;
         case SolveStatus::OUT_OF_RANGE:
+        case SolveStatus::GAVE_UP: // only with a node limit, which verifying never sets
             check.problems.push_back("too long to solve");
             break;
         }

@@ -53,6 +53,18 @@ TEST(DailyLevelTest, EachDayIsProvedWithTheCountsOfAShortestSolution) {
         }
         EXPECT_GE(level.metrics.score, DailyLevel::MIN_SCORE) << where;
         EXPECT_LE(level.metrics.score, DailyLevel::MAX_SCORE) << where;
+        // The score is exact: its solutions were all counted, as a count without limit finds.
+        EXPECT_TRUE(level.metrics.counted) << where;
+        EXPECT_FALSE(level.metrics.manySolutions) << where;
+        const levels::SolutionCount all =
+            levels::Solver::CountSolutions(level.left, level.right, level.budget, moves, 1000000);
+        ASSERT_TRUE(all.complete) << where;
+        EXPECT_EQ(level.metrics.solutions, all.solutions) << where;
+        const levels::LevelMetrics analysed = levels::AnalyzeLevel(level.left, level.right, level.budget);
+        EXPECT_EQ(analysed.greedyWins, level.metrics.greedyWins) << where;
+        if (!analysed.manySolutions) {
+            EXPECT_EQ(analysed.score, level.metrics.score) << where;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace levels {
@@ -44,6 +45,51 @@ TEST(LevelAnalysis, FiguresOfSmallLevels) {
         EXPECT_EQ(m.needsOrder, c.order);
         EXPECT_EQ(static_cast<int32_t>(m.solution.size()), c.shortest);
     }
+}
+
+TEST(LevelAnalysis, AProvedSolutionGivesTheSameFigures) {
+    // Generated levels of a few ideas, measured both ways: the figures must not depend on which
+    // shortest solution the caller brings or on the count's own way of remembering states.
+    LevelGenerator generator(11);
+    int32_t compared = 0;
+    for (const char* idea : {"two", "three", "detour", "mixed"}) {
+        for (const Candidate& c : generator.Generate(idea, 7, 4)) {
+            SCOPED_TRACE(DNAToString(c.left) + " -> " + DNAToString(c.right));
+            const LevelMetrics full = AnalyzeLevel(c.left, c.right, c.budget);
+            if (full.manySolutions) continue;
+            const SolveResult other = Solver::Solve(c.left, c.right, c.budget);
+            ASSERT_EQ(other.status, SolveStatus::SOLVED);
+            const LevelMetrics proved = AnalyzeSolvedLevel(c.left, c.right, c.budget, other.moves,
+                                                           -std::numeric_limits<double>::infinity(), 100000);
+            EXPECT_FALSE(proved.manySolutions);
+            EXPECT_EQ(proved.shortest, full.shortest);
+            EXPECT_EQ(proved.slack, full.slack);
+            EXPECT_EQ(proved.solutions, full.solutions);
+            EXPECT_EQ(proved.greedyWins, full.greedyWins);
+            EXPECT_EQ(proved.needsOrder, full.needsOrder);
+            EXPECT_EQ(proved.score, full.score);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+TEST(LevelAnalysis, AProvedLevelOutOfStatesHasNoExactScore) {
+    // Two ways (delete then insert, or insert then delete) and a greedy player with choices.
+    const DNA left = StringToDNA("ATTT"), right = StringToDNA("TTTA");
+    const Budget budget = Budget::Of(1, 1, 0, 2);
+    const SolveResult solved = Solver::Solve(left, right, budget);
+    ASSERT_EQ(solved.status, SolveStatus::SOLVED);
+    const double anyScore = -std::numeric_limits<double>::infinity();
+    const LevelMetrics roomy = AnalyzeSolvedLevel(left, right, budget, solved.moves, anyScore, 1000);
+    EXPECT_FALSE(roomy.manySolutions);
+    EXPECT_EQ(roomy.solutions, 2u);
+    const LevelMetrics tight = AnalyzeSolvedLevel(left, right, budget, solved.moves, anyScore, 1);
+    EXPECT_TRUE(tight.manySolutions);
+    // Above any score it can reach, nothing is counted.
+    const LevelMetrics high = AnalyzeSolvedLevel(left, right, budget, solved.moves, 100, 1000);
+    EXPECT_FALSE(high.counted);
+    EXPECT_EQ(high.solutions, 0u);
 }
 
 TEST(LevelAnalysis, UnsolvableLevelHasNoFigures) {

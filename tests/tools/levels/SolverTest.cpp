@@ -6,6 +6,7 @@
 #include <map>
 #include <queue>
 #include <random>
+#include <set>
 #include <unordered_set>
 
 namespace levels {
@@ -75,6 +76,22 @@ void ExpectValidSolution(const DNA& start, const DNA& target, const Budget& budg
     const Budget used = CountMoves(result.moves);
     for (size_t k = 0; k < used.counts.size(); ++k)
         EXPECT_LE(used.counts[k], budget.counts[k]) << k;
+}
+
+// Distinct sequences of strands of exactly moves moves from dna to target within the counts: every
+// path through the one-move neighbours, plainly enumerated.
+uint64_t ReferenceCount(const DNA& dna, const DNA& target, Budget left, int32_t moves) {
+    if (moves == 0) return dna == target ? 1 : 0;
+    const std::vector<std::pair<Mutation, DNA>> all = Neighbours(dna);
+    const std::set<std::pair<Mutation, DNA>> next(all.begin(), all.end());
+    uint64_t total = 0;
+    for (const auto& [kind, strand] : next) {
+        if (left[kind] == 0 || strand == dna) continue;
+        --left[kind];
+        total += ReferenceCount(strand, target, left, moves - 1);
+        ++left[kind];
+    }
+    return total;
 }
 
 struct Case {
@@ -169,6 +186,62 @@ TEST(Solver, MatchesBreadthFirstSearchOnRandomSmallLevels) {
             EXPECT_LE(bound, expected);
         }
     }
+}
+
+TEST(Solver, CountsShortestSolutionsAsTheEnumerationDoes) {
+    std::mt19937 random(20261226);
+    std::uniform_int_distribution<int32_t> letter(0, 3), length(1, 4), count(0, 2);
+    auto strand = [&] {
+        DNA dna(length(random));
+        for (ACTG& l : dna)
+            l = static_cast<ACTG>(letter(random));
+        return dna;
+    };
+    int32_t withSeveral = 0;
+    for (int32_t round = 0; round < 150; ++round) {
+        const DNA start = strand(), target = strand();
+        const Budget budget = Budget::Of(count(random), count(random), count(random), count(random));
+        const SolveResult shortest = Solver::Solve(start, target, budget);
+        if (shortest.status != SolveStatus::SOLVED) continue;
+        const int32_t moves = static_cast<int32_t>(shortest.moves.size());
+        SCOPED_TRACE(DNAToString(start) + " -> " + DNAToString(target) + " in " + std::to_string(moves));
+        const uint64_t expected = ReferenceCount(start, target, budget, moves);
+        const SolutionCount counted = Solver::CountSolutions(start, target, budget, moves, 100000);
+        EXPECT_TRUE(counted.complete);
+        EXPECT_EQ(counted.solutions, expected);
+        // One move fewer than the shortest has no solution at all.
+        if (moves > 0) {
+            EXPECT_EQ(Solver::CountSolutions(start, target, budget, moves - 1, 100000).solutions, 0u);
+        }
+        withSeveral += expected > 1 ? 1 : 0;
+    }
+    EXPECT_GT(withSeveral, 0) << "no level with more than one way: the table shows nothing";
+}
+
+TEST(Solver, GivesUpAtItsLimitsWithoutClaimingAnAnswer) {
+    // Six moves with swaps taken away: many states to search and many ways to count.
+    const DNA start = StringToDNA("ACGTTGCA"), target = StringToDNA("CATGGTAC");
+    const Budget budget = Budget::Of(3, 3, 4, 0);
+    const SolveResult full = Solver::Solve(start, target, budget);
+    ASSERT_EQ(full.status, SolveStatus::SOLVED);
+    ASSERT_GT(full.nodes, 2u);
+
+    const SolveResult cut = Solver::SolveWithin(start, target, budget, 20, full.nodes / 2);
+    EXPECT_EQ(cut.status, SolveStatus::GAVE_UP);
+    EXPECT_TRUE(cut.moves.empty());
+    // With room enough, the limit changes nothing.
+    const SolveResult roomy = Solver::SolveWithin(start, target, budget, 20, full.nodes);
+    EXPECT_EQ(roomy.status, SolveStatus::SOLVED);
+    EXPECT_EQ(roomy.moves, full.moves);
+
+    const int32_t moves = static_cast<int32_t>(full.moves.size());
+    const SolutionCount all = Solver::CountSolutions(start, target, budget, moves, 1000000);
+    ASSERT_TRUE(all.complete);
+    ASSERT_GT(all.states, 2u);
+    const SolutionCount part = Solver::CountSolutions(start, target, budget, moves, all.states / 2);
+    EXPECT_FALSE(part.complete);
+    EXPECT_LE(part.solutions, all.solutions);
+    EXPECT_LE(part.states, all.states / 2);
 }
 
 TEST(Solver, RefusesInputBeyondItsRange) {
