@@ -11,15 +11,11 @@
 
 namespace platform {
 
-namespace {
-
 std::string absolutePath(const std::string& path) {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(path, ec);
     return ec ? path : p.lexically_normal().string();
 }
-
-} // namespace
 
 bool setUpHostFiles(const HostOptions& options) {
     engine::FileUtils* files = engine::FileUtils::getInstance();

@@ -228,7 +228,9 @@ void UI::_ToggleAnimations() {
 
 void UI::_BackToMenu() {
     if (_openPopup) _openPopup->Close();
-    SetUIMode(UI_MODE_LEVEL_SELECTION);
+    // The daily level was reached from the main menu.
+    GMGame* playing = GMGame::Get();
+    SetUIMode(playing && playing->IsDaily() ? UI_MODE_MAIN_MENU : UI_MODE_LEVEL_SELECTION);
     _Event("back_to_menu");
     if (GMGame* game = GMGame::Get()) game->UnloadLevel();
 }
