@@ -7,7 +7,6 @@
 #include "game/app/QuarnIds.h"
 #include "game/canvas/PixelRenderer.h"
 #include "game/config/Config.h"
-#include "game/daily/DailyClock.h"
 #include "game/online/Achievements.h"
 #include "game/online/CloudSaveLink.h"
 #include "game/play/GMGame.h"
@@ -89,7 +88,6 @@ void Quarn::_FinishCloudSave() {
 }
 
 void Quarn::Init() {
-    DailyClock::SetOverride(DailyClock::FromCommandLine(GetCommandLine()));
     _gameContents.Prepare(*this, GetContents());
     _loadingAnimation = std::make_unique<LoadingAnimation>();
     SetLoadingAnimation(_loadingAnimation.get());

@@ -7,6 +7,7 @@
 #include "game/daily/DailyLevel.h"
 #include "game/dna/DNANode.h"
 #include "game/online/Achievements.h"
+#include "game/online/DailyBoards.h"
 #include "game/particles/Particles.h"
 #include "game/progress/SaveData.h"
 #include "game/puzzle/PackDef.h"
@@ -239,7 +240,9 @@ void GMGame::_Win() {
     _targetDNA->SetSpeed(WIN_SPEED);
     SaveData* save = SaveData::Main;
     if (save && _daily) {
-        save->daily.RecordWin(static_cast<int32_t>(_dailyDate.DayNumber()), _chrono);
+        // A day already won (the clock set back) keeps its first result.
+        if (save->daily.RecordWin(static_cast<int32_t>(_dailyDate.DayNumber()), _chrono))
+            DailyBoards::Submit(_dailyDate, _chrono, save->daily.BestStreak);
         ++save->Wins;
         save->SaveGame();
     } else if (save) {

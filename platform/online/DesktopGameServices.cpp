@@ -177,6 +177,11 @@ void DesktopGameServices::ShowAllAchievementsUI(UICallback callback) {
 void DesktopGameServices::SubmitScore(const std::string& leaderboardId, uint64_t score) {
     _account->Record(
         [&](DesktopPlayGames::Records& records) { records.scores.emplace_back(leaderboardId, score); });
+    // Only a signed-in player has a name on the boards. Written at once (a line in a small file),
+    // so a board opened next already holds it.
+    if (_account->IsSignedIn())
+        _account->Boards().Submit(leaderboardId, _account->PlayerName(), score,
+                                  _account->IsLowerBetter(leaderboardId));
 }
 
 void DesktopGameServices::ShowAllLeaderboardsUI(UICallback callback) {
@@ -184,6 +189,11 @@ void DesktopGameServices::ShowAllLeaderboardsUI(UICallback callback) {
 }
 
 void DesktopGameServices::ShowLeaderboardUI(const std::string& leaderboardId, UICallback callback) {
+    if (DesktopPlayGames::BoardScreen screen = _account->GetBoardScreen(); screen && _account->IsSignedIn()) {
+        screen(leaderboardId,
+               _account->Boards().Ranked(leaderboardId, _account->IsLowerBetter(leaderboardId)),
+               _account->PlayerName());
+    }
     _Screen("leaderboard " + leaderboardId, std::move(callback));
 }
 
