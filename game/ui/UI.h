@@ -19,6 +19,7 @@ namespace engine {
 class Node;
 } // namespace engine
 class DNANode;
+struct kvAchievement;
 class kvUILayoutable;
 class kvUILayoutableLabel;
 class kvUILayoutableMenu;
@@ -187,6 +188,14 @@ class UI : public kvManager {
     };
     static std::string PlayTimeText(float playTime);
     static std::vector<StatsLine> StatsSummary(const SaveData& save);
+    // The achievements the save holds as earned, in the file's order; icons STATS_ACH_STEP apart.
+    static std::vector<const kvAchievement*> EarnedAchievements(const SaveData& save);
+    static constexpr size_t STATS_ACH_COLUMNS = 7;
+    static constexpr float STATS_ACH_STEP = 16;
+    static constexpr uint8_t STATS_ACH_DIM = 70;
+    // The achievements page of the statistics: every icon, the earned ones bright.
+    static kvUILayoutableNode* CreateAchievementsNode();
+    static void _ShowAchievements();
     // "pack-level" and "m:ss" of every level won since times are kept, in table order.
     static std::vector<StatsLine> BestTimes(SaveData& save);
     static kvUILayoutableNode* CreateStatsNode();
