@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -36,6 +37,7 @@ void Achievements::Install() {
 
 void Achievements::Update(float dt) {
     if (_service) _service->Update(dt);
+    _clock += dt;
 }
 
 std::vector<kvAchievement>& Achievements::GetList() {
@@ -93,7 +95,6 @@ void Achievements::_Check(const WonLevelFacts* won, bool announce) {
     const std::vector<AchievementUpdate> updates = AchievementRules::Decide(list, progress, won);
     if (updates.empty()) return;
     AchievementRules::Apply(updates, list, *service);
-    float delay = 0;
     bool changed = false;
     for (const AchievementUpdate& update : updates) {
         for (const kvAchievement& achievement : list) {
@@ -105,8 +106,10 @@ void Achievements::_Check(const WonLevelFacts* won, bool announce) {
             kept = value;
             changed = true;
             if (!before && IsEarned(achievement, save->achievements) && announce) {
+                // One toast at a time: each waits for the one before it to be gone.
+                const float delay = std::max(0.0f, _toastFreeAt - _clock);
                 AchievementToast::Show(achievement, delay);
-                delay += AchievementToast::Duration();
+                _toastFreeAt = _clock + delay + AchievementToast::Duration();
                 _announced.push_back(achievement.id);
             }
         }

@@ -55,6 +55,8 @@ class Achievements : public kvManager {
     std::unique_ptr<kvAchievements> _service;
     kvAchievementsData* _data = nullptr;
     std::vector<std::string> _announced;
+    float _clock = 0;       // seconds of this run
+    float _toastFreeAt = 0; // when the last toast asked for is gone
 };
 
 // The first number of the achievement's "size" parameter ("<w>x<h>"); an empty parameter is added
