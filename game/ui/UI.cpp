@@ -478,6 +478,12 @@ void UI::_RefreshDailyButton(UIMode mode) {
     const CalendarDate today = DailyClock::Today();
     const bool solved = save->daily.IsSolved(static_cast<int32_t>(today.DayNumber()));
     const std::string text = DailyButtonText(today.day, today.month, solved);
+    // Built again only when its text changes: the keys' focus may rest on it.
+    if (text == _dailyText && _dailyMenu->getChildByName("daily")) {
+        UIHelper::ShowNode(_dailyMenu, false, _enterDelay);
+        return;
+    }
+    _dailyText = text;
     kvUILayoutableLabel* measure = _Label(text);
     const float textWidth = measure ? std::ceil(measure->getContentSize().width) : 0;
     // The icon's column, the text, and the padding after it.

@@ -312,6 +312,7 @@ class UI : public kvManager {
     kvUILayoutableMenu* _topLeftMenu = nullptr;
     kvUILayoutableMenu* _playMenu = nullptr;
     kvUILayoutableMenu* _dailyMenu = nullptr;
+    std::string _dailyText;
     kvUILayoutableMenu* _mainButtons = nullptr;
     kvUILayoutableMenuItemSprite* _topLeftBack = nullptr;
     kvUILayoutableMenuItemSprite* _topLeftMenuButton = nullptr;
