@@ -151,10 +151,12 @@ void DesktopGameServices::ShowSelectUIOperation(bool, bool, int32_t, const std::
 }
 
 void DesktopGameServices::UnlockAchievement(const std::string& id) {
+    engine::log("desktop game services: unlock %s", id.c_str());
     _account->Record([&](DesktopPlayGames::Records& records) { records.unlocks.push_back(id); });
 }
 
 void DesktopGameServices::SetAchievementStepsAtLeast(const std::string& id, uint32_t steps) {
+    engine::log("desktop game services: steps of %s at least %u", id.c_str(), steps);
     _account->Record([&](DesktopPlayGames::Records& records) {
         uint32_t& stored = records.steps[id];
         stored = std::max(stored, steps);

@@ -339,7 +339,12 @@ TEST_F(GameDailyRun, TheLeaderboardOfADayRanksTwoAccountsOfOneMachine) {
         alice.wait(2);
         const Scene aliceMenu = alice.look();
         ASSERT_TRUE(playDaily(alice, aliceMenu, level, "alice"));
-        ASSERT_EQ(alice.run().exitCode, 0);
+        const ProcessResult result = alice.run();
+        ASSERT_EQ(result.exitCode, 0);
+        // The achievements reach the account: the lessons' steps at start, the daily win's unlock.
+        const std::string log = result.out + result.err;
+        EXPECT_NE(log.find("steps of quarn_ach_lessons at least 4"), std::string::npos) << log;
+        EXPECT_NE(log.find("unlock quarn_ach_no_spare"), std::string::npos) << log;
         boards = alice.saveDir() + "/cloud/boards";
         ASSERT_TRUE(std::filesystem::exists(boards + "/daily-" + DAY_ONE.Format() + ".board"));
     }
