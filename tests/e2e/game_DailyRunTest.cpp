@@ -265,6 +265,20 @@ TEST_F(GameDailyRun, AFreshPlayerKeepsAStreakDayAfterDayAndLosesItAfterAMissedDa
     EXPECT_TRUE(page.first("locked_pack_8")) << "the achievements not earned show too";
     EXPECT_FALSE(page.first("earned_pack_8"));
 
+    // In French the button, its date and its tick keep clear of the rest of the menu too.
+    GameRun french(_data, dir.file("french"), dayOne);
+    french.setLanguage("fr");
+    dated(french, DAY_ONE);
+    french.wait(2);
+    const Scene frenchMenu = french.look();
+    expectDailyButtonClear(frenchMenu);
+    const std::string frenchText = frenchMenu.button("daily").shownTexts();
+    EXPECT_NE(frenchText.find("26 d\xC3\xA9"
+                              "c."),
+              std::string::npos)
+        << frenchText;
+    EXPECT_NE(frenchText.find(SOLVED_TICK), std::string::npos) << frenchText;
+
     // The next day: a new puzzle, the streak at 2.
     const CalendarDate dayTwo = After(DAY_ONE, 1);
     const DailyLevel second = DailyLevel::Make(dayTwo);
