@@ -5,7 +5,9 @@
 #include "game/config/Config.h"
 #include "game/config/ConfigDownloader.h"
 #include "game/daily/DailyClock.h"
+#include "game/online/DailyBoards.h"
 #include "game/progress/SaveLanguage.h"
+#include "game/ui/LeaderboardPopup.h"
 #include "platform/ads/DesktopAdNetwork.h"
 #include "platform/bridge/JavaSide.h"
 #include "platform/online/DesktopPlayGames.h"
@@ -40,6 +42,18 @@ platform::HostedApplication createGameApplication(const std::string& commandLine
     java->install();
     // The game services of a desktop account when QUARN_GPG_ACCOUNT names one; none otherwise.
     account = DesktopPlayGames::InstallFromEnvironment();
+    if (account) {
+        account->Update(
+            [](DesktopPlayGames::Settings& settings) { settings.higherIsBetter = {DailyBoards::STREAK_ID}; });
+        account->SetBoardScreen([](const std::string& board, const std::vector<BoardRow>& rows,
+                                   const std::string& player) {
+            std::vector<LeaderboardPopup::Row> shown;
+            for (const BoardRow& row : rows)
+                shown.push_back({row.rank, row.entry.player, DailyBoards::FormatScore(board, row.entry.score),
+                                 row.entry.player == player});
+            LeaderboardPopup::Show(DailyBoards::Title(board), shown);
+        });
+    }
     if (!adNetwork) adNetwork = std::make_unique<DesktopAdNetwork>();
     // The house ad is drawn in the game's canvas and ends after its time in game time, so a
     // headless run shows it for the same frames every time; the network's own clock stays off.

@@ -2,6 +2,7 @@
 
 #include "game/app/Quarn.h"
 #include "game/levels/LevelsLoader.h"
+#include "game/online/Achievements.h"
 #include "game/progress/SaveGameContent.h"
 #include "game/sounds/Sounds.h"
 
@@ -57,7 +58,12 @@ void GameContents::Prepare(Quarn& application, kvContents& registry) {
         _Add(registry, new GameSoundContent(sounds.GetSoundNameById(id), true));
 
     _Add(registry, &application.GetLoc(), false);
-    _Add(registry, new kvAchievementsData());
+    auto* achievements = new kvAchievementsData();
+    _Add(registry, achievements);
+    // After the save: what it has earned is restored, and what the progress earns caught up on.
+    _Add(registry, new kvContentFunc("StartAchievements", true, 0, [achievements] {
+             if (Achievements* game = Achievements::Get()) game->Start(*achievements);
+         }));
 
     // The sheets are numbered from 0 with no gap; the first missing number ends the list.
     const std::string prefix = SheetPrefix();

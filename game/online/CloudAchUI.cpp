@@ -1,6 +1,8 @@
 #include "game/online/CloudAchUI.h"
 
 #include "game/canvas/PixelRenderer.h"
+#include "game/daily/DailyClock.h"
+#include "game/online/DailyBoards.h"
 #include "game/progress/SaveData.h"
 
 #include "kvlib/core/kvAnalyticsReporter.h"
@@ -205,7 +207,9 @@ bool CloudAchUI::UICallback(const std::string& event) {
     } else if (event == "caui:ach") {
         if (kvAchievements* achievements = kvAchievements::Get()) achievements->OpenUI();
     } else if (event == "caui:lead") {
-        if (kvLeaderboards* leaderboards = kvLeaderboards::Get()) leaderboards->OpenUI();
+        // Today's board: the one a player of the daily level looks for.
+        DailyBoards::Use(DailyClock::Today());
+        if (kvLeaderboards* leaderboards = kvLeaderboards::Get()) leaderboards->OpenUI(DailyBoards::DAY);
     } else if (event == "caui_error:ok") {
         _CloseSub();
         _AddUIEvent("error_ok");

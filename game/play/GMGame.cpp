@@ -1,8 +1,13 @@
 #include "game/play/GMGame.h"
 
+#include "game/achievements/AchievementRules.h"
 #include "game/ads/Ads.h"
 #include "game/canvas/PixelRenderer.h"
+#include "game/daily/DailyClock.h"
+#include "game/daily/DailyLevel.h"
 #include "game/dna/DNANode.h"
+#include "game/online/Achievements.h"
+#include "game/online/DailyBoards.h"
 #include "game/particles/Particles.h"
 #include "game/progress/SaveData.h"
 #include "game/puzzle/PackDef.h"
@@ -38,10 +43,9 @@ std::string Padded(int32_t value) {
     return text;
 }
 
-void Progression(kvAnalytics::PEType kind, int32_t pack, int32_t level) {
+void Progression(kvAnalytics::PEType kind, const std::string& pack, const std::string& level) {
     if (kvAnalytics* analytics = kvAnalytics::Get())
-        analytics->AddProgressionEvent(kind, "level", GMGame::_AnaPackName(pack),
-                                       GMGame::_AnaLevelName(level), 0);
+        analytics->AddProgressionEvent(kind, "level", pack, level, 0);
 }
 } // namespace
 
@@ -108,6 +112,7 @@ bool GMGame::UICallback(const std::string& event) {
 }
 
 const LevelDef* GMGame::_Level() const {
+    if (_daily) return &_dailyLevel;
     if (_packIndex < 0 || static_cast<size_t>(_packIndex) >= PackDefs::Packs.size()) return nullptr;
     const PackDef& pack = PackDefs::Packs[static_cast<size_t>(_packIndex)];
     if (_levelIndex < 0 || static_cast<size_t>(_levelIndex) >= pack.levels.size()) return nullptr;
@@ -115,8 +120,26 @@ const LevelDef* GMGame::_Level() const {
 }
 
 void GMGame::Play(int32_t pack, int32_t level) {
+    _daily = false;
     _packIndex = pack;
     _levelIndex = level;
+    LoadLevel();
+}
+
+void GMGame::_Progression(int32_t kind) const {
+    // The daily level is reported by its date, apart from the packs.
+    if (_daily) {
+        Progression(static_cast<kvAnalytics::PEType>(kind), DailyLevel::ID, _dailyDate.Format());
+    } else {
+        Progression(static_cast<kvAnalytics::PEType>(kind), _AnaPackName(_packIndex),
+                    _AnaLevelName(_levelIndex));
+    }
+}
+
+void GMGame::PlayDaily() {
+    _dailyDate = DailyClock::Today();
+    _dailyLevel = DailyLevel::Make(_dailyDate).ToLevelDef();
+    _daily = true;
     LoadLevel();
 }
 
@@ -161,7 +184,7 @@ void GMGame::LoadLevel() {
     _tutorial.Setup(*level);
     _ui->NewLevel();
     _ui->SetUIMode(UI_MODE_CHOOSE_MUTATION);
-    Progression(kvAnalytics::PE_START, _packIndex, _levelIndex);
+    _Progression(kvAnalytics::PE_START);
 }
 
 void GMGame::UnloadLevel() {
@@ -174,6 +197,12 @@ void GMGame::UnloadLevel() {
 }
 
 void GMGame::NextLevel() {
+    if (_daily) {
+        // One daily level a day: the way on is back to the menu.
+        UnloadLevel();
+        _ui->SetUIMode(UI_MODE_MAIN_MENU);
+        return;
+    }
     const bool hasNext =
         _packIndex >= 0 && static_cast<size_t>(_packIndex) < PackDefs::Packs.size() &&
         static_cast<size_t>(_levelIndex + 1) < PackDefs::Packs[static_cast<size_t>(_packIndex)].levels.size();
@@ -187,7 +216,7 @@ void GMGame::NextLevel() {
 }
 
 void GMGame::RetryLevel(bool countAsFailed) {
-    if (countAsFailed) Progression(kvAnalytics::PE_FAIL, _packIndex, _levelIndex);
+    if (countAsFailed) _Progression(kvAnalytics::PE_FAIL);
     LoadLevel();
 }
 
@@ -209,11 +238,19 @@ void GMGame::_Win() {
     _winDelay = 0;
     _playerDNA->SetSpeed(WIN_SPEED);
     _targetDNA->SetSpeed(WIN_SPEED);
-    if (SaveData* save = SaveData::Main) {
+    SaveData* save = SaveData::Main;
+    if (save && _daily) {
+        // A day already won (the clock set back) keeps its first result.
+        if (save->daily.RecordWin(static_cast<int32_t>(_dailyDate.DayNumber()), _chrono))
+            DailyBoards::Submit(_dailyDate, _chrono, save->daily.BestStreak);
+        ++save->Wins;
+        save->SaveGame();
+    } else if (save) {
         const bool tutorialsBefore = save->game_play_data.AreTutoLevelsCompleted();
-        save->game_play_data.SetLevelCompleted(static_cast<uint32_t>(_packIndex), static_cast<uint32_t>(_levelIndex));
-        save->game_play_data.SetBestTime(static_cast<uint32_t>(_packIndex), static_cast<uint32_t>(_levelIndex),
-                                         _chrono);
+        save->game_play_data.SetLevelCompleted(static_cast<uint32_t>(_packIndex),
+                                               static_cast<uint32_t>(_levelIndex));
+        save->game_play_data.SetBestTime(static_cast<uint32_t>(_packIndex),
+                                         static_cast<uint32_t>(_levelIndex), _chrono);
         ++save->Wins;
         if (!tutorialsBefore && save->game_play_data.AreTutoLevelsCompleted()) {
             if (kvAnalytics* analytics = kvAnalytics::Get())
@@ -221,7 +258,14 @@ void GMGame::_Win() {
         }
         save->SaveGame();
     }
-    Progression(kvAnalytics::PE_COMPLETE, _packIndex, _levelIndex);
+    _Progression(kvAnalytics::PE_COMPLETE);
+    if (Achievements* achievements = Achievements::Get()) {
+        WonLevelFacts won;
+        won.seconds = _chrono;
+        for (Mutation mutation : ALL_MUTATIONS)
+            won.spareMutations += GetRemaining(mutation);
+        achievements->LevelWon(won);
+    }
     _ui->SetUIMode(UI_MODE_WON);
     _musicDip = WIN_MUSIC_DIP;
     if (Sounds* sounds = Sounds::Get()) {
@@ -235,7 +279,7 @@ void GMGame::_GameOver() {
     _winDelay = 0;
     _playerDNA->Animate(DNA_ANIM_STOPPING, 0);
     _targetDNA->Animate(DNA_ANIM_STOPPING, 0);
-    Progression(kvAnalytics::PE_FAIL, _packIndex, _levelIndex);
+    _Progression(kvAnalytics::PE_FAIL);
     if (SaveData* save = SaveData::Main) {
         ++save->Losses;
         save->SaveGame();
@@ -285,8 +329,23 @@ void GMGame::_OpenWinPopup() {
         chrono->setPositionX(static_cast<float>(PixelRenderer::CANVAS_WIDTH / 2));
         node->addChild(chrono);
     }
-    // The pack's progress, this level included.
-    if (kvUILayoutableNode* completed = UI::CreateLevelsCompletedNode(static_cast<uint32_t>(_packIndex))) {
+    if (_daily) {
+        // The streak of days solved in a row, this one included.
+        const int32_t streak =
+            SaveData::Main ? SaveData::Main->daily.CurrentStreak(static_cast<int32_t>(_dailyDate.DayNumber()))
+                           : 0;
+        kvLoc* loc = kvLoc::Get();
+        const std::string text =
+            (loc ? loc->GetText("daily_streak") : std::string("daily_streak")) + " " + std::to_string(streak);
+        if (kvUILayoutableLabel* label = kvUILayoutableLabel::create(text)) {
+            label->setName("daily_streak");
+            label->setAnchorPoint({0, 0});
+            label->setColor(engine::Color3B::WHITE);
+            if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(label);
+            node->addChild(label);
+        }
+    } else if (kvUILayoutableNode* completed =
+                   UI::CreateLevelsCompletedNode(static_cast<uint32_t>(_packIndex))) {
         completed->setContentSize({0, 11});
         completed->setPositionX(static_cast<float>(PixelRenderer::CANVAS_WIDTH / 2 - 25));
         node->addChild(completed);

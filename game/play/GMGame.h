@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/daily/CalendarDate.h"
+#include "game/puzzle/LevelDef.h"
 #include "game/puzzle/Mutation.h"
 #include "game/tutorial/Tutorial.h"
 
@@ -45,6 +47,13 @@ class GMGame : public kvGameMode {
     void OnEnterBackground() override {}
 
     void Play(int32_t pack, int32_t level);
+    // Today's daily level (DailyClock's day), played like any other; its win goes to the save's
+    // daily record, not to a pack.
+    void PlayDaily();
+    bool IsDaily() const { return _daily; }
+    const CalendarDate& GetDailyDate() const { return _dailyDate; }
+    // The level being played: a pack's or the daily one; null when there is none.
+    const LevelDef* CurrentLevel() const { return _Level(); }
     void LoadLevel();
     void UnloadLevel();
     void NextLevel();
@@ -72,6 +81,7 @@ class GMGame : public kvGameMode {
     static std::string _AnaLevelName(int32_t level);
 
   private:
+    void _Progression(int32_t kind) const;
     void _Win();
     void _GameOver();
     void _OpenWinPopup();
@@ -93,4 +103,7 @@ class GMGame : public kvGameMode {
     float _chrono = 0;
     float _winDelay = 0;
     float _musicDip = 0;
+    bool _daily = false;
+    CalendarDate _dailyDate;
+    LevelDef _dailyLevel;
 };

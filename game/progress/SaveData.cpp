@@ -38,6 +38,7 @@ SaveData::SaveData() {
     _AddField("daily", daily);
     _AddField("Wins", Wins);
     _AddField("Losses", Losses);
+    _AddField("achievements", achievements);
 }
 
 SaveData::~SaveData() {
@@ -59,6 +60,7 @@ void SaveData::_Reset() {
     daily.Reset();
     Wins = 0;
     Losses = 0;
+    achievements.clear();
     _loaded = false;
 }
 

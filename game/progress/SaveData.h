@@ -9,6 +9,7 @@
 #include "kvlib/save/kvSerializable.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 class kvSaveRWWrapper;
@@ -65,6 +66,9 @@ class SaveData : public kvSerializable {
     // Levels won and games lost (no mutation left), counted from the version that added them.
     int32_t Wins = 0;
     int32_t Losses = 0;
+    // The achievements earned, by id: 1 for a standard one, the steps reached for an incremental
+    // one. Kept here so that they show offline and are not announced twice.
+    std::map<std::string, int32_t> achievements;
 
   private:
     bool _loaded = false;

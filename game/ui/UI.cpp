@@ -1,6 +1,7 @@
 #include "game/ui/UI.h"
 
 #include "game/canvas/PixelRenderer.h"
+#include "game/daily/DailyClock.h"
 #include "game/dna/DNANode.h"
 #include "game/levelselect/LevelSelectNode.h"
 #include "game/play/GMGame.h"
@@ -121,9 +122,11 @@ kvUILayoutableMenuItemSprite* UI::_CreateRoundButton(kvUILayoutableMenu* menu, c
 
 kvUILayoutableMenuItemSprite* UI::_CreateRectangleButton(kvUILayoutableMenu* menu, const std::string& icon,
                                                          const std::string& text,
-                                                         std::function<void()> action, bool sound) {
+                                                         std::function<void()> action, bool sound,
+                                                         float width) {
     const engine::Rect insets{3, 3, 8, 8};
-    const engine::Size size = icon.empty() ? engine::Size{45, 13} : engine::Size{90, 13};
+    engine::Size size = icon.empty() ? engine::Size{45, 13} : engine::Size{90, 13};
+    if (width > 0) size.width = width;
     engine::Scale9Sprite* normal = engine::Scale9Sprite::createWithSpriteFrameName("square_btn.png", insets);
     engine::Scale9Sprite* pressed =
         engine::Scale9Sprite::createWithSpriteFrameName("square_btn_down.png", insets);
@@ -239,6 +242,8 @@ void UI::Install() {
     }
     canvas->Layout(_playMenu, W - 3, H - 76, W / 2 + 2, H - 76, 0);
 
+    _dailyMenu = ui->CreateMenu(main, "daily");
+
     // The other games are promoted only to players who come back.
     if (SaveData::Main && SaveData::Main->NbRuns > 1) {
         _otherGame = _CreateOtherGameNode();
@@ -319,6 +324,7 @@ void UI::Install() {
     for (kvUILayoutable* element : _mainMenuGroup)
         UIHelper::HideNode(element, true);
     if (_levelsCompleted) UIHelper::HideNode(_levelsCompleted, true);
+    if (_dailyMenu) UIHelper::HideNode(_dailyMenu, true);
     for (kvUILayoutable* element : _inGameGroup)
         UIHelper::HideNode(element, true);
     for (kvUILayoutable* element : _levelSelectionGroup)
@@ -423,6 +429,7 @@ void UI::SetUIMode(UIMode mode) {
             UIHelper::HideNode(_levelsCompleted, false);
         }
     }
+    _RefreshDailyButton(mode);
     UIHelper::ShowHide(_inGameGroup, InGame(mode), _enterDelay);
     if (_bottomHelp) UIHelper::ShowHide(_bottomHelp, InGame(mode), _enterDelay);
     _RefreshMutationHeader(mode);
@@ -444,6 +451,57 @@ void UI::PlayTapped() {
         return;
     }
     if (GMGame* game = GMGame::Get()) game->Play(0, 0);
+}
+
+void UI::DailyTapped() {
+    _Event("daily");
+    if (GMGame* game = GMGame::Get()) game->PlayDaily();
+}
+
+std::string UI::DailyButtonText(int32_t day, int32_t month, bool solved) {
+    kvLoc* loc = kvLoc::Get();
+    if (!loc) return "daily";
+    std::string text = loc->GetText("daily") + " " + loc->FormatDateDayMon(day, month - 1);
+    if (solved) text += " " + loc->ParseLoc("<iconok>");
+    return text;
+}
+
+void UI::_RefreshDailyButton(UIMode mode) {
+    if (!_dailyMenu) return;
+    SaveData* save = SaveData::Main;
+    const bool offered = mode == UI_MODE_MAIN_MENU && save && save->game_play_data.AreTutoLevelsCompleted();
+    if (!offered) {
+        UIHelper::HideNode(_dailyMenu, false);
+        return;
+    }
+    // Read again each time the menu shows: the day may have turned, or just been solved.
+    const CalendarDate today = DailyClock::Today();
+    const bool solved = save->daily.IsSolved(static_cast<int32_t>(today.DayNumber()));
+    const std::string text = DailyButtonText(today.day, today.month, solved);
+    // Built again only when its text changes: the keys' focus may rest on it.
+    if (text == _dailyText && _dailyMenu->getChildByName("daily")) {
+        UIHelper::ShowNode(_dailyMenu, false, _enterDelay);
+        return;
+    }
+    _dailyText = text;
+    kvUILayoutableLabel* measure = _Label(text);
+    const float textWidth = measure ? std::ceil(measure->getContentSize().width) : 0;
+    // The icon's column, the text, and the padding after it.
+    const float width = 13 + textWidth + DAILY_PADDING;
+    _dailyMenu->removeAllChildren();
+    if (auto* daily = _CreateRectangleButton(
+            _dailyMenu, "daily.png", text, [this] { DailyTapped(); }, true, width))
+        daily->setName("daily");
+    float right = Width();
+    if (_mainButtons)
+        for (engine::Node* button : _mainButtons->getChildren())
+            right = std::min(right, _mainButtons->getPositionX() + button->getPositionX() -
+                                        button->getContentSize().width * button->getAnchorPoint().x);
+    if (PixelRenderer* canvas = PixelRenderer::Get()) {
+        const float x = std::floor(right - DAILY_GAP - width);
+        canvas->Layout(_dailyMenu, x, -20, x, 1, 0);
+    }
+    UIHelper::ShowNode(_dailyMenu, false, _enterDelay);
 }
 
 bool UI::BackInGameTapped() {

@@ -19,6 +19,7 @@ namespace engine {
 class Node;
 } // namespace engine
 class DNANode;
+struct kvAchievement;
 class kvUILayoutable;
 class kvUILayoutableLabel;
 class kvUILayoutableMenu;
@@ -83,6 +84,10 @@ class UI : public kvManager {
     // Between the lowest mutation button and the tooltip of a used-up mutation under it.
     static constexpr float TOOLTIP_GAP = 2;
     static constexpr float OTHER_GAME_NAME_WIDTH = 66;
+    // The daily button sits on the main menu's bottom row, ending this far left of the stats
+    // button, as wide as its text needs.
+    static constexpr float DAILY_GAP = 2;
+    static constexpr float DAILY_PADDING = 4;
     // The "origin" / "target" line rests at most this high, and off screen when the strand can
     // reach the bottom edge.
     static constexpr int32_t BOTTOM_HELP_MAX_Y = 18;
@@ -107,6 +112,11 @@ class UI : public kvManager {
     bool BackInGameTapped();
     void MenuTapped();
     void PlayTapped();
+    void DailyTapped();
+    // The main menu's daily button: "Daily" and the day, then a tick once the day is solved.
+    static std::string DailyButtonText(int32_t day, int32_t month, bool solved);
+    // Shown on the main menu once the four lessons are done.
+    kvUILayoutableMenu* GetDailyMenu() const { return _dailyMenu; }
 
     // The button column of the win, pause, settings and game-over popups, on the button layer the
     // popup about to open takes.
@@ -178,6 +188,14 @@ class UI : public kvManager {
     };
     static std::string PlayTimeText(float playTime);
     static std::vector<StatsLine> StatsSummary(const SaveData& save);
+    // The achievements the save holds as earned, in the file's order; icons STATS_ACH_STEP apart.
+    static std::vector<const kvAchievement*> EarnedAchievements(const SaveData& save);
+    static constexpr size_t STATS_ACH_COLUMNS = 7;
+    static constexpr float STATS_ACH_STEP = 16;
+    static constexpr uint8_t STATS_ACH_DIM = 70;
+    // The achievements page of the statistics: every icon, the earned ones bright.
+    static kvUILayoutableNode* CreateAchievementsNode();
+    static void _ShowAchievements();
     // "pack-level" and "m:ss" of every level won since times are kept, in table order.
     static std::vector<StatsLine> BestTimes(SaveData& save);
     static kvUILayoutableNode* CreateStatsNode();
@@ -253,10 +271,10 @@ class UI : public kvManager {
                                                      std::function<void()> action);
 
   public:
-    static kvUILayoutableMenuItemSprite* _CreateRectangleButton(kvUILayoutableMenu* menu,
-                                                                const std::string& icon,
-                                                                const std::string& text,
-                                                                std::function<void()> action, bool sound);
+    // `width` 0: 45 pixels without an icon, 90 with one.
+    static kvUILayoutableMenuItemSprite*
+    _CreateRectangleButton(kvUILayoutableMenu* menu, const std::string& icon, const std::string& text,
+                           std::function<void()> action, bool sound, float width = 0);
 
   private:
     void _BackToMenu();
@@ -277,6 +295,7 @@ class UI : public kvManager {
     void _PlaceBottomHelp();
     void _RefreshMutationHeader(UIMode mode);
     void _RefreshLevelBadge(UIMode mode);
+    void _RefreshDailyButton(UIMode mode);
 
     static UI* _instance;
 
@@ -292,6 +311,8 @@ class UI : public kvManager {
     kvUILayoutableMenu* _cancelMenu = nullptr;
     kvUILayoutableMenu* _topLeftMenu = nullptr;
     kvUILayoutableMenu* _playMenu = nullptr;
+    kvUILayoutableMenu* _dailyMenu = nullptr;
+    std::string _dailyText;
     kvUILayoutableMenu* _mainButtons = nullptr;
     kvUILayoutableMenuItemSprite* _topLeftBack = nullptr;
     kvUILayoutableMenuItemSprite* _topLeftMenuButton = nullptr;

@@ -38,12 +38,7 @@ kvUILayoutableLabel* GreyLabel(const std::string& text) {
 
 const LevelDef* CurrentLevel() {
     GMGame* game = GMGame::Get();
-    if (!game) return nullptr;
-    const int32_t pack = game->GetPackIndex(), level = game->GetLevelIndex();
-    if (pack < 0 || static_cast<size_t>(pack) >= PackDefs::Packs.size()) return nullptr;
-    const std::vector<LevelDef>& levels = PackDefs::Packs[static_cast<size_t>(pack)].levels;
-    if (level < 0 || static_cast<size_t>(level) >= levels.size()) return nullptr;
-    return &levels[static_cast<size_t>(level)];
+    return game ? game->CurrentLevel() : nullptr;
 }
 
 } // namespace
@@ -125,8 +120,12 @@ void UI::_RefreshLevelBadge(UIMode mode) {
     _levelBadge->addChild(LevelSelectNode::CreateLevelNumberNode(*level));
     const GMGame* game = GMGame::Get();
     // "Pack 2" beside the level's own button look says what the two numbers are.
-    const std::string packName = PackDefs::Packs[static_cast<size_t>(game->GetPackIndex())].name;
-    if (kvUILayoutableLabel* pack = GreyLabel(Text("pack_badge") + " " + packName)) {
+    // The daily level's number is its day of the month.
+    const std::string badge =
+        game->IsDaily()
+            ? Text("daily_badge")
+            : Text("pack_badge") + " " + PackDefs::Packs[static_cast<size_t>(game->GetPackIndex())].name;
+    if (kvUILayoutableLabel* pack = GreyLabel(badge)) {
         pack->setName("pack");
         pack->setPosition(-BADGE_PACK_GAP - std::floor(pack->getContentSize().width), 4);
         _levelBadge->addChild(pack);

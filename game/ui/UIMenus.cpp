@@ -3,7 +3,9 @@
 #include "game/ui/UI.h"
 
 #include "game/canvas/PixelRenderer.h"
+#include "game/daily/DailyClock.h"
 #include "game/language/LanguageSelection.h"
+#include "game/online/Achievements.h"
 #include "game/online/CloudAchUI.h"
 #include "game/play/GMGame.h"
 #include "game/progress/SaveData.h"
@@ -11,6 +13,7 @@
 #include "game/sounds/Sounds.h"
 
 #include "kvlib/data/kvGenerics.h"
+#include "kvlib/online/kvAchievement.h"
 #include "kvlib/text/kvLoc.h"
 #include "kvlib/ui/actions/kvNodeUtils.h"
 #include "kvlib/ui/kvButtonLayerSelector.h"
@@ -228,7 +231,9 @@ void UI::_ToggleAnimations() {
 
 void UI::_BackToMenu() {
     if (_openPopup) _openPopup->Close();
-    SetUIMode(UI_MODE_LEVEL_SELECTION);
+    // The daily level was reached from the main menu.
+    GMGame* playing = GMGame::Get();
+    SetUIMode(playing && playing->IsDaily() ? UI_MODE_MAIN_MENU : UI_MODE_LEVEL_SELECTION);
     _Event("back_to_menu");
     if (GMGame* game = GMGame::Get()) game->UnloadLevel();
 }
@@ -392,9 +397,25 @@ std::string UI::PlayTimeText(float playTime) {
 }
 
 std::vector<UI::StatsLine> UI::StatsSummary(const SaveData& save) {
-    return {{"playtime", Text("playtime"), PlayTimeText(save.PlayTime)},
-            {"wins", Text("stats_wins"), std::to_string(save.Wins)},
-            {"losses", Text("stats_losses"), std::to_string(save.Losses)}};
+    std::vector<StatsLine> lines{{"playtime", Text("playtime"), PlayTimeText(save.PlayTime)},
+                                 {"wins", Text("stats_wins"), std::to_string(save.Wins)},
+                                 {"losses", Text("stats_losses"), std::to_string(save.Losses)}};
+    // The daily levels once one is solved: the streak today (0 once a day was missed) and the best.
+    if (save.daily.Solved > 0) {
+        const int32_t today = static_cast<int32_t>(DailyClock::Today().DayNumber());
+        lines.push_back(
+            {"daily_streak", Text("stats_daily_streak"), std::to_string(save.daily.CurrentStreak(today))});
+        lines.push_back({"daily_best", Text("stats_daily_best"), std::to_string(save.daily.BestStreak)});
+    }
+    return lines;
+}
+
+std::vector<const kvAchievement*> UI::EarnedAchievements(const SaveData& save) {
+    std::vector<const kvAchievement*> earned;
+    if (Achievements* achievements = Achievements::Get())
+        for (const kvAchievement& achievement : achievements->GetList())
+            if (Achievements::IsEarned(achievement, save.achievements)) earned.push_back(&achievement);
+    return earned;
 }
 
 std::vector<UI::StatsLine> UI::BestTimes(SaveData& save) {
@@ -442,23 +463,50 @@ kvUILayoutableNode* UI::CreateStatsNode() {
         top -= STATS_PACK_ROW * static_cast<float>(std::max<size_t>(PackDefs::Packs.size(), 1)) + STATS_GAP;
     }
 
-    // The best times have pages of their own: a list of a hundred levels would not fit.
-    if (!BestTimes(*save).empty()) {
-        kvUILayoutableMenu* menu = kvUI::Get() ? kvUI::Get()->CreateMenu(node, "stats_menu") : nullptr;
-        if (menu) {
-            if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get())
-                menu->SetLayer(layers->GetCurrentLayer() + 1);
+    // The best times and the achievements have pages of their own, opened from one row: a
+    // list of a hundred levels would not fit, nor the icons of every achievement. The
+    // achievements come from the save, so they show offline too.
+    const bool hasBest = !BestTimes(*save).empty();
+    const bool hasAchievements = Achievements::Get() && !Achievements::Get()->GetList().empty();
+    kvUILayoutableMenu* menu =
+        (hasBest || hasAchievements) && kvUI::Get() ? kvUI::Get()->CreateMenu(node, "stats_menu") : nullptr;
+    if (menu) {
+        if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get())
+            menu->SetLayer(layers->GetCurrentLayer() + 1);
+        std::vector<engine::MenuItem*> row;
+        if (hasBest)
             if (engine::MenuItem* best = _CreateRectangleButton(
                     menu, "chrono.png", Text("stats_best"), [] { _ShowBestTimes(0); }, true)) {
                 best->setName("best");
-                best->setAnchorPoint({0, 0});
-                const engine::Size size = best->getContentSize();
-                best->setPosition(
-                    std::floor((static_cast<float>(PixelRenderer::CANVAS_WIDTH) - size.width) / 2),
-                    top - size.height);
-                top -= size.height;
+                row.push_back(best);
             }
+        if (hasAchievements)
+            if (auto* achievements = kvUI::Get()->CreateButton(menu, "square_btn", [] {
+                    if (Sounds* sounds = Sounds::Get()) sounds->Play(SOUND_BTN_ADVANCE);
+                    _ShowAchievements();
+                })) {
+                achievements->setName("achievements");
+                if (engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName("ach_small.png")) {
+                    icon->setName("icon");
+                    icon->setAnchorPoint({0, 0});
+                    icon->setPosition(2, 2);
+                    achievements->addChild(icon, 1);
+                    achievements->SetMode(kvMenuItemSprite::MODE_MOVE, {1.0f / 13, -1.0f / 13}, icon);
+                }
+                row.push_back(achievements);
+            }
+        float width = 0, height = 0;
+        for (engine::MenuItem* item : row) {
+            width += item->getContentSize().width + (width > 0 ? STATS_TIME_GAP : 0);
+            height = std::max(height, item->getContentSize().height);
         }
+        float x = std::floor((static_cast<float>(PixelRenderer::CANVAS_WIDTH) - width) / 2);
+        for (engine::MenuItem* item : row) {
+            item->setAnchorPoint({0, 0});
+            item->setPosition(x, top - height);
+            x += item->getContentSize().width + STATS_TIME_GAP;
+        }
+        top -= height;
     }
     Seal(node, top, 2 * STATS_X + STATS_WIDTH);
     return node;
@@ -525,6 +573,55 @@ void UI::_ShowStats() {
     popup->additionalNode = CreateStatsNode();
     popup->fullScreenBg = false;
     popup->tapOutsideCloses = true;
+    popup->backCloses = true;
+    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
+    popup->Open();
+}
+
+kvUILayoutableNode* UI::CreateAchievementsNode() {
+    kvUILayoutableNode* node = kvUILayoutableNode::create("ach_node");
+    SaveData* save = SaveData::Main;
+    Achievements* achievements = Achievements::Get();
+    if (!node || !save || !achievements) return node;
+    float top = 0;
+    const std::vector<const kvAchievement*> earned = EarnedAchievements(*save);
+    top -= PlaceBelow(node,
+                      GreyLabel(Text("stats_achievements") + ": " + std::to_string(earned.size()) + "/" +
+                                    std::to_string(achievements->GetList().size()),
+                                "ach_heading"),
+                      STATS_X, top) +
+           STATS_GAP;
+    // Every achievement's icon, the earned ones bright, the others dimmed.
+    size_t index = 0;
+    const float left = STATS_X + std::floor((STATS_WIDTH - STATS_ACH_STEP * STATS_ACH_COLUMNS + 1) / 2);
+    for (const kvAchievement& achievement : achievements->GetList()) {
+        auto icon = achievement.params.find("icon");
+        engine::Sprite* sprite = icon == achievement.params.end()
+                                     ? nullptr
+                                     : engine::Sprite::createWithSpriteFrameName(icon->second);
+        if (!sprite) continue;
+        const bool has = Achievements::IsEarned(achievement, save->achievements);
+        sprite->setName((has ? "earned_" : "locked_") + achievement.id);
+        sprite->setAnchorPoint({0, 0});
+        if (!has) sprite->setOpacity(STATS_ACH_DIM);
+        const size_t column = index % STATS_ACH_COLUMNS, row = index / STATS_ACH_COLUMNS;
+        sprite->setPosition(left + static_cast<float>(column) * STATS_ACH_STEP,
+                            top - static_cast<float>(row + 1) * STATS_ACH_STEP);
+        node->addChild(sprite);
+        ++index;
+    }
+    top -=
+        static_cast<float>((index + STATS_ACH_COLUMNS - 1) / STATS_ACH_COLUMNS) * STATS_ACH_STEP + STATS_GAP;
+    Seal(node, top, 2 * STATS_X + STATS_WIDTH);
+    return node;
+}
+
+void UI::_ShowAchievements() {
+    kvUIPopup* popup = kvUIPopup::Create("stats_ach");
+    popup->additionalNode = CreateAchievementsNode();
+    popup->fullScreenBg = false;
+    popup->tapOutsideCloses = true;
+    popup->hidesPopupsBelow = true;
     popup->backCloses = true;
     popup->buttons = kvUIPopupButtons::OkNoUIMessage;
     popup->Open();

@@ -40,6 +40,12 @@ void kvLeaderboards::OpenUI() {
     }
 }
 
+void kvLeaderboards::OpenUI(size_t index) {
+    kvGPGServices* services = Services();
+    if (!services || index >= _ids.size()) return;
+    services->ShowLeaderboardUI(_ids[index], nullptr);
+}
+
 bool kvLeaderboards::IsConnected() const {
     return kvGPG::Get() && kvGPG::Get()->GetState() == kvGPGConnectionState::CONNECTED;
 }

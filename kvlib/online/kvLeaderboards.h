@@ -23,6 +23,8 @@ class kvLeaderboards : public kvManager, public kvGPGCbk {
     void SubmitScore(size_t index, uint64_t score);
     // With exactly one leaderboard its own screen, otherwise the screen of all.
     void OpenUI();
+    // The screen of the one board at that index; outside the list: nothing.
+    void OpenUI(size_t index);
     bool IsConnected() const;
     void kvGPGConnected(bool, const std::string&) override {}
 

@@ -151,10 +151,12 @@ void DesktopGameServices::ShowSelectUIOperation(bool, bool, int32_t, const std::
 }
 
 void DesktopGameServices::UnlockAchievement(const std::string& id) {
+    engine::log("desktop game services: unlock %s", id.c_str());
     _account->Record([&](DesktopPlayGames::Records& records) { records.unlocks.push_back(id); });
 }
 
 void DesktopGameServices::SetAchievementStepsAtLeast(const std::string& id, uint32_t steps) {
+    engine::log("desktop game services: steps of %s at least %u", id.c_str(), steps);
     _account->Record([&](DesktopPlayGames::Records& records) {
         uint32_t& stored = records.steps[id];
         stored = std::max(stored, steps);
@@ -177,6 +179,11 @@ void DesktopGameServices::ShowAllAchievementsUI(UICallback callback) {
 void DesktopGameServices::SubmitScore(const std::string& leaderboardId, uint64_t score) {
     _account->Record(
         [&](DesktopPlayGames::Records& records) { records.scores.emplace_back(leaderboardId, score); });
+    // Only a signed-in player has a name on the boards. Written at once (a line in a small file),
+    // so a board opened next already holds it.
+    if (_account->IsSignedIn())
+        _account->Boards().Submit(leaderboardId, _account->PlayerName(), score,
+                                  _account->IsLowerBetter(leaderboardId));
 }
 
 void DesktopGameServices::ShowAllLeaderboardsUI(UICallback callback) {
@@ -184,6 +191,11 @@ void DesktopGameServices::ShowAllLeaderboardsUI(UICallback callback) {
 }
 
 void DesktopGameServices::ShowLeaderboardUI(const std::string& leaderboardId, UICallback callback) {
+    if (DesktopPlayGames::BoardScreen screen = _account->GetBoardScreen(); screen && _account->IsSignedIn()) {
+        screen(leaderboardId,
+               _account->Boards().Ranked(leaderboardId, _account->IsLowerBetter(leaderboardId)),
+               _account->PlayerName());
+    }
     _Screen("leaderboard " + leaderboardId, std::move(callback));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/online/DesktopPlayGames.h"
 
+#include <algorithm>
+
 #include "platform/online/DesktopGameServices.h"
 
 #include "engine/core/Clock.h"
@@ -48,6 +50,9 @@ std::shared_ptr<DesktopPlayGames> DesktopPlayGames::InstallFromEnvironment() {
     auto account =
         std::make_shared<DesktopPlayGames>(std::make_unique<FileSnapshotStore>(directory), Mode::THREAD);
     account->SetPlayerName(name);
+    // Beside the slots, and not named after the player: every account that plays from this save
+    // directory sends to the same boards and sees the others' scores.
+    account->SetBoards(std::make_unique<FileBoardStore>(directory + "boards/"));
     account->Update([&](Settings& settings) {
         kvGPGStatus required = kvGPGStatus::Failure(kvGPGStatus::ERROR_NOT_AUTHORIZED, "sign-in required");
         if (how == "ui") {
@@ -62,6 +67,22 @@ std::shared_ptr<DesktopPlayGames> DesktopPlayGames::InstallFromEnvironment() {
     InstallFactory(account);
     engine::log("desktop game services: account '%s', slots in %s", name, directory.c_str());
     return account;
+}
+
+bool DesktopPlayGames::IsLowerBetter(const std::string& board) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return std::find(_settings.higherIsBetter.begin(), _settings.higherIsBetter.end(), board) ==
+           _settings.higherIsBetter.end();
+}
+
+void DesktopPlayGames::SetBoardScreen(BoardScreen screen) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _boardScreen = std::move(screen);
+}
+
+DesktopPlayGames::BoardScreen DesktopPlayGames::GetBoardScreen() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _boardScreen;
 }
 
 DesktopPlayGames::Settings DesktopPlayGames::GetSettings() const {

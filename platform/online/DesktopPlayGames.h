@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/online/BoardStore.h"
 #include "platform/online/SnapshotStore.h"
 
 #include "kvlib/online/kvGPGServices.h"
@@ -45,6 +46,8 @@ class DesktopPlayGames {
         // What FetchAll answers.
         kvGPGStatus fetchStatus = kvGPGStatus::Success();
         std::vector<kvGPGAchievementInfo> achievements;
+        // Leaderboards ranked highest first; every other board ranks the lowest score first.
+        std::vector<std::string> higherIsBetter;
     };
 
     // What the game sent.
@@ -77,6 +80,16 @@ class DesktopPlayGames {
     void Update(const std::function<void(Settings&)>& change);
     Records GetRecords() const;
     SnapshotStore& Store() { return *_store; }
+    // The leaderboards, in memory until SetBoards gives a store (the desktop one is on disk).
+    BoardStore& Boards() { return *_boards; }
+    void SetBoards(std::unique_ptr<BoardStore> boards) { _boards = std::move(boards); }
+    bool IsLowerBetter(const std::string& board) const;
+    // What the leaderboard screen shows: the ranked rows and the player they are shown to. The
+    // stand-in has no screen of its own; the game sets one. Called on the thread that asks for it.
+    using BoardScreen = std::function<void(const std::string& board, const std::vector<BoardRow>& rows,
+                                           const std::string& player)>;
+    void SetBoardScreen(BoardScreen screen);
+    BoardScreen GetBoardScreen() const;
     bool IsSignedIn() const;
     void SetSignedIn(bool signedIn);
     const std::string& PlayerName() const { return _playerName; }
@@ -106,6 +119,8 @@ class DesktopPlayGames {
     void _WorkerLoop();
 
     std::unique_ptr<SnapshotStore> _store;
+    std::unique_ptr<BoardStore> _boards = std::make_unique<MemoryBoardStore>();
+    BoardScreen _boardScreen;
     const Mode _mode;
     std::string _playerName = "Player";
 

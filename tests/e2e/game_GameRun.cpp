@@ -269,6 +269,7 @@ ProcessResult GameRun::_run(const std::string& script) {
     std::vector<std::string> args{"--data",       _data,     "--save-dir", saveDir(),
                                   "--config-url", NO_SERVER, "--script",   "script.txt"};
     if (!_language.empty()) args.insert(args.end(), {"--lang", _language});
+    args.insert(args.end(), _extraArgs.begin(), _extraArgs.end());
     return runQuarn(args, _work);
 }
 

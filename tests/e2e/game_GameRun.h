@@ -124,6 +124,8 @@ class GameRun {
     void setScript(std::string script) { _script = std::move(script); }
     // Every run starts with --lang CODE; empty: the environment's language.
     void setLanguage(std::string code) { _language = std::move(code); }
+    // More options for every run, e.g. {"--date", "2026-12-26"}.
+    void setExtraArgs(std::vector<std::string> args) { _extraArgs = std::move(args); }
     std::string saveDir() const { return _work + "/save"; }
     int runs() const { return _runs; }
 
@@ -150,6 +152,7 @@ class GameRun {
     std::string _data, _work, _seed;
     std::string _script;
     std::string _language;
+    std::vector<std::string> _extraArgs;
     int _runs = 0;
 };
 

@@ -2,6 +2,7 @@
 // tutorial levels one after the other through their win popups, then the level selection, a level of
 // the first pack won and another lost; then the same script again on the saved directory.
 #include "game_GameRun.h"
+#include "game_Lessons.h"
 
 #include <gtest/gtest.h>
 
@@ -10,24 +11,6 @@
 
 namespace e2e {
 namespace {
-
-// One tutorial level as the player solves it: the taught mutation, the cursor button and how many
-// taps reach the taught place, the letter (for the steps that ask for one), the strand afterwards.
-struct Lesson {
-    const char* mutation;
-    const char* cursor;
-    int cursorTaps;
-    const char* letter;
-    const char* offered; // the letters offered, in order, or empty
-    const char* solved;
-};
-
-const Lesson LESSONS[] = {
-    {"mut_ins", "down", 2, "actg_C", "TCAG", "GACTA"}, // GATA: a C into the gap after the 2nd letter
-    {"mut_del", "down", 2, nullptr, "", "ACTA"},       // ACGTA: the 3rd letter goes
-    {"mut_sub", "down", 2, "actg_A", "TCA", "TCAT"},   // TCGT: the G becomes an A
-    {"mut_inv", "up", 2, nullptr, "", "CATAGC"},       // CATGAC: up wraps to the end, then one back
-};
 
 const char* const MUTATIONS[] = {"mut_ins", "mut_del", "mut_sub", "mut_inv"};
 

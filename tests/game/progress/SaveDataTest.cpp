@@ -78,10 +78,12 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
     save.config.params["_ID_ADS"] = 2;
     save.game_play_data.SetLevelCompleted(1, 1);
     save.daily.RecordWin(20000, 42.5f);
+    save.achievements["quick"] = 1;
 
     EXPECT_EQ(kvSerializer::Serialize(save),
               "{\"Animations\":1,\"GamePlayTime\":0.0,\"GooglePlayInstant\":false,\"Language\":2,"
               "\"Losses\":0,\"Music\":false,\"NbRuns\":3,\"PlayTime\":12.5,\"Sound\":true,\"Wins\":0,"
+              "\"achievements\":[{\"key\":\"quick\",\"value\":1}],"
               "\"ads_save\":{\"BannerBoundingBox.origin.x\":0.0,\"BannerBoundingBox.origin.y\":0.0,"
               "\"BannerBoundingBox.size.height\":0.0,\"BannerBoundingBox.size.width\":0.0,"
               "\"CurrentDay\":40,\"InterstitialAdsViewedToday\":0,\"LevelsSinceLastAd\":0,"
@@ -113,6 +115,7 @@ TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
     save.game_play_data.SetBestTime(0, 2, 42.5f);
     save.Wins = 5;
     save.Losses = 2;
+    save.achievements = {{"lessons", 4}, {"quick", 1}};
     ASSERT_TRUE(save.SaveGame());
 
     SaveData loaded;
@@ -126,6 +129,7 @@ TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
     EXPECT_EQ(loaded.game_play_data.GetBestTime(0, 2), 42.5f);
     EXPECT_EQ(loaded.Wins, 5);
     EXPECT_EQ(loaded.Losses, 2);
+    EXPECT_EQ(loaded.achievements, save.achievements);
 }
 
 TEST_F(SaveDataTest, ASaveFromBeforeTheDailyLevelsLoadsWithAFreshDailyRecord) {
@@ -136,6 +140,8 @@ TEST_F(SaveDataTest, ASaveFromBeforeTheDailyLevelsLoadsWithAFreshDailyRecord) {
     EXPECT_EQ(save.daily.LastDay, DailyRecord::NO_DAY);
     EXPECT_EQ(save.daily.CurrentStreak(20001), 0);
     EXPECT_TRUE(save.daily.CanRecord(20001));
+    // Nor had it any achievement earned.
+    EXPECT_TRUE(save.achievements.empty());
 }
 
 TEST_F(SaveDataTest, ASaveFromBeforeTheStatisticsLoadsWithEmptyCounters) {

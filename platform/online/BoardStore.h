@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// One player's score on a leaderboard.
+struct BoardEntry {
+    std::string player;
+    uint64_t score = 0;
+
+    bool operator==(const BoardEntry&) const = default;
+};
+
+// A row of a ranked leaderboard: ties share a rank (1, 2, 2, 4).
+struct BoardRow {
+    int32_t rank = 0;
+    BoardEntry entry;
+};
+
+// Where the desktop account keeps the leaderboards: each player's best score per board, whichever
+// account sent it, so several accounts of one machine rank against each other. Safe from any
+// thread.
+class BoardStore {
+  public:
+    virtual ~BoardStore() = default;
+
+    // Keeps the player's best: the lower score when `lowerIsBetter`, else the higher. False when
+    // the board id or the player is not one the store can keep (ids as slot names; players
+    // without tab or line break, not empty), or the write failed.
+    bool Submit(const std::string& board, const std::string& player, uint64_t score, bool lowerIsBetter);
+    // Best first; equal scores in the order of the players' names.
+    std::vector<BoardRow> Ranked(const std::string& board, bool lowerIsBetter) const;
+
+    static bool IsValidPlayer(const std::string& player);
+    static std::vector<BoardRow> Rank(std::vector<BoardEntry> entries, bool lowerIsBetter);
+
+  protected:
+    virtual std::vector<BoardEntry> _Read(const std::string& board) const = 0;
+    virtual bool _Write(const std::string& board, const std::vector<BoardEntry>& entries) = 0;
+
+  private:
+    mutable std::mutex _mutex;
+};
+
+class MemoryBoardStore : public BoardStore {
+  protected:
+    std::vector<BoardEntry> _Read(const std::string& board) const override;
+    bool _Write(const std::string& board, const std::vector<BoardEntry>& entries) override;
+
+  private:
+    std::map<std::string, std::vector<BoardEntry>> _boards;
+};
+
+// One file "<board>.board" per board in a directory, a line "score<TAB>player" per player; lines
+// that do not read are skipped (the rest of the board still counts). Processes that take turns
+// share it: each submit reads the file again and replaces it whole.
+class FileBoardStore : public BoardStore {
+  public:
+    static constexpr const char* EXTENSION = ".board";
+    // An absolute directory; created when missing.
+    explicit FileBoardStore(std::string directory);
+
+    std::string PathOf(const std::string& board) const;
+    static std::string Encode(const std::vector<BoardEntry>& entries);
+    static std::vector<BoardEntry> Decode(const std::string& text);
+
+  protected:
+    std::vector<BoardEntry> _Read(const std::string& board) const override;
+    bool _Write(const std::string& board, const std::vector<BoardEntry>& entries) override;
+
+  private:
+    std::string _directory;
+};

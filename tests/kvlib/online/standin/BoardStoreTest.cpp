@@ -1,0 +1,167 @@
+#include "platform/online/BoardStore.h"
+#include "platform/online/DesktopPlayGames.h"
+
+#include "kvlib/online/kvGPGServices.h"
+
+#include "engine/io/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Submit {
+    const char* player;
+    uint64_t score;
+};
+
+// "rank player score" per row.
+std::vector<std::string> Rows(const std::vector<BoardRow>& rows) {
+    std::vector<std::string> out;
+    for (const BoardRow& row : rows)
+        out.push_back(std::to_string(row.rank) + " " + row.entry.player + " " +
+                      std::to_string(row.entry.score));
+    return out;
+}
+
+TEST(BoardStore, KeepsEachPlayersBestAndRanksWithSharedRanksForTies) {
+    struct Case {
+        const char* name;
+        bool lowerIsBetter;
+        std::vector<Submit> submits;
+        std::vector<std::string> ranked;
+    } cases[] = {
+        {"times: the lowest first, a slower retry kept out",
+         true,
+         {{"bob", 8700}, {"alice", 4800}, {"bob", 9100}},
+         {"1 alice 4800", "2 bob 8700"}},
+        {"times: a faster retry replaces the old one",
+         true,
+         {{"bob", 8700}, {"alice", 4800}, {"bob", 3000}},
+         {"1 bob 3000", "2 alice 4800"}},
+        {"streaks: the highest first, a lower one kept out",
+         false,
+         {{"alice", 2}, {"bob", 5}, {"alice", 1}},
+         {"1 bob 5", "2 alice 2"}},
+        {"ties share a rank, in the order of the names; the next rank skips",
+         true,
+         {{"cy", 10}, {"bo", 10}, {"al", 20}, {"di", 5}},
+         {"1 di 5", "2 bo 10", "2 cy 10", "4 al 20"}},
+        {"a board nobody sent to is empty", true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        MemoryBoardStore store;
+        for (const Submit& s : c.submits)
+            EXPECT_TRUE(store.Submit("daily-2026-12-26", s.player, s.score, c.lowerIsBetter)) << c.name;
+        EXPECT_EQ(Rows(store.Ranked("daily-2026-12-26", c.lowerIsBetter)), c.ranked) << c.name;
+    }
+}
+
+TEST(BoardStore, RefusesBoardIdsThatAreNoFileNamesAndPlayersThatBreakALine) {
+    struct Case {
+        const char* board;
+        const char* player;
+        bool kept;
+    } cases[] = {
+        {"daily-2026-12-26", "alice", true},
+        {"../escape", "alice", false},
+        {"", "alice", false},
+        {"daily", "", false},
+        {"daily", "a\tb", false},
+        {"daily", "two\nlines", false},
+        {"daily", "Zoé 2", true},
+    };
+    for (const Case& c : cases) {
+        MemoryBoardStore store;
+        EXPECT_EQ(store.Submit(c.board, c.player, 1, true), c.kept) << c.board << " / " << c.player;
+        EXPECT_EQ(store.Ranked(c.board, true).size(), c.kept ? 1u : 0u) << c.board << " / " << c.player;
+    }
+}
+
+class FileBoardStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarn-boards-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        directory = root + "/cloud/boards";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        unsetenv("QUARN_GPG_ACCOUNT");
+        DesktopPlayGames::ClearFactory();
+        engine::FileUtils::reset();
+    }
+    std::string root, directory;
+};
+
+TEST_F(FileBoardStoreTest, TwoStoresOnOneDirectoryRankTogetherAsTwoRunsWould) {
+    // Each run of the game has its own store object; the files are what they share.
+    {
+        FileBoardStore alice(directory);
+        ASSERT_TRUE(alice.Submit("daily-2026-12-26", "alice", 4800, true));
+    }
+    FileBoardStore bob(directory);
+    ASSERT_TRUE(bob.Submit("daily-2026-12-26", "bob", 8700, true));
+    FileBoardStore reader(directory);
+    EXPECT_EQ(Rows(reader.Ranked("daily-2026-12-26", true)),
+              (std::vector<std::string>{"1 alice 4800", "2 bob 8700"}));
+    EXPECT_TRUE(std::filesystem::exists(reader.PathOf("daily-2026-12-26")));
+}
+
+TEST_F(FileBoardStoreTest, LinesThatDoNotReadAreSkippedAndTheRestOfTheBoardCounts) {
+    const std::string text = "4800\talice\n"
+                             "garbage line\n"
+                             "12x\tmallory\n"
+                             "\tnobody\n"
+                             "99999999999999999999999\tbig\n"
+                             "5000\talice\n" // a second line of a player: the first stands
+                             "8700\tbob\n";
+    EXPECT_EQ(FileBoardStore::Decode(text), (std::vector<BoardEntry>{{"alice", 4800}, {"bob", 8700}}));
+    // What is written reads back the same.
+    const std::vector<BoardEntry> entries{{"alice", 4800}, {"Zoé", 18446744073709551615ull}};
+    EXPECT_EQ(FileBoardStore::Decode(FileBoardStore::Encode(entries)), entries);
+}
+
+TEST_F(FileBoardStoreTest, TheSignedInDesktopAccountSendsItsScoresToTheBoardsBesideItsSlots) {
+    engine::FileUtils::getInstance()->setWritablePath(root + "/");
+    setenv("QUARN_GPG_ACCOUNT", "alice", 1);
+    std::shared_ptr<DesktopPlayGames> account = DesktopPlayGames::InstallFromEnvironment();
+    ASSERT_NE(account, nullptr);
+    account->Update([](DesktopPlayGames::Settings& settings) { settings.higherIsBetter = {"daily-streak"}; });
+    std::unique_ptr<kvGPGServices> services = kvGPGServices::Builder().Create();
+    ASSERT_NE(services, nullptr);
+    account->RunPending(); // the silent sign-in
+    ASSERT_TRUE(account->IsSignedIn());
+    services->SubmitScore("daily-2026-12-26", 4800);
+    services->SubmitScore("daily-streak", 3);
+    services->SubmitScore("daily-streak", 1);
+
+    std::string shownBoard, shownTo;
+    std::vector<BoardRow> shown;
+    account->SetBoardScreen(
+        [&](const std::string& board, const std::vector<BoardRow>& rows, const std::string& player) {
+            shownBoard = board;
+            shown = rows;
+            shownTo = player;
+        });
+    services->ShowLeaderboardUI("daily-streak", nullptr);
+    EXPECT_EQ(shownBoard, "daily-streak");
+    EXPECT_EQ(shownTo, "alice");
+    EXPECT_EQ(Rows(shown), (std::vector<std::string>{"1 alice 3"}));
+
+    // Signed out, nothing reaches the boards.
+    account->SetSignedIn(false);
+    services->SubmitScore("daily-2026-12-26", 100);
+    FileBoardStore files(directory);
+    EXPECT_EQ(Rows(files.Ranked("daily-2026-12-26", true)), (std::vector<std::string>{"1 alice 4800"}));
+    services.reset();
+}
+
+} // namespace
