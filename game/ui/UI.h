@@ -142,7 +142,7 @@ class UI : public kvManager {
     static constexpr float HOWTOPLAY_X = 6;
     static constexpr float HOWTOPLAY_WIDTH = 110;
     static constexpr float HOWTOPLAY_GAP = 3;
-    static constexpr float HOWTOPLAY_TEXT_X = 26;
+    static constexpr float HOWTOPLAY_TEXT_X = 30;
     // The still frames have two blank rows under the strand and the label sits level with it.
     static constexpr float HOWTOPLAY_PICTURE_BLANK = 2;
     static constexpr float HOWTOPLAY_TEXT_TOP = 3;

@@ -275,6 +275,7 @@ TEST_P(GameMenusRun, HowToPlayKeepsEachTextInItsColumnAndTheKeysOnTheirOwnPage) 
         above = std::min(text.box(1), picture.box(1));
         // A wrapped line starts where its first line does, right of the picture.
         EXPECT_GT(text.box(0), picture.box(0) + picture.box(2) / 2);
+        EXPECT_GE(text.box(0), picture.box(0) + picture.box(2)) << "clear of the widest picture";
         EXPECT_GT(text.box(0), intro.box(0) + 10) << "an indent of its own";
         if (column < 0) column = text.box(0);
         EXPECT_EQ(text.box(0), column) << "every move's text in the same column";
