@@ -434,7 +434,7 @@ kvUILayoutableNode* UI::CreateStatsNode() {
     top -= STATS_GAP;
 
     top -= PlaceBelow(node, GreyLabel(Text("stats_levels"), "levels_heading"), STATS_X, top) + 1;
-    if (kvUILayoutableNode* packs = CreateLevelsCompletedNode(GamePlayData::ALL_PACKS)) {
+    if (kvUILayoutableNode* packs = CreateLevelsCompletedNode(GamePlayData::ALL_PACKS, STATS_PACK_ROW)) {
         // Its rows hang below its origin, the first one above it.
         packs->setPosition(STATS_X, top - STATS_PACK_ROW);
         node->addChild(packs);
