@@ -50,11 +50,13 @@ test-package: deb
 bench: all
 	$(BUILD)/bin/quarn-bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-# Screenshots of the real game into docs/screenshots/ (its scripts/ says what is shown), from a fresh save.
+# Screenshots of the real game into docs/screenshots/ (its scripts/ says what is shown), from a fresh save;
+# the same pictures in French into docs/screenshots/fr/.
 .PHONY: screenshots
 screenshots: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quarn quarn_data
-	scripts/screenshots $(BUILD)
+	scripts/screenshots $(BUILD) docs/screenshots en
+	scripts/screenshots $(BUILD) docs/screenshots/fr fr
 
 fuzz:
 	@scripts/install-deps fuzz

@@ -129,8 +129,10 @@ class UI : public kvManager {
     // "chrono": the clock icon and the time.
     kvUILayoutableNode* CreateChronoNode(float seconds);
     // "comp_levels": one row per pack (GamePlayData::ALL_PACKS) or the one pack's row, each its bar
-    // and "completed/levels" (the locked text for a locked pack), refreshed from the save at once.
-    static kvUILayoutableNode* CreateLevelsCompletedNode(uint32_t pack);
+    // and "completed/levels" (the locked text for a locked pack), refreshed from the save at once;
+    // rows rowHeight apart.
+    static constexpr float LEVELS_ROW = 8;
+    static kvUILayoutableNode* CreateLevelsCompletedNode(uint32_t pack, float rowHeight = LEVELS_ROW);
     // Height on the main menu of the first row of the display: 92, raised so that the last of
     // many packs stays above the other-game promotion.
     static float MainMenuLevelsCompletedY(size_t packs);
@@ -152,7 +154,7 @@ class UI : public kvManager {
     static constexpr float HOWTOPLAY_X = 6;
     static constexpr float HOWTOPLAY_WIDTH = 110;
     static constexpr float HOWTOPLAY_GAP = 3;
-    static constexpr float HOWTOPLAY_TEXT_X = 26;
+    static constexpr float HOWTOPLAY_TEXT_X = 30;
     // The still frames have two blank rows under the strand and the label sits level with it.
     static constexpr float HOWTOPLAY_PICTURE_BLANK = 2;
     static constexpr float HOWTOPLAY_TEXT_TOP = 3;
@@ -178,7 +180,8 @@ class UI : public kvManager {
     static constexpr float STATS_X = 6;
     static constexpr float STATS_WIDTH = 110;
     static constexpr float STATS_GAP = 3;
-    static constexpr float STATS_PACK_ROW = 8;
+    // Apart enough that one row's outlined text keeps clear of the next one's.
+    static constexpr float STATS_PACK_ROW = 10;
     static constexpr size_t STATS_BEST_COLUMNS = 3;
     // Rows of best times a page: with its heading and buttons a page keeps within the canvas.
     static constexpr size_t STATS_BEST_ROWS = 14;

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr float ROW_HEIGHT = 8;
-
 kvUILayoutableLabel* GreyLabel(const std::string& text, const std::string& name) {
     kvUILayoutableLabel* label = kvUILayoutableLabel::create(text);
     if (!label) return nullptr;
@@ -97,7 +95,7 @@ float UI::LevelsCompletedPercentage(int32_t filled, int32_t width) {
     return (static_cast<float>(filled) + 0.5f) * 100 / static_cast<float>(width + 1);
 }
 
-kvUILayoutableNode* UI::CreateLevelsCompletedNode(uint32_t pack) {
+kvUILayoutableNode* UI::CreateLevelsCompletedNode(uint32_t pack, float rowHeight) {
     kvUILayoutableNode* node = kvUILayoutableNode::create("comp_levels");
     if (!node) return nullptr;
     const uint32_t count = static_cast<uint32_t>(PackDefs::Packs.size());
@@ -107,7 +105,7 @@ kvUILayoutableNode* UI::CreateLevelsCompletedNode(uint32_t pack) {
         engine::Node* row = CreateRow(i);
         row->setPositionY(y);
         node->addChild(row);
-        y -= ROW_HEIGHT;
+        y -= rowHeight;
     }
     _UpdateLevelsCompletedNode(node);
     return node;
@@ -118,7 +116,7 @@ float UI::MainMenuLevelsCompletedY(size_t packs) {
     // The promotion's "try our game" label ends below this.
     constexpr float LOWEST_ROW_Y = 52;
     const float rows = packs > 0 ? static_cast<float>(packs - 1) : 0;
-    return std::max(FIRST_ROW_Y, LOWEST_ROW_Y + rows * ROW_HEIGHT);
+    return std::max(FIRST_ROW_Y, LOWEST_ROW_Y + rows * LEVELS_ROW);
 }
 
 void UI::_UpdateLevelsCompletedNode(engine::Node* node) {

@@ -454,9 +454,8 @@ kvUILayoutableNode* UI::CreateStatsNode() {
         addRow(line);
     top -= STATS_GAP;
 
-    // Two pixels: the counts of the first row wear a one-pixel rim.
-    top -= PlaceBelow(node, GreyLabel(Text("stats_levels"), "levels_heading"), STATS_X, top) + 2;
-    if (kvUILayoutableNode* packs = CreateLevelsCompletedNode(GamePlayData::ALL_PACKS)) {
+    top -= PlaceBelow(node, GreyLabel(Text("stats_levels"), "levels_heading"), STATS_X, top) + 1;
+    if (kvUILayoutableNode* packs = CreateLevelsCompletedNode(GamePlayData::ALL_PACKS, STATS_PACK_ROW)) {
         // Its rows hang below its origin, the first one above it.
         packs->setPosition(STATS_X, top - STATS_PACK_ROW);
         node->addChild(packs);

@@ -61,6 +61,13 @@ bool overlap(const SceneNode& a, const SceneNode& b) {
            a.box(1) < b.box(1) + b.box(3) && b.box(1) < a.box(1) + a.box(3);
 }
 
+// A label's outline is copies of it drawn one pixel around it, under a child named "outline": they
+// overlap their own label by design, but not any other text.
+std::string outlinedLabel(const SceneNode& n) {
+    const size_t at = n.path.find("/outline/");
+    return at == std::string::npos ? n.path : n.path.substr(0, at);
+}
+
 bool isLabel(const SceneNode& n) {
     return n.type().find("Label") != std::string::npos;
 }
@@ -94,9 +101,11 @@ void expectTextsLaidOutInPanel(const Scene& scene, const std::string& popup, dou
     EXPECT_FALSE(labels.empty());
     for (size_t i = 0; i < labels.size(); ++i) {
         EXPECT_TRUE(within(labels[i], panel, margin));
-        for (size_t j = i + 1; j < labels.size(); ++j)
+        for (size_t j = i + 1; j < labels.size(); ++j) {
+            if (outlinedLabel(labels[i]) == outlinedLabel(labels[j])) continue;
             EXPECT_FALSE(overlap(labels[i], labels[j]))
                 << describe(labels[i]) << " and " << describe(labels[j]);
+        }
     }
 }
 
@@ -275,6 +284,7 @@ TEST_P(GameMenusRun, HowToPlayKeepsEachTextInItsColumnAndTheKeysOnTheirOwnPage) 
         above = std::min(text.box(1), picture.box(1));
         // A wrapped line starts where its first line does, right of the picture.
         EXPECT_GT(text.box(0), picture.box(0) + picture.box(2) / 2);
+        EXPECT_GE(text.box(0), picture.box(0) + picture.box(2)) << "clear of the widest picture";
         EXPECT_GT(text.box(0), intro.box(0) + 10) << "an indent of its own";
         if (column < 0) column = text.box(0);
         EXPECT_EQ(text.box(0), column) << "every move's text in the same column";
