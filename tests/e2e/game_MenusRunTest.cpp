@@ -72,12 +72,12 @@ bool isLabel(const SceneNode& n) {
     return n.type().find("Label") != std::string::npos;
 }
 
-// The shown labels with a text inside the popup of that name (a label's rim copies are part of it).
+// The shown labels with a text inside the popup of that name, outline copies included.
 std::vector<SceneNode> popupLabels(const Scene& scene, const std::string& popup) {
     const std::string under = "popup main (" + popup + ")";
     return scene.all([&](const SceneNode& n) {
         return n.shown && isLabel(n) && !n.text().empty() && n.hasBox() && n.box(2) > 0 &&
-               n.path.find(under) != std::string::npos && n.path.find("/outline/") == std::string::npos;
+               n.path.find(under) != std::string::npos;
     });
 }
 
