@@ -246,8 +246,8 @@ void UI::Install() {
 
     // The other games are promoted only to players who come back.
     if (SaveData::Main && SaveData::Main->NbRuns > 1) {
+        // Laying it out puts it on the canvas.
         _otherGame = _CreateOtherGameNode();
-        if (_otherGame) canvas->addChild(_otherGame, 0);
     }
     _mainMenuGroup = {_otherGame, title, _menuHelix, _mainButtons, _playMenu};
     std::erase(_mainMenuGroup, nullptr);
