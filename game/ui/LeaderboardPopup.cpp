@@ -1,5 +1,7 @@
 #include "game/ui/LeaderboardPopup.h"
 
+#include "game/ui/InfoPopup.h"
+
 #include "game/ui/UI.h"
 
 #include "kvlib/text/kvLoc.h"
@@ -117,12 +119,5 @@ kvUILayoutableNode* LeaderboardPopup::CreateNode(const std::string& title, const
 }
 
 kvUIPopup* LeaderboardPopup::Show(const std::string& title, const std::vector<Row>& rows) {
-    kvUIPopup* popup = kvUIPopup::Create(NAME);
-    popup->additionalNode = CreateNode(title, rows);
-    popup->fullScreenBg = false;
-    popup->tapOutsideCloses = true;
-    popup->hidesPopupsBelow = true;
-    popup->backCloses = true;
-    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
-    return popup->Open();
+    return OpenInfoPopup(NAME, CreateNode(title, rows));
 }

@@ -1,5 +1,6 @@
 // The menus and information popups: the button column of the end-of-level, pause and settings
 // popups, the setting toggles, how to play and the statistics.
+#include "game/ui/InfoPopup.h"
 #include "game/ui/UI.h"
 
 #include "game/canvas/PixelRenderer.h"
@@ -362,25 +363,11 @@ kvUILayoutableNode* UI::CreateKeysNode() {
 }
 
 void UI::_ShowKeys() {
-    kvUIPopup* popup = kvUIPopup::Create("howtoplay_keys");
-    popup->additionalNode = CreateKeysNode();
-    popup->fullScreenBg = false;
-    popup->tapOutsideCloses = true;
-    popup->hidesPopupsBelow = true;
-    popup->backCloses = true;
-    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
-    popup->Open();
+    OpenInfoPopup("howtoplay_keys", CreateKeysNode());
 }
 
 void UI::_ShowHowToPlay() {
-    kvUIPopup* popup = kvUIPopup::Create("howtoplay");
-    popup->additionalNode = CreateHowToPlayNode();
-    popup->fullScreenBg = false;
-    popup->tapOutsideCloses = true;
-    popup->hidesPopupsBelow = true;
-    popup->backCloses = true;
-    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
-    popup->Open();
+    OpenInfoPopup("howtoplay", CreateHowToPlayNode());
 }
 
 void UI::SplitPlayTime(float playTime, int& hours, int& minutes) {
@@ -568,13 +555,7 @@ kvUILayoutableNode* UI::CreateBestTimesNode(size_t page, bool& more) {
 }
 
 void UI::_ShowStats() {
-    kvUIPopup* popup = kvUIPopup::Create("stats");
-    popup->additionalNode = CreateStatsNode();
-    popup->fullScreenBg = false;
-    popup->tapOutsideCloses = true;
-    popup->backCloses = true;
-    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
-    popup->Open();
+    OpenInfoPopup("stats", CreateStatsNode(), false);
 }
 
 kvUILayoutableNode* UI::CreateAchievementsNode() {
@@ -616,14 +597,7 @@ kvUILayoutableNode* UI::CreateAchievementsNode() {
 }
 
 void UI::_ShowAchievements() {
-    kvUIPopup* popup = kvUIPopup::Create("stats_ach");
-    popup->additionalNode = CreateAchievementsNode();
-    popup->fullScreenBg = false;
-    popup->tapOutsideCloses = true;
-    popup->hidesPopupsBelow = true;
-    popup->backCloses = true;
-    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
-    popup->Open();
+    OpenInfoPopup("stats_ach", CreateAchievementsNode());
 }
 
 std::string UI::BestTimesPopupName(size_t page) {
@@ -633,12 +607,5 @@ std::string UI::BestTimesPopupName(size_t page) {
 void UI::_ShowBestTimes(size_t page) {
     bool more = false;
     // Pages open over each other; each its own name, so a closing answer finds its own page.
-    kvUIPopup* popup = kvUIPopup::Create(BestTimesPopupName(page));
-    popup->additionalNode = CreateBestTimesNode(page, more);
-    popup->fullScreenBg = false;
-    popup->tapOutsideCloses = true;
-    popup->hidesPopupsBelow = true;
-    popup->backCloses = true;
-    popup->buttons = kvUIPopupButtons::OkNoUIMessage;
-    popup->Open();
+    OpenInfoPopup(BestTimesPopupName(page), CreateBestTimesNode(page, more));
 }
