@@ -19,20 +19,7 @@ class GameDamagedFilesRun : public ::testing::Test {
     // Plays the first lesson to its win, which saves.
     static void WinFirstLesson(GameRun& game) {
         game.wait(2);
-        Scene menu = game.look();
-        ASSERT_TRUE(game.tapButton(menu, "play"));
-        game.wait(1);
-        Scene lesson = game.look();
-        ASSERT_TRUE(game.tapButton(lesson, "mut_ins"));
-        game.frames(2);
-        ASSERT_TRUE(game.tapHiddenButton(lesson, "down"));
-        game.frames(5);
-        ASSERT_TRUE(game.tapHiddenButton(lesson, "down"));
-        game.wait(0.5);
-        ASSERT_TRUE(game.tapHiddenButton(lesson, "valid"));
-        game.wait(0.5);
-        Scene letters = game.look();
-        ASSERT_TRUE(game.tapButton(letters, "actg_C"));
+        ASSERT_TRUE(game.playFirstLessonToItsWin());
         game.frames(10);
     }
 

@@ -169,6 +169,22 @@ void GameRun::press(Point p) {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult GameRun::playFirstLessonToItsWin() {
+    if (auto tapped = tapButton(look(), "play"); !tapped) return tapped;
+    wait(1);
+    const Scene lesson = look();
+    if (auto tapped = tapButton(lesson, "mut_ins"); !tapped) return tapped;
+    frames(2);
+    // The cursor buttons stand in place while hidden.
+    if (auto tapped = tapHiddenButton(lesson, "down"); !tapped) return tapped;
+    frames(5);
+    if (auto tapped = tapHiddenButton(lesson, "down"); !tapped) return tapped;
+    wait(0.5);
+    if (auto tapped = tapHiddenButton(lesson, "valid"); !tapped) return tapped;
+    wait(0.5);
+    return tapButton(look(), "actg_C");
+}
+
 ::testing::AssertionResult GameRun::tapHiddenButton(const Scene& scene, const std::string& name) {
     const std::vector<SceneNode> buttons =
         scene.all([&](const SceneNode& n) { return n.name() == name && n.isButton(); });

@@ -102,6 +102,9 @@ class GameRun {
     // taps just before this one bring up.
     ::testing::AssertionResult tapHiddenButton(const Scene& scene, const std::string& name);
     ::testing::AssertionResult tapLevel(const Scene& scene, int pack, int level);
+    // From the main menu, plays the first lesson up to its winning letter (a win saves): play, the
+    // insertion, down twice to the taught gap, valid, C. The win popup is still to come.
+    ::testing::AssertionResult playFirstLessonToItsWin();
     // For a screen that comes back the same: presses where an earlier `scene` showed the button
     // `seen`, without a new look. A snapshot just before the press lets `checkPressesAsBefore`
     // confirm after a full run that the button `expected` (by default the same) stood there then.

@@ -425,19 +425,7 @@ TEST_P(GameMenusRun, TheFirstLessonStatesTheGoalAndATapOnTheStrandMovesTheArrow)
 // Wins the first lesson the way GameTutorialRun does, and leaves the game on the main menu's level
 // selection; returns the save directory.
 std::string winFirstLesson(GameRun& run) {
-    Scene menu = run.look();
-    EXPECT_TRUE(run.tapButton(menu, "play"));
-    run.wait(1);
-    Scene lesson = run.look();
-    EXPECT_TRUE(run.tapButton(lesson, "mut_ins"));
-    run.frames(2);
-    EXPECT_TRUE(run.tapHiddenButton(lesson, "down"));
-    run.frames(5);
-    EXPECT_TRUE(run.tapHiddenButton(lesson, "down"));
-    run.wait(0.5);
-    EXPECT_TRUE(run.tapHiddenButton(lesson, "valid"));
-    run.wait(0.5);
-    EXPECT_TRUE(run.tapButton(run.look(), "actg_C"));
+    EXPECT_TRUE(run.playFirstLessonToItsWin());
     run.wait(3);
     EXPECT_EQ(run.run().exitCode, 0);
     return run.saveDir();
