@@ -158,8 +158,9 @@ void kvDebug::Install() {
     dispatcher->addEventListenerWithFixedPriority(_mouse.get(), -1000000);
 
     if (const char* csv = Getenv(PROFILE_VARIABLE)) {
+        _profileFile = csv;
         if (_profiler.Start(csv))
-            engine::log("kvDebug: profile written to %s", csv);
+            engine::log("kvDebug: writing the profile to %s", csv);
         else
             engine::log("kvDebug: cannot write the profile %s", csv);
     }
@@ -167,7 +168,10 @@ void kvDebug::Install() {
 }
 
 void kvDebug::Uninstall() {
-    _profiler.Stop();
+    const bool writing = _profiler.IsWriting();
+    const bool written = _profiler.Stop();
+    if (writing && written) engine::log("kvDebug: profile written to %s", _profileFile.c_str());
+    if (writing && !written) engine::log("kvDebug: cannot write the profile %s", _profileFile.c_str());
     if (_sinkInstalled) {
         engine::setLogSink(_previousSink);
         _sinkInstalled = false;
