@@ -129,4 +129,74 @@ TEST(kvDebugProfilerFile, StopTellsWhetherEveryRowWasWritten) {
     }
 }
 
+// Pictures that do not compress, so that their files are of a known size.
+engine::Surface Noise(int width, int height) {
+    engine::Surface surface(width, height);
+    std::mt19937 random(7);
+    for (size_t i = 0; i < surface.byteSize() / 4; ++i)
+        surface.data()[i] = random();
+    return surface;
+}
+
+class CaptureOnAFullDisk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::DevCaptureWriters& writers = engine::devCaptureWriters();
+        writers.canvasPng = [this](const std::string& file) { return engine::Image::savePng(_canvas, file); };
+        writers.windowPng = [this](const std::string& file) { return engine::Image::savePng(_window, file); };
+        writers.sceneJson = [](const std::string& file) {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << "{\"name\":\"scene\",\"children\":[" << std::string(200000, ' ') << "]}";
+            out.close();
+            return static_cast<bool>(out);
+        };
+    }
+    void TearDown() override { engine::devCaptureWriters() = {}; }
+
+    engine::LogCapture _logs;
+    engine::Surface _canvas = Noise(16, 16);   // about 1 KB as PNG
+    engine::Surface _window = Noise(128, 128); // about 64 KB
+};
+
+// Every file of a capture is whole or absent: the disk filling part-way through one leaves none of
+// it, the files written before stay, and a capture of which nothing was written leaves no folder.
+TEST_F(CaptureOnAFullDisk, LeavesWholeFilesOrNone) {
+    struct Case {
+        const char* what;
+        rlim_t room;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {{"room enough", RLIM_INFINITY, {"canvas.png", "scene.json", "window.png"}},
+                          {"room for the canvas only", 20000, {"canvas.png"}},
+                          {"full", 0, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDirectory dir;
+        kvDebug tools;
+        std::string named;
+        {
+            FullDiskAfter disk(c.room);
+            named = tools.Capture();
+        }
+        EXPECT_EQ(named.empty(), c.written.size() < 3) << named;
+        std::vector<std::string> files;
+        if (fs::exists(dir.File("captures")))
+            for (const fs::directory_entry& folder : fs::directory_iterator(dir.File("captures")))
+                for (const fs::directory_entry& file : fs::directory_iterator(folder.path()))
+                    files.push_back(file.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, c.written);
+        if (c.written.empty()) {
+            EXPECT_TRUE(fs::is_empty(dir.File("captures")));
+        }
+        for (const std::string& file : files) {
+            if (file.ends_with(".png")) {
+                engine::Image image;
+                const std::string path = (*fs::directory_iterator(dir.File("captures"))).path().string();
+                EXPECT_TRUE(image.initWithFile(path + "/" + file)) << file << " is not whole";
+            }
+        }
+    }
+}
+
 } // namespace
