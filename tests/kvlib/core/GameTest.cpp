@@ -5,8 +5,9 @@
 #include "kvlib/core/kvLoadingAnimation.h"
 #include "kvlib/core/kvManager.h"
 
+#include "tests/kvlib/core/InputTestView.h"
+
 #include "engine/app/Director.h"
-#include "engine/app/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 
@@ -199,12 +200,6 @@ TEST_F(GameFixture, NullServiceIsRefused) {
 // A window resized while a mode is open (a level, in the game): the mode hears each change once,
 // on the frame that sees it, and frames without a change tell it nothing.
 TEST(GameResolution, TheOpenModeFollowsEveryChangeOnce) {
-    class FixedView : public engine::GLView {
-      public:
-        FixedView() : GLView("test", {1080, 720}) {}
-        bool pollEvents() override { return true; }
-        void present(const engine::RenderQueue&, engine::Color4B) override {}
-    };
     class CountingMode : public kvGameMode {
       public:
         void OnResolutionChange() override { ++changes; }
@@ -215,9 +210,8 @@ TEST(GameResolution, TheOpenModeFollowsEveryChangeOnce) {
         kvGameMode* CreateGameMode(int) override { return new CountingMode(); }
     };
     engine::LogCapture logs;
-    FixedView view;
+    InputTestView view(1080, 720);
     engine::Director* director = engine::Director::getInstance();
-    director->setOpenGLView(&view);
     {
         CountingGame game;
         game.applicationDidFinishLaunching();
@@ -240,7 +234,6 @@ TEST(GameResolution, TheOpenModeFollowsEveryChangeOnce) {
         game.Term();
     }
     director->reset();
-    director->setOpenGLView(nullptr);
 }
 
 TEST(GameCommandLine, ResolutionAndInstantFlag) {
