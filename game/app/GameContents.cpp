@@ -6,7 +6,6 @@
 #include "game/progress/SaveGameContent.h"
 #include "game/sounds/Sounds.h"
 
-#include "kvlib/core/kvAudio.h"
 #include "kvlib/core/kvContentAnimation.h"
 #include "kvlib/core/kvContentFunc.h"
 #include "kvlib/core/kvContentSound.h"
@@ -20,19 +19,6 @@
 #include "engine/io/FileUtils.h"
 
 #include <cstdio>
-
-namespace {
-// A sound registered with the audio service, which plays only names it preloaded itself.
-class GameSoundContent : public kvContentSound {
-  public:
-    using kvContentSound::kvContentSound;
-    void Load() override {
-        _SetElapsed(0);
-        _SetState(LOADED);
-        if (kvAudio* audio = kvAudio::Get()) audio->Preload(GetName());
-    }
-};
-} // namespace
 
 GameContents::~GameContents() {
     for (kvContent* content : _owned)
@@ -55,7 +41,7 @@ void GameContents::Prepare(Quarn& application, kvContents& registry) {
 
     Sounds& sounds = application.GetSounds();
     for (int32_t id = 0; id < Sounds::SOUND_COUNT; ++id)
-        _Add(registry, new GameSoundContent(sounds.GetSoundNameById(id), true));
+        _Add(registry, new kvContentSound(sounds.GetSoundNameById(id), true));
 
     _Add(registry, &application.GetLoc(), false);
     auto* achievements = new kvAchievementsData();

@@ -2,9 +2,10 @@
 
 #include "kvlib/core/kvContent.h"
 
-// A sound effect preloaded into the audio engine.
+// A sound preloaded by the audio service under its short name ("win" is sounds/win.ogg), which it
+// then plays by that name.
 class kvContentSound : public kvContent {
-public:
+  public:
     kvContentSound(std::string fileName, bool keep);
     void Load() override;
 };

@@ -15,6 +15,8 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace e2e {
 namespace {
 
@@ -193,6 +195,21 @@ TEST_F(DevToolsRun, NavigatorSelectsAndLayoutEditorMovesAndWritesDown) {
     EXPECT_NE(changes.find("was {"), std::string::npos) << changes;
     const std::vector<std::string> after = overlayTexts(file("edit", "after.json"));
     EXPECT_TRUE(anyStartsWith(after, "LAYOUT EDITOR  1 change")) << joined(after);
+}
+
+// A profile target that keeps nothing (a FIFO nobody reads, a device) is refused at start: the game
+// runs its frames as without it and never claims a profile written.
+TEST_F(DevToolsRun, ProfileRefusesWhatIsNoRegularFile) {
+    const std::string fifo = _dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& target : {fifo, std::string("/dev/full")}) {
+        SCOPED_TRACE(target);
+        const ProcessResult result = play("refused", "frames 2\nshot canvas.png\n", {"--profile", target});
+        EXPECT_NE(result.err.find("kvDebug: cannot write the profile " + target), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("profile written"), std::string::npos) << result.err;
+        EXPECT_TRUE(std::filesystem::exists(file("refused", "canvas.png"))) << "no frame was shown";
+    }
 }
 
 // One key writes the canvas, the window and the scene into a folder it names: the same pictures

@@ -255,3 +255,6 @@ test('Escape and the browser back close a popup; resizing re-centres the canvas;
     await env.stop();
   }
 });
+
+// The stored saves' own tests.
+require('./saves.js');

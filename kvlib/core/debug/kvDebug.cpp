@@ -158,8 +158,9 @@ void kvDebug::Install() {
     dispatcher->addEventListenerWithFixedPriority(_mouse.get(), -1000000);
 
     if (const char* csv = Getenv(PROFILE_VARIABLE)) {
+        _profileFile = csv;
         if (_profiler.Start(csv))
-            engine::log("kvDebug: profile written to %s", csv);
+            engine::log("kvDebug: writing the profile to %s", csv);
         else
             engine::log("kvDebug: cannot write the profile %s", csv);
     }
@@ -167,7 +168,10 @@ void kvDebug::Install() {
 }
 
 void kvDebug::Uninstall() {
-    _profiler.Stop();
+    const bool writing = _profiler.IsWriting();
+    const bool written = _profiler.Stop();
+    if (writing && written) engine::log("kvDebug: profile written to %s", _profileFile.c_str());
+    if (writing && !written) engine::log("kvDebug: cannot write the profile %s", _profileFile.c_str());
     if (_sinkInstalled) {
         engine::setLogSink(_previousSink);
         _sinkInstalled = false;
@@ -371,15 +375,33 @@ std::string kvDebug::WriteLayoutChanges() {
 
 // ---- captures ----
 
+namespace {
+// Writes beside the name and renames once the writer reports the whole file: a full disk leaves
+// no truncated file under the name, and nothing of what failed.
+bool WriteWhole(const std::function<bool(const std::string&)>& writer, const std::string& file) {
+    if (!writer) return false;
+    const std::string part = file + ".part";
+    std::error_code ec;
+    if (writer(part)) {
+        std::filesystem::rename(part, file, ec);
+        if (!ec) return true;
+    }
+    std::filesystem::remove(part, ec);
+    return false;
+}
+} // namespace
+
 std::string kvDebug::Capture() {
     const std::string dir = engine::FileUtils::getInstance()->getWritablePath() + "captures/" + Stamp() + "/";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const engine::DevCaptureWriters& writers = engine::devCaptureWriters();
     std::string failed;
-    if (!writers.canvasPng || !writers.canvasPng(dir + "canvas.png")) failed += " canvas.png";
-    if (!writers.windowPng || !writers.windowPng(dir + "window.png")) failed += " window.png";
-    if (!writers.sceneJson || !writers.sceneJson(dir + "scene.json")) failed += " scene.json";
+    if (!WriteWhole(writers.canvasPng, dir + "canvas.png")) failed += " canvas.png";
+    if (!WriteWhole(writers.windowPng, dir + "window.png")) failed += " window.png";
+    if (!WriteWhole(writers.sceneJson, dir + "scene.json")) failed += " scene.json";
+    // A folder left empty would only say that a capture was tried; removing a full one fails.
+    std::filesystem::remove(dir, ec);
     if (failed.empty())
         _Message("capture: " + dir);
     else

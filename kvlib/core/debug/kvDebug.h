@@ -138,6 +138,7 @@ class kvDebug : public kvManager {
     kvDebugOverlay _overlay;
     kvDebugNavigator _navigator;
     kvDebugProfiler _profiler;
+    std::string _profileFile; // the CSV file of --profile
     kvDebugLog _log;
     std::function<kvDebugCanvas()> _canvasSource;
     engine::LogSink _previousSink;

@@ -1,7 +1,14 @@
 #include "kvlib/core/debug/kvDebugProfiler.h"
 
+#include "engine/core/Log.h"
+
+#include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 kvDebugProfiler::kvDebugProfiler() = default;
 
@@ -14,11 +21,35 @@ double kvDebugProfiler::_Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+// Opens a regular file for writing without waiting: a FIFO nobody reads would block the open, and
+// a device (/dev/full) takes the rows without keeping them.
+std::FILE* OpenCsv(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        engine::log("kvDebug: cannot open the profile %s: %s", path.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (!regular || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+        engine::log("kvDebug: the profile %s is not a regular file", path.c_str());
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "w");
+    if (!file) ::close(fd);
+    return file;
+}
+} // namespace
+
 bool kvDebugProfiler::Start(const std::string& csvFile) {
     if (!csvFile.empty()) {
-        _csv = std::fopen(csvFile.c_str(), "w");
+        _csv = OpenCsv(csvFile);
         if (!_csv) return false;
-        std::fputs("frame,stage,microseconds\n", _csv);
+        _csvFailed = false;
+        _Write("frame,stage,microseconds\n");
     }
     _running = true;
     engine::frame_stages::countAllocations = true;
@@ -28,15 +59,25 @@ bool kvDebugProfiler::Start(const std::string& csvFile) {
     return true;
 }
 
-void kvDebugProfiler::Stop() {
+bool kvDebugProfiler::Stop() {
     if (engine::getFrameStageListener() == this) engine::setFrameStageListener(nullptr);
     if (_running) engine::frame_stages::countAllocations = false;
     _running = false;
     _open.clear();
-    if (_csv) {
-        std::fclose(_csv);
-        _csv = nullptr;
-    }
+    if (!_csv) return !_csvFailed;
+    // The last rows reach the disk only now: a full disk shows at the close.
+    if (std::fclose(_csv) != 0) _csvFailed = true;
+    _csv = nullptr;
+    return !_csvFailed;
+}
+
+void kvDebugProfiler::_Write(const char* format, ...) {
+    if (!_csv || _csvFailed) return;
+    va_list args;
+    va_start(args, format);
+    const int written = std::vfprintf(_csv, format, args);
+    va_end(args);
+    if (written < 0 || std::ferror(_csv)) _csvFailed = true;
 }
 
 size_t kvDebugProfiler::_StageIndex(const char* name) {
@@ -97,15 +138,14 @@ void kvDebugProfiler::frameEnd() {
         }
         stage.average = _sums[i] / static_cast<double>(kept.size());
         if (_csv && stage.seconds > 0)
-            std::fprintf(_csv, "%llu,%s,%.2f\n", static_cast<unsigned long long>(_frames), stage.name.c_str(),
-                         stage.seconds * 1e6);
+            _Write("%llu,%s,%.2f\n", static_cast<unsigned long long>(_frames), stage.name.c_str(),
+                   stage.seconds * 1e6);
         stage.seconds = 0;
     }
     if (_csv) {
-        std::fprintf(_csv, "%llu,total,%.2f\n", static_cast<unsigned long long>(_frames),
-                     frame.seconds * 1e6);
-        std::fprintf(_csv, "%llu,allocations,%llu\n", static_cast<unsigned long long>(_frames),
-                     static_cast<unsigned long long>(frame.allocations));
+        _Write("%llu,total,%.2f\n", static_cast<unsigned long long>(_frames), frame.seconds * 1e6);
+        _Write("%llu,allocations,%llu\n", static_cast<unsigned long long>(_frames),
+               static_cast<unsigned long long>(frame.allocations));
     }
     // The profiler's own bookkeeping belongs to no frame.
     _allocationsAtStart = _Allocations();

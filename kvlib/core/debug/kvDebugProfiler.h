@@ -34,9 +34,12 @@ class kvDebugProfiler : public engine::FrameStageListener {
     // Allocations in stages whose name ends so (the tools' own drawing) are left out of the count.
     void SetExcludedSuffix(const std::string& suffix) { _excludedSuffix = suffix; }
 
-    // Starts timing (and counting allocations); false when the CSV file cannot be opened.
+    // Starts timing (and counting allocations); false when the CSV file cannot be opened or is not
+    // a regular file.
     bool Start(const std::string& csvFile = {});
-    void Stop();
+    // False when a row of the CSV file, or its close, failed: the file is incomplete.
+    bool Stop();
+    bool IsWriting() const { return _csv != nullptr; }
     bool IsRunning() const { return _running; }
 
     void stageBegin(const char* name) override;
@@ -61,6 +64,7 @@ class kvDebugProfiler : public engine::FrameStageListener {
         uint64_t allocations;
     };
     static uint64_t _Allocations();
+    void _Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     bool _running = false;
     std::vector<Stage> _stages;
@@ -76,4 +80,5 @@ class kvDebugProfiler : public engine::FrameStageListener {
     uint64_t _allocationsAtStart = 0;
     uint64_t _frames = 0;
     std::FILE* _csv = nullptr;
+    bool _csvFailed = false; // a row was lost; later rows are not written
 };

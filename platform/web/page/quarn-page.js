@@ -29,6 +29,12 @@
   // applies it before the game reads its save, and drops it once IndexedDB has those files.
   const SAVE_DIR = '/save';
   const JOURNAL = 'quarn-save-journal';
+  // Bounds of what is restored: the game's own files lie a few folders deep, with short names.
+  const MAX_SAVE_DEPTH = 8;
+  const MAX_SAVE_PATH = 512;
+  const MAX_SAVE_FILE = 16 << 20;
+  const JOURNAL_BUDGET_MS = 500;
+  const DIR_MODE = 0o40777;
   const saves = {dirty: false, syncing: false, changed: new Set(), inFlight: new Set(), waiters: [],
                  failures: 0, journalled: false};
 
@@ -96,24 +102,134 @@
     }
   }
 
+  // A path the page restores: under /save, already normal (no empty, "." or ".." part), within bounds.
+  function isSavePath(path) {
+    if (typeof path !== 'string' || path.length > MAX_SAVE_PATH || !path.startsWith(SAVE_DIR + '/')) return false;
+    const parts = path.slice(SAVE_DIR.length + 1).split('/');
+    return parts.length <= MAX_SAVE_DEPTH && parts.every(part => part !== '' && part !== '.' && part !== '..');
+  }
+
+  // Applies what the last visit could not store. Whatever the journal holds, the page starts: bad
+  // paths are passed over, a failing entry is logged, and the work stops at a time budget. What was
+  // not applied is dropped from the journal, so it cannot stop the next start either.
   function applyJournal(FS) {
     let journal;
     try { journal = JSON.parse(localStorage.getItem(JOURNAL) || 'null'); } catch (e) { journal = null; }
-    if (!journal) return;
-    Object.keys(journal).forEach(path => {
-      if (!path.startsWith(SAVE_DIR + '/')) return;
+    if (!journal || typeof journal !== 'object' || Array.isArray(journal)) {
+      if (journal !== null) localStorage.removeItem(JOURNAL);
+      return;
+    }
+    const applied = {};
+    const deadline = performance.now() + JOURNAL_BUDGET_MS;
+    let dropped = 0;
+    for (const path of Object.keys(journal)) {
+      const bytes = journal[path];
+      if (performance.now() > deadline || !isSavePath(path) || (bytes !== null && typeof bytes !== 'string')) {
+        dropped++;
+        continue;
+      }
       try {
-        if (journal[path] === null) {
+        if (bytes === null) {
           try { FS.unlink(path); } catch (e) { /* already gone */ }
         } else {
           FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-          FS.writeFile(path, base64ToBytes(journal[path]));
+          FS.writeFile(path, base64ToBytes(bytes));
         }
+        applied[path] = bytes;
       } catch (error) {
+        dropped++;
         console.error('quarn: cannot restore ' + path, error);
       }
+    }
+    if (dropped) {
+      console.error('quarn: ' + dropped + ' entries of the journal were not restored');
+      try {
+        if (Object.keys(applied).length) localStorage.setItem(JOURNAL, JSON.stringify(applied));
+        else localStorage.removeItem(JOURNAL);
+      } catch (e) {
+        localStorage.removeItem(JOURNAL);
+      }
+    }
+    saves.journalled = Object.keys(applied).length > 0;
+  }
+
+  // What the file system's restore reads back from IndexedDB must be what it wrote: a path under
+  // /save and a record with a date, a file or folder mode and, for a file, its bytes. Anything else
+  // there (a damaged or tampered store) would throw inside the restore, or restore outside /save,
+  // and the page would never start. A record with a bad date alone gets a new date; any other bad
+  // record is deleted; a folder missing above a kept file is added.
+  function checkSaveStore(FS, done) {
+    const IDBFS = Module.IDBFS;
+    const isDate = value => value instanceof Date && isFinite(value.getTime());
+    const isBytes = value => value instanceof Uint8Array && value.length <= MAX_SAVE_FILE;
+    const kindOf = record => {
+      if (!record || typeof record !== 'object' || typeof record.mode !== 'number') return null;
+      if (FS.isDir(record.mode)) return 'dir';
+      return FS.isFile(record.mode) && isBytes(record.contents) ? 'file' : null;
+    };
+    IDBFS.getDB(SAVE_DIR, (error, db) => {
+      if (error) return done();
+      let transaction;
+      try {
+        transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      } catch (e) {
+        return done();
+      }
+      const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      const kinds = new Map();
+      let repaired = 0;
+      transaction.oncomplete = () => {
+        if (repaired) console.error('quarn: ' + repaired + ' stored save records were damaged and mended or removed');
+        done();
+      };
+      transaction.onerror = event => { event.preventDefault(); };
+      transaction.onabort = () => done();
+      const check = event => {
+        const cursor = event.target.result;
+        if (cursor) {
+          const path = cursor.key, record = cursor.value;
+          const kind = isSavePath(path) ? kindOf(record) : null;
+          if (!kind) {
+            cursor.delete();
+            repaired++;
+          } else {
+            kinds.set(path, kind);
+            if (!isDate(record.timestamp)) {
+              cursor.update(Object.assign({}, record, {timestamp: new Date()}));
+              repaired++;
+            }
+          }
+          cursor.continue();
+          return;
+        }
+        for (const path of [...kinds.keys()].sort()) {
+          const parts = path.split('/');
+          for (let i = 3; i < parts.length; i++) {
+            const parent = parts.slice(0, i).join('/');
+            const kind = kinds.get(parent);
+            if (kind === 'file' || kind === 'gone') {
+              store.delete(path);
+              kinds.set(path, 'gone');
+              repaired++;
+              break;
+            }
+            if (!kind) {
+              store.put({timestamp: new Date(), mode: DIR_MODE}, parent);
+              kinds.set(parent, 'dir');
+              repaired++;
+            }
+          }
+        }
+      };
+      store.openCursor().onsuccess = event => {
+        try {
+          check(event);
+        } catch (checkError) {
+          console.error('quarn: the stored saves could not be checked', checkError);
+          transaction.abort();
+        }
+      };
     });
-    saves.journalled = true;
   }
 
   function watchSaves(FS) {
@@ -389,12 +505,18 @@
       FS.mkdir(SAVE_DIR);
       FS.mount(Module.IDBFS, {}, SAVE_DIR);
       Module.addRunDependency('quarn-saves');
-      FS.syncfs(true, error => {
+      checkSaveStore(FS, () => FS.syncfs(true, error => {
         if (error) console.error('quarn: the saves could not be read', error);
         watchSaves(FS);
-        applyJournal(FS);
-        Module.removeRunDependency('quarn-saves');
-      });
+        try {
+          applyJournal(FS);
+        } catch (journalError) {
+          console.error('quarn: the journal could not be restored', journalError);
+          localStorage.removeItem(JOURNAL);
+        } finally {
+          Module.removeRunDependency('quarn-saves');
+        }
+      }));
       const script = params.get('script');
       if (script) {
         Module.addRunDependency('quarn-script');

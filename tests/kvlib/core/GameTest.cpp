@@ -1,8 +1,11 @@
 #include "kvlib/core/kvContent.h"
 #include "kvlib/core/kvGame.h"
 #include "kvlib/core/kvGameMode.h"
+#include "kvlib/core/kvGraphics.h"
 #include "kvlib/core/kvLoadingAnimation.h"
 #include "kvlib/core/kvManager.h"
+
+#include "tests/kvlib/core/InputTestView.h"
 
 #include "engine/app/Director.h"
 #include "engine/core/Log.h"
@@ -18,19 +21,19 @@ namespace {
 std::vector<std::string> g_trace;
 
 class TracingManager : public kvManager {
-public:
+  public:
     explicit TracingManager(std::string name) : _name(std::move(name)) {}
     void Install() override { g_trace.push_back(_name + ".Install"); }
     void Uninstall() override { g_trace.push_back(_name + ".Uninstall"); }
     void Update(float) override { g_trace.push_back(_name + ".Update"); }
     void PostUpdate(float) override { g_trace.push_back(_name + ".PostUpdate"); }
 
-private:
+  private:
     std::string _name;
 };
 
 class TestMode : public kvGameMode {
-public:
+  public:
     static TestMode* create(int id) { return new TestMode(id); }
     void Update(float dt) override {
         g_trace.push_back("mode" + std::to_string(_id) + ".Update");
@@ -43,13 +46,13 @@ public:
     }
     TracingManager service{"modeService"};
 
-private:
+  private:
     explicit TestMode(int id) : _id(id) { AddManager(&service); }
     int _id;
 };
 
 class Animation : public kvLoadingAnimation {
-public:
+  public:
     void FadeIn() override { g_trace.push_back("FadeIn"); }
     void Update(float fraction) override { fractions.push_back(fraction); }
     void FadeOut() override { g_trace.push_back("FadeOut"); }
@@ -57,7 +60,7 @@ public:
 };
 
 class TestGame : public kvGame {
-public:
+  public:
     TestGame() : kvGame(nullptr) {}
     kvGameMode* CreateGameMode(int id) override {
         ++created;
@@ -70,7 +73,7 @@ public:
 };
 
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_trace.clear();
         game.SetLoadingAnimation(&animation);
@@ -138,10 +141,12 @@ TEST_F(GameFixture, SharedAndKeptItemsAreNotReloaded) {
     kvContent shared("shared"), only1("only1"), kept("kept", true);
     kvContentList first{&shared, &only1, &kept}, second{&shared, &kept};
     game.SetGameModeId(1, &first);
-    for (int i = 0; i < 10; ++i) Frame();
+    for (int i = 0; i < 10; ++i)
+        Frame();
     ASSERT_TRUE(shared.IsLoaded() && only1.IsLoaded() && kept.IsLoaded());
     game.SetGameModeId(2, &second);
-    for (int i = 0; i < 10; ++i) Frame();
+    for (int i = 0; i < 10; ++i)
+        Frame();
     EXPECT_TRUE(shared.IsLoaded());
     EXPECT_TRUE(kept.IsLoaded());
     EXPECT_FALSE(only1.IsLoaded());
@@ -155,8 +160,8 @@ TEST_F(GameFixture, FrameOrderAndServicesBeforeMode) {
     Frame(); // mode created during this frame's switch, updated from the next
     g_trace.clear();
     Frame();
-    std::vector<std::string> expected{"front.Update",     "back.Update",     "mode2.Update", "modeService.Update",
-                                      "front.PostUpdate", "back.PostUpdate"};
+    std::vector<std::string> expected{"front.Update",       "back.Update",      "mode2.Update",
+                                      "modeService.Update", "front.PostUpdate", "back.PostUpdate"};
     std::vector<std::string> seen;
     for (const std::string& entry : g_trace)
         if (entry.find("Update") != std::string::npos) seen.push_back(entry);
@@ -170,7 +175,8 @@ TEST_F(GameFixture, RequestWithContentsDuringLoadingIsLoggedAndTakenLater) {
     Frame();
     game.SetGameModeId(2, &second);
     EXPECT_TRUE(logs.contains("can't change game mode right now with contents"));
-    for (int i = 0; i < 10; ++i) Frame();
+    for (int i = 0; i < 10; ++i)
+        Frame();
     EXPECT_EQ(game.GetCurrentGameModeId(), 2);
     EXPECT_TRUE(b.IsLoaded());
 }
@@ -191,14 +197,54 @@ TEST_F(GameFixture, NullServiceIsRefused) {
     EXPECT_EQ(game.GetManagers().size(), before);
 }
 
+// A window resized while a mode is open (a level, in the game): the mode hears each change once,
+// on the frame that sees it, and frames without a change tell it nothing.
+TEST(GameResolution, TheOpenModeFollowsEveryChangeOnce) {
+    class CountingMode : public kvGameMode {
+      public:
+        void OnResolutionChange() override { ++changes; }
+        int changes = 0;
+    };
+    class CountingGame : public TestGame {
+      public:
+        kvGameMode* CreateGameMode(int) override { return new CountingMode(); }
+    };
+    engine::LogCapture logs;
+    InputTestView view(1080, 720);
+    engine::Director* director = engine::Director::getInstance();
+    {
+        CountingGame game;
+        game.applicationDidFinishLaunching();
+        game.SetGameModeId(2, nullptr);
+        director->mainLoop(1.0f / 60);
+        auto* mode = dynamic_cast<CountingMode*>(game.GetCurrentGameMode());
+        ASSERT_NE(mode, nullptr);
+        const engine::Size sizes[] = {{800, 600}, {800, 600}, {600, 800}, {1080, 720}};
+        int expected = mode->changes;
+        engine::Size last{1080, 720};
+        for (engine::Size size : sizes) {
+            game.applicationScreenSizeChanged(static_cast<int>(size.width), static_cast<int>(size.height));
+            director->mainLoop(1.0f / 60);
+            if (size != last) ++expected;
+            last = size;
+            EXPECT_EQ(mode->changes, expected) << size.width << "x" << size.height;
+            EXPECT_EQ(kvGraphics::Get()->GetFullSize(), size);
+        }
+        game.Quit();
+        game.Term();
+    }
+    director->reset();
+}
+
 TEST(GameCommandLine, ResolutionAndInstantFlag) {
     struct Case {
         const char* line;
         float width, height;
     } cases[] = {
-        {"-r800x600", 800, 600},       {"-r abc", 100, 100},           {"-rabc", 100, 100},
-        {"-instant", 400, 800},        {"", 400, 800},                 {"-r 1080x1920 -instant", 1080, 1920},
-        {"-r800", 800, 100},           {"-r99999999999x5", 100, 100},
+        {"-r800x600", 800, 600}, {"-r abc", 100, 100},
+        {"-rabc", 100, 100},     {"-instant", 400, 800},
+        {"", 400, 800},          {"-r 1080x1920 -instant", 1080, 1920},
+        {"-r800", 800, 100},     {"-r99999999999x5", 100, 100},
     };
     for (const Case& c : cases) {
         kvGame::DefaultResolutionSize = {1280, 720};
