@@ -148,8 +148,9 @@ struct HttpServer::Core : std::enable_shared_from_this<HttpServer::Core> {
         }
     }
     // An address's quiet connections past the bound per address, oldest first; every address's
-    // when address is empty.
-    void TrimLocked(const std::string& address, std::vector<std::weak_ptr<Connection>>& closing) {
+    // when address is empty. room: how many newcomers the bound must leave space for.
+    void TrimLocked(const std::string& address, size_t room,
+                    std::vector<std::weak_ptr<Connection>>& closing) {
         const Clock::time_point now = Clock::now();
         std::map<std::string, std::vector<std::pair<Clock::time_point, uint64_t>>> quiet;
         for (const auto& [id, entry] : entries)
@@ -157,9 +158,11 @@ struct HttpServer::Core : std::enable_shared_from_this<HttpServer::Core> {
                 quiet[entry.address].emplace_back(entry.since, id);
         std::vector<uint64_t> ids;
         for (auto& [from, list] : quiet) {
-            if (list.size() <= options.limits.maxQuietPerAddress) continue;
+            const size_t keep =
+                options.limits.maxQuietPerAddress > room ? options.limits.maxQuietPerAddress - room : 0;
+            if (list.size() <= keep) continue;
             std::sort(list.begin(), list.end());
-            for (size_t i = 0; i + options.limits.maxQuietPerAddress < list.size(); ++i)
+            for (size_t i = 0; i + keep < list.size(); ++i)
                 ids.push_back(list[i].second);
         }
         EvictLocked(ids, closing);
@@ -462,7 +465,7 @@ void HttpServer::Core::OnAccept(const boost::system::error_code& error, tcp::soc
     uint64_t id = 0;
     {
         std::lock_guard lock(mutex);
-        TrimLocked(peer, closing);
+        TrimLocked(peer, 1, closing);
         const size_t bound = options.limits.maxConnections;
         if (entries.size() >= bound && !MakeRoomLocked(closing)) {
             admit = entries.size() >= bound + REFUSING_ROOM ? Admit::DROP : Admit::REFUSE;
@@ -499,7 +502,7 @@ void HttpServer::Core::Sweep() {
     std::string report;
     {
         std::lock_guard lock(mutex);
-        TrimLocked("", closing);
+        TrimLocked("", 0, closing);
         if (Clock::now() >= nextReport) {
             if (droppedForTime + droppedForRoom + refused > 0)
                 report = "connections closed in the last " +
