@@ -36,6 +36,7 @@ namespace {
 // A connection whose answer went out with "Connection: close" lingers this long, reading what the
 // client still sends, so that closing does not reset the answer away before the client read it.
 constexpr double LINGER_SECONDS = 1;
+constexpr double STOPPING_LINGER_SECONDS = 0.1;
 // Past the bound, this many more connections may be open at once to be told 503; beyond, a new
 // connection is closed at once.
 constexpr size_t REFUSING_ROOM = 64;
@@ -240,6 +241,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   private:
     void _ReadSome() {
         if (_closed) return;
+        if (_core->stopping && _reader.idle()) return _Close(false);
         _phase = _reader.idle() ? Phase::QUIET : Phase::READING;
         if (!_core->Touch(_id, _phase)) return _Close(false);
         _stream.expires_at(_deadline);
@@ -381,7 +383,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (!_core->Touch(_id, _phase)) return _Close(false);
         boost::system::error_code ignored;
         _stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        _stream.expires_after(Seconds(LINGER_SECONDS));
+        _stream.expires_after(Seconds(_core->stopping ? STOPPING_LINGER_SECONDS : LINGER_SECONDS));
         _Drain();
     }
 
@@ -467,7 +469,9 @@ void HttpServer::Core::OnAccept(const boost::system::error_code& error, tcp::soc
         std::lock_guard lock(mutex);
         TrimLocked(peer, 1, closing);
         const size_t bound = options.limits.maxConnections;
-        if (entries.size() >= bound && !MakeRoomLocked(closing)) {
+        while (entries.size() >= bound && MakeRoomLocked(closing)) {
+        }
+        if (entries.size() >= bound) {
             admit = entries.size() >= bound + REFUSING_ROOM ? Admit::DROP : Admit::REFUSE;
             ++refused;
         }
