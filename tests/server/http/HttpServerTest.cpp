@@ -341,8 +341,8 @@ TEST_F(HttpServerTest, MakesRoomByClosingQuietConnectionsElseAnswersBusy) {
     ASSERT_TRUE(raw::Send(fresh, Get("/fresh")));
     EXPECT_EQ(raw::Read(fresh, 5).status, 200);
     int closed = 0;
-    for (int fd : holding)
-        closed += ClosedWithin(fd, 0.5) ? 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int fd : holding) closed += raw::ClosedByServer(fd) ? 1 : 0;
     EXPECT_GE(closed, 1);
     EXPECT_LE(server->OpenConnections(), 4u);
 }
