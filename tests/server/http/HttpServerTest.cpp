@@ -178,8 +178,9 @@ TEST_F(HttpServerTest, AnswersPipelinedRequestsInOrderOnOneConnection) {
     for (const std::string& path : paths)
         burst += Get(path);
     ASSERT_TRUE(raw::Send(fd, burst));
+    std::string in;
     for (const std::string& path : paths) {
-        raw::Answer answer = raw::Read(fd, 5);
+        raw::Answer answer = raw::Read(fd, 5, in);
         EXPECT_EQ(answer.status, 200) << path;
         EXPECT_EQ(answer.body, "GET " + path + " 127.0.0.1 0");
     }
@@ -342,7 +343,8 @@ TEST_F(HttpServerTest, MakesRoomByClosingQuietConnectionsElseAnswersBusy) {
     EXPECT_EQ(raw::Read(fresh, 5).status, 200);
     int closed = 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (int fd : holding) closed += raw::ClosedByServer(fd) ? 1 : 0;
+    for (int fd : holding)
+        closed += raw::ClosedByServer(fd) ? 1 : 0;
     EXPECT_GE(closed, 1);
     EXPECT_LE(server->OpenConnections(), 4u);
 }
