@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
 
     HttpServerOptions serverOptions;
     serverOptions.limits.maxConnections = ConnectionBound(serverOptions.limits.maxConnections);
+    serverOptions.limits.maxBodyBytes = 65536; // read and dropped: the service only answers GET
     // The service reads and writes its files unguarded: one serving thread.
     serverOptions.threads = 1;
     HttpServer server(ConfigHttpHandler(service), serverOptions,
