@@ -91,10 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
     Read whole = ReadAll(bytes, bytes.size() + 1, bodyLimit);
     Read pieces = ReadAll(bytes, piece, bodyLimit);
-    // A malformed line may be refused as soon as it is seen or only once it is complete: one
-    // reading may still wait where the other refused, but none may read a different request.
+    // A malformed line may be refused as soon as it is seen or only once it is complete, and a
+    // head over the bound for its size before its content: one reading may still wait where the
+    // other refused, or refuse for another reason, but none may read a different request.
     Check(whole.requests.size() == pieces.requests.size());
-    Check(whole.failure == pieces.failure || whole.failure == 0 || pieces.failure == 0);
+    Check(whole.failure == pieces.failure || whole.failure == 0 || pieces.failure == 0 ||
+          whole.failure == 431 || pieces.failure == 431);
     for (size_t i = 0; i < whole.requests.size(); ++i)
         Check(Same(whole.requests[i], pieces.requests[i]));
     return 0;
