@@ -379,3 +379,42 @@ TEST(HttpServerStop, StopsFromAnotherThreadOrBeforeItRuns) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HttpServerStop, AnAnswerAfterTheServerEndedIsDroppedSafely) {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    HttpDone late;
+    HttpServerOptions options;
+    options.limits.stopSeconds = 0.2;
+    auto server = std::make_unique<HttpServer>(
+        [&](const HttpRequest&, HttpDone done) {
+            std::lock_guard lock(mutex);
+            late = std::move(done);
+            arrived.notify_all();
+        },
+        options);
+    std::string error;
+    ASSERT_TRUE(server->Listen("127.0.0.1", 0, error)) << error;
+    std::thread runner([&] { server->Run(); });
+    int fd = raw::Connect(server->Port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(raw::Send(fd, "GET /slow-store HTTP/1.1\r\nHost: a\r\n\r\n"));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(5), [&] { return bool(late); }));
+    }
+    // The store is still working when the server stops and goes away.
+    server->Stop();
+    runner.join();
+    EXPECT_TRUE(ClosedWithin(fd, 1));
+    server.reset();
+    HttpResponse response;
+    late(response);
+    late(response); // a second answer is ignored too
+    late = nullptr;
+    close(fd);
+}
+
+} // namespace
