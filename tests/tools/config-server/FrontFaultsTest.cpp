@@ -116,8 +116,8 @@ TEST_F(ConfigServerFrontFaults, PipeliningClientsDoNotHoldUpOthers) {
     EXPECT_LT(waits.back(), 500);
 }
 
-TEST_F(ConfigServerFrontFaults, HeadContinueAndFullUrlsAreAnsweredAsHttpSays) {
-    // HEAD: the GET answer's head, no body, and the next answer on the connection intact.
+TEST_F(ConfigServerFrontFaults, HeadAnswersCarryNoBody) {
+    // The GET answer's head, no body, and the next answer on the connection intact.
     int fd = raw::Connect(server->Port());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(
@@ -141,9 +141,11 @@ TEST_F(ConfigServerFrontFaults, HeadContinueAndFullUrlsAreAnsweredAsHttpSays) {
         EXPECT_EQ(std::stoul(in.substr(length + 16)), get.body.size());
     }
     close(fd);
+}
 
-    // 100-continue: the client is told to send its body, then gets its (refusing) answer.
-    fd = raw::Connect(server->Port());
+TEST_F(ConfigServerFrontFaults, AClientExpectingContinueIsToldToSendItsBody) {
+    // Then it gets its (refusing) answer.
+    int fd = raw::Connect(server->Port());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(raw::Send(fd,
                           "POST /kelvaro/qrn/config HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\n"
@@ -153,9 +155,11 @@ TEST_F(ConfigServerFrontFaults, HeadContinueAndFullUrlsAreAnsweredAsHttpSays) {
     ASSERT_TRUE(raw::Send(fd, "{}"));
     EXPECT_EQ(raw::Read(fd, 5).status, 405);
     close(fd);
+}
 
-    // A full URL, as a proxy sends it, is the same request.
-    fd = raw::Connect(server->Port());
+TEST_F(ConfigServerFrontFaults, AFullUrlIsTheSameRequest) {
+    // As a proxy sends it.
+    int fd = raw::Connect(server->Port());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(raw::Send(fd, "GET http://127.0.0.1:" + std::to_string(server->Port()) +
                                   "/kelvaro/qrn/config?_ID_ADS=2 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
