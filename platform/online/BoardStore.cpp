@@ -1,17 +1,18 @@
 #include "platform/online/BoardStore.h"
 
+#include "platform/online/KeepAside.h"
 #include "platform/online/SnapshotStore.h"
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <sstream>
+#include <charconv>
+#include <filesystem>
+#include <unordered_set>
 
-bool BoardStore::IsValidPlayer(const std::string& player) {
-    return !player.empty() && player.find_first_of("\t\r\n") == std::string::npos;
+bool BoardStore::IsValidPlayer(std::string_view player) {
+    return !player.empty() && player.find_first_of("\t\r\n") == std::string_view::npos;
 }
 
 bool BoardStore::Submit(const std::string& board, const std::string& player, uint64_t score,
@@ -76,33 +77,55 @@ std::string FileBoardStore::Encode(const std::vector<BoardEntry>& entries) {
     return text;
 }
 
-std::vector<BoardEntry> FileBoardStore::Decode(const std::string& text) {
+std::optional<std::vector<BoardEntry>> FileBoardStore::Read(std::string_view text) {
     std::vector<BoardEntry> entries;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
+    // Views into `text`: a player written twice (a file edited by hand) keeps the first line.
+    std::unordered_set<std::string_view> players;
+    size_t lines = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (++lines > MAX_LINES) return std::nullopt;
         const size_t tab = line.find('\t');
-        if (tab == std::string::npos || tab == 0) continue;
-        const std::string number = line.substr(0, tab), player = line.substr(tab + 1);
-        if (number.find_first_not_of("0123456789") != std::string::npos || !IsValidPlayer(player)) continue;
-        errno = 0;
-        const unsigned long long score = std::strtoull(number.c_str(), nullptr, 10);
-        if (errno == ERANGE) continue;
-        // A player written twice (a file edited by hand) keeps the first line.
-        if (std::any_of(entries.begin(), entries.end(),
-                        [&](const BoardEntry& e) { return e.player == player; }))
+        if (tab == std::string_view::npos || tab == 0) continue;
+        const std::string_view number = line.substr(0, tab), player = line.substr(tab + 1);
+        if (number.find_first_not_of("0123456789") != std::string_view::npos || !IsValidPlayer(player))
             continue;
-        entries.push_back({player, static_cast<uint64_t>(score)});
+        uint64_t score = 0;
+        const std::from_chars_result parsed =
+            std::from_chars(number.data(), number.data() + number.size(), score);
+        if (parsed.ec != std::errc() || parsed.ptr != number.data() + number.size()) continue;
+        if (!players.insert(player).second) continue;
+        entries.push_back({std::string(player), score});
     }
     return entries;
+}
+
+std::vector<BoardEntry> FileBoardStore::Decode(std::string_view text) {
+    std::optional<std::vector<BoardEntry>> entries = Read(text);
+    return entries ? std::move(*entries) : std::vector<BoardEntry>{};
 }
 
 std::vector<BoardEntry> FileBoardStore::_Read(const std::string& board) const {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = PathOf(board);
-    if (!files->isFileExist(path)) return {};
-    const std::vector<uint8_t> bytes = files->getDataFromFile(path);
-    return Decode(std::string(bytes.begin(), bytes.end()));
+    std::error_code error;
+    if (!files->isFileExist(path) || !std::filesystem::is_regular_file(path, error)) return {};
+    std::optional<std::vector<BoardEntry>> entries;
+    if (files->getFileSize(path) <= MAX_FILE_SIZE)
+        entries = Read(files->getStringFromFile(path, MAX_FILE_SIZE));
+    if (entries) return std::move(*entries);
+    const std::string aside = KeepFileAside(path, DAMAGED_SUFFIX);
+    if (aside.empty()) {
+        engine::log("desktop game services: the board %s is too large and cannot be moved aside",
+                    board.c_str());
+    } else {
+        engine::log("desktop game services: the board %s is too large; kept as %s", board.c_str(),
+                    aside.c_str());
+    }
+    return {};
 }
 
 bool FileBoardStore::_Write(const std::string& board, const std::vector<BoardEntry>& entries) {

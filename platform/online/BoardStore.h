@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One player's score on a leaderboard.
@@ -34,7 +36,7 @@ class BoardStore {
     // Best first; equal scores in the order of the players' names.
     std::vector<BoardRow> Ranked(const std::string& board, bool lowerIsBetter) const;
 
-    static bool IsValidPlayer(const std::string& player);
+    static bool IsValidPlayer(std::string_view player);
     static std::vector<BoardRow> Rank(std::vector<BoardEntry> entries, bool lowerIsBetter);
 
   protected:
@@ -56,16 +58,26 @@ class MemoryBoardStore : public BoardStore {
 
 // One file "<board>.board" per board in a directory, a line "score<TAB>player" per player; lines
 // that do not read are skipped (the rest of the board still counts). Processes that take turns
-// share it: each submit reads the file again and replaces it whole.
+// share it: each submit reads the file again and replaces it whole. A file past MAX_FILE_SIZE or
+// MAX_LINES is no board this game wrote: it is renamed to "<board>.board.damaged" (a number added
+// when that exists) and the board starts empty.
 class FileBoardStore : public BoardStore {
   public:
     static constexpr const char* EXTENSION = ".board";
+    static constexpr const char* DAMAGED_SUFFIX = ".damaged";
+    // Far beyond the players of one machine's save directory.
+    static constexpr size_t MAX_LINES = 100000;
+    static constexpr int64_t MAX_FILE_SIZE = int64_t{4} << 20;
+
     // An absolute directory; created when missing.
     explicit FileBoardStore(std::string directory);
 
     std::string PathOf(const std::string& board) const;
     static std::string Encode(const std::vector<BoardEntry>& entries);
-    static std::vector<BoardEntry> Decode(const std::string& text);
+    // The players of a board file's text; nullopt when it has more than MAX_LINES lines.
+    static std::optional<std::vector<BoardEntry>> Read(std::string_view text);
+    // The same, empty when refused.
+    static std::vector<BoardEntry> Decode(std::string_view text);
 
   protected:
     std::vector<BoardEntry> _Read(const std::string& board) const override;

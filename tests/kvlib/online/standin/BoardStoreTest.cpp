@@ -9,11 +9,22 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct Submit {
     const char* player;
@@ -127,6 +138,43 @@ TEST_F(FileBoardStoreTest, LinesThatDoNotReadAreSkippedAndTheRestOfTheBoardCount
     // What is written reads back the same.
     const std::vector<BoardEntry> entries{{"alice", 4800}, {"Zoé", 18446744073709551615ull}};
     EXPECT_EQ(FileBoardStore::Decode(FileBoardStore::Encode(entries)), entries);
+}
+
+// Boards no game of this machine wrote: far too many lines, or one line of megabytes. The file is
+// kept aside whole and the board starts again; the largest board that reads still counts.
+TEST_F(FileBoardStoreTest, BoardsPastTheSizeOrLineLimitAreKeptAsideAndTheBoardStartsAgain) {
+    std::string lines;
+    for (size_t i = 0; i < FileBoardStore::MAX_LINES; ++i)
+        lines += "1\tp" + std::to_string(i) + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {"as many lines as a board may hold", lines, false},
+        {"one line more", lines + "1\tlast\n", true},
+        {"one line more, without its line feed", lines + "x", true},
+        {"one name of 5 MB", "1\t" + std::string(5u << 20, 'W') + "\n", true},
+    };
+    for (const auto& c : cases) {
+        FileBoardStore store(directory);
+        const std::string path = store.PathOf("daily-2026-12-26");
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+        writeText(path, c.text);
+        const size_t ranked = store.Ranked("daily-2026-12-26", true).size();
+        const std::string aside = path + FileBoardStore::DAMAGED_SUFFIX;
+        if (!c.refused) {
+            EXPECT_EQ(ranked, FileBoardStore::MAX_LINES) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(aside)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(ranked, 0u) << c.name;
+        EXPECT_EQ(readText(aside), c.text) << c.name;
+        ASSERT_TRUE(store.Submit("daily-2026-12-26", "alice", 4800, true)) << c.name;
+        EXPECT_EQ(Rows(store.Ranked("daily-2026-12-26", true)), (std::vector<std::string>{"1 alice 4800"}))
+            << c.name;
+    }
 }
 
 TEST_F(FileBoardStoreTest, TheSignedInDesktopAccountSendsItsScoresToTheBoardsBesideItsSlots) {
