@@ -16,6 +16,13 @@ struct BoardEntry {
     bool operator==(const BoardEntry&) const = default;
 };
 
+// What a board holds: its players, and the lines that no reader understood, kept as they were so
+// that a rewrite loses none of them (a newer game's lines, a file edited by hand).
+struct StoredBoard {
+    std::vector<BoardEntry> entries;
+    std::vector<std::string> kept;
+};
+
 // A row of a ranked leaderboard: ties share a rank (1, 2, 2, 4).
 struct BoardRow {
     int32_t rank = 0;
@@ -40,8 +47,8 @@ class BoardStore {
     static std::vector<BoardRow> Rank(std::vector<BoardEntry> entries, bool lowerIsBetter);
 
   protected:
-    virtual std::vector<BoardEntry> _Read(const std::string& board) const = 0;
-    virtual bool _Write(const std::string& board, const std::vector<BoardEntry>& entries) = 0;
+    virtual StoredBoard _Read(const std::string& board) const = 0;
+    virtual bool _Write(const std::string& board, const StoredBoard& stored) = 0;
 
   private:
     mutable std::mutex _mutex;
@@ -49,15 +56,16 @@ class BoardStore {
 
 class MemoryBoardStore : public BoardStore {
   protected:
-    std::vector<BoardEntry> _Read(const std::string& board) const override;
-    bool _Write(const std::string& board, const std::vector<BoardEntry>& entries) override;
+    StoredBoard _Read(const std::string& board) const override;
+    bool _Write(const std::string& board, const StoredBoard& stored) override;
 
   private:
-    std::map<std::string, std::vector<BoardEntry>> _boards;
+    std::map<std::string, StoredBoard> _boards;
 };
 
-// One file "<board>.board" per board in a directory, a line "score<TAB>player" per player; lines
-// that do not read are skipped (the rest of the board still counts). Processes that take turns
+// One file "<board>.board" per board in a directory, a line "score<TAB>player" per player (a line
+// may end with CR LF); lines that do not read are skipped (the rest of the board still counts) and
+// written back after the players, as they were. Processes that take turns
 // share it: each submit reads the file again and replaces it whole. A file past MAX_FILE_SIZE or
 // MAX_LINES is no board this game wrote: it is renamed to "<board>.board.damaged" (a number added
 // when that exists) and the board starts empty.
@@ -73,15 +81,16 @@ class FileBoardStore : public BoardStore {
     explicit FileBoardStore(std::string directory);
 
     std::string PathOf(const std::string& board) const;
-    static std::string Encode(const std::vector<BoardEntry>& entries);
-    // The players of a board file's text; nullopt when it has more than MAX_LINES lines.
-    static std::optional<std::vector<BoardEntry>> Read(std::string_view text);
+    static std::string Encode(const std::vector<BoardEntry>& entries,
+                              const std::vector<std::string>& kept = {});
+    // A board file's text; nullopt when it has more than MAX_LINES lines.
+    static std::optional<StoredBoard> Read(std::string_view text);
     // The same, empty when refused.
     static std::vector<BoardEntry> Decode(std::string_view text);
 
   protected:
-    std::vector<BoardEntry> _Read(const std::string& board) const override;
-    bool _Write(const std::string& board, const std::vector<BoardEntry>& entries) override;
+    StoredBoard _Read(const std::string& board) const override;
+    bool _Write(const std::string& board, const StoredBoard& stored) override;
 
   private:
     std::string _directory;

@@ -140,6 +140,43 @@ TEST_F(FileBoardStoreTest, LinesThatDoNotReadAreSkippedAndTheRestOfTheBoardCount
     EXPECT_EQ(FileBoardStore::Decode(FileBoardStore::Encode(entries)), entries);
 }
 
+// A submit replaces the file whole: the players it read come back in their order, the new one
+// after them, and every line it did not understand after that, byte for byte.
+TEST_F(FileBoardStoreTest, ASubmitRewritesTheBoardWithoutLosingALine) {
+    const struct {
+        const char* name;
+        std::string before;
+        std::vector<std::string> ranked;
+        std::string after;
+    } cases[] = {
+        {"CR LF line ends",
+         "5000\tplayer2\r\n3000\tplayer3\r\n",
+         {"1 player3 3000", "2 alice 4000", "3 player2 5000"},
+         "5000\tplayer2\n3000\tplayer3\n4000\talice\n"},
+        {"CR LF, the last line without its line feed",
+         "5000\tplayer2\r\n3000\tplayer3\r",
+         {"1 player3 3000", "2 alice 4000", "3 player2 5000"},
+         "5000\tplayer2\n3000\tplayer3\n4000\talice\n"},
+        {"lines it does not understand",
+         "garbage line\n12x\tmallory\n\tnobody\n99999999999999999999999\tbig\n8700\tbob\n7\ta\rb\r\n",
+         {"1 alice 4000", "2 bob 8700"},
+         "8700\tbob\n4000\talice\ngarbage "
+         "line\n12x\tmallory\n\tnobody\n99999999999999999999999\tbig\n7\ta\rb\r\n"},
+        {"a second line of a player and blank lines",
+         "\n5000\tbob\n\r\n6000\tbob\n",
+         {"1 alice 4000", "2 bob 5000"},
+         "5000\tbob\n4000\talice\n"},
+    };
+    for (const auto& c : cases) {
+        FileBoardStore store(directory);
+        const std::string path = store.PathOf("daily-2026-12-26");
+        writeText(path, c.before);
+        ASSERT_TRUE(store.Submit("daily-2026-12-26", "alice", 4000, true)) << c.name;
+        EXPECT_EQ(Rows(store.Ranked("daily-2026-12-26", true)), c.ranked) << c.name;
+        EXPECT_EQ(readText(path), c.after) << c.name;
+    }
+}
+
 // Boards no game of this machine wrote: far too many lines, or one line of megabytes. The file is
 // kept aside whole and the board starts again; the largest board that reads still counts.
 TEST_F(FileBoardStoreTest, BoardsPastTheSizeOrLineLimitAreKeptAsideAndTheBoardStartsAgain) {
