@@ -12,7 +12,8 @@
 #include <unordered_set>
 
 bool BoardStore::IsValidPlayer(std::string_view player) {
-    return !player.empty() && player.find_first_of("\t\r\n") == std::string_view::npos;
+    return !player.empty() && player.size() <= MAX_PLAYER_BYTES &&
+           player.find_first_of("\t\r\n") == std::string_view::npos;
 }
 
 bool BoardStore::Submit(const std::string& board, const std::string& player, uint64_t score,

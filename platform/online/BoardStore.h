@@ -36,9 +36,12 @@ class BoardStore {
   public:
     virtual ~BoardStore() = default;
 
+    // An account's name; a board line with a longer one is no player's.
+    static constexpr size_t MAX_PLAYER_BYTES = 64;
+
     // Keeps the player's best: the lower score when `lowerIsBetter`, else the higher. False when
     // the board id or the player is not one the store can keep (ids as slot names; players
-    // without tab or line break, not empty), or the write failed.
+    // without tab or line break, not empty, at most MAX_PLAYER_BYTES), or the write failed.
     bool Submit(const std::string& board, const std::string& player, uint64_t score, bool lowerIsBetter);
     // Best first; equal scores in the order of the players' names.
     std::vector<BoardRow> Ranked(const std::string& board, bool lowerIsBetter) const;

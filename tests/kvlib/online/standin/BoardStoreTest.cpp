@@ -76,7 +76,7 @@ TEST(BoardStore, KeepsEachPlayersBestAndRanksWithSharedRanksForTies) {
 TEST(BoardStore, RefusesBoardIdsThatAreNoFileNamesAndPlayersThatBreakALine) {
     struct Case {
         const char* board;
-        const char* player;
+        std::string player;
         bool kept;
     } cases[] = {
         {"daily-2026-12-26", "alice", true},
@@ -86,11 +86,15 @@ TEST(BoardStore, RefusesBoardIdsThatAreNoFileNamesAndPlayersThatBreakALine) {
         {"daily", "a\tb", false},
         {"daily", "two\nlines", false},
         {"daily", "Zoé 2", true},
+        {"daily", std::string(BoardStore::MAX_PLAYER_BYTES, 'W'), true},
+        {"daily", std::string(BoardStore::MAX_PLAYER_BYTES + 1, 'W'), false},
+        {"daily", std::string(30000, 'W'), false},
     };
     for (const Case& c : cases) {
         MemoryBoardStore store;
-        EXPECT_EQ(store.Submit(c.board, c.player, 1, true), c.kept) << c.board << " / " << c.player;
-        EXPECT_EQ(store.Ranked(c.board, true).size(), c.kept ? 1u : 0u) << c.board << " / " << c.player;
+        const std::string what = c.board + (" / " + c.player.substr(0, 80));
+        EXPECT_EQ(store.Submit(c.board, c.player, 1, true), c.kept) << what;
+        EXPECT_EQ(store.Ranked(c.board, true).size(), c.kept ? 1u : 0u) << what;
     }
 }
 
@@ -162,6 +166,10 @@ TEST_F(FileBoardStoreTest, ASubmitRewritesTheBoardWithoutLosingALine) {
          {"1 alice 4000", "2 bob 8700"},
          "8700\tbob\n4000\talice\ngarbage "
          "line\n12x\tmallory\n\tnobody\n99999999999999999999999\tbig\n7\ta\rb\r\n"},
+        {"a name far longer than an account's",
+         "1\t" + std::string(30000, 'W') + "\n",
+         {"1 alice 4000"},
+         "4000\talice\n1\t" + std::string(30000, 'W') + "\n"},
         {"a second line of a player and blank lines",
          "\n5000\tbob\n\r\n6000\tbob\n",
          {"1 alice 4000", "2 bob 5000"},
