@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace e2e {
@@ -138,6 +139,50 @@ TEST_F(GameDamagedFilesRun, AMainSaveDamagedPastItsCheckBytesGivesWayToThePrevio
     EXPECT_EQ(readFile(game.saveDir() + "/qrnprevious.sav"), previous);
     EXPECT_EQ(readFile(game.saveDir() + "/qrndamaged.sav"), damaged);
     EXPECT_FALSE(std::filesystem::exists(game.saveDir() + "/qrnnew.sav.tmp-Xy12Zw"));
+}
+
+// A save whose counters and achievements hold values of the wrong kind (an editor, another
+// version): those take their defaults, and the lessons, the daily record and the settings go on.
+// The file itself is kept aside at the first save, not rotated into the previous copy's place.
+TEST_F(GameDamagedFilesRun, ASaveWithFieldsOfTheWrongKindKeepsItsLevels) {
+    const std::string seed = dir.file("seed");
+    std::filesystem::create_directories(seed);
+    writeFile(
+        dir.file("record.json"),
+        R"({"NbRuns":3,"Sound":false,"Wins":[1,2],"Losses":{},"achievements":{"lessons":4},)"
+        R"("daily":{"LastDay":20000,"LastTime":40.5,"BestTime":40.5,"Streak":1,"BestStreak":1,"Solved":1},)"
+        R"("game_play_data":{"Completed":[],"PackSaves":[{"Name":"1","BestTimes":[],)"
+        R"("Completed":[true,true,true,true,true]}]}})");
+    const std::filesystem::path tool = std::filesystem::path(QUARN_BINARY).parent_path() / "quarn-tool";
+    ASSERT_EQ(
+        std::system(
+            (tool.string() + " save-write " + dir.file("record.json") + " " + seed + "/qrn.sav").c_str()),
+        0);
+    const std::string written = readFile(seed + "/qrn.sav");
+
+    GameRun game(_data, dir.file("run"), seed);
+    game.wait(2);
+    ASSERT_TRUE(game.tapButton(game.look(), "play"));
+    game.wait(1);
+    const Scene levels = game.look();
+    for (int level = 0; level < 6; ++level) {
+        const SceneNode button = levels.levelButton(0, level);
+        ASSERT_TRUE(button && button.onCanvas()) << "level " << level;
+        EXPECT_EQ(button.pressedLook(), level < 5) << "level " << level;
+    }
+    const ProcessResult end = game.run();
+    ASSERT_EQ(end.exitCode, 0) << end.err;
+    for (const char* field : {"Wins", "Losses", "achievements"})
+        EXPECT_NE(end.err.find(std::string("record field ") + field + " holds a value of the wrong kind"),
+                  std::string::npos)
+            << end.err;
+    const Json::Value save = game.saveRecord();
+    EXPECT_EQ(save["NbRuns"].asInt(), 4);
+    EXPECT_FALSE(save["Sound"].asBool());
+    EXPECT_EQ(save["Wins"].asInt(), 0);
+    EXPECT_EQ(save["daily"]["LastDay"].asInt(), 20000);
+    EXPECT_TRUE(save["game_play_data"]["PackSaves"][0]["Completed"][4].asBool());
+    EXPECT_EQ(readFile(game.saveDir() + "/qrndamaged.sav"), written);
 }
 
 // Sizes and script lines the runner refuses with status 2 before anything big or wrong happens.
