@@ -354,6 +354,21 @@ TEST_F(SaveDataTest, AnUnknownKeyInAnIncompleteRecordIsRefused) {
     EXPECT_EQ(save.NbRuns, 0);
 }
 
+TEST_F(SaveDataTest, WinsAndLossesStopAtTheirLargestValue) {
+    const struct {
+        int32_t before, after;
+    } cases[] = {{0, 1}, {INT32_MAX - 1, INT32_MAX}, {INT32_MAX, INT32_MAX}};
+    for (const auto& c : cases) {
+        SaveData save;
+        save.Wins = c.before;
+        save.Losses = c.before;
+        save.CountWin();
+        save.CountLoss();
+        EXPECT_EQ(save.Wins, c.after) << c.before;
+        EXPECT_EQ(save.Losses, c.after) << c.before;
+    }
+}
+
 TEST_F(SaveDataTest, ToggleAnimationsCyclesThroughTheThreeSettings) {
     struct Case {
         int32_t before, after;
