@@ -1,11 +1,13 @@
 // The real game on save directories and data that a full disk, a stray directory or a damaged
 // file left behind: it tells the player once, plays on, and keeps every good file.
 #include "game_GameRun.h"
+#include "game_OnlineSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace e2e {
 namespace {
@@ -213,6 +215,48 @@ TEST_F(GameDamagedFilesRun, HugeSizesAndEarlyCapturesAreRefused) {
         if (*c.file) {
             EXPECT_FALSE(std::filesystem::exists(dir.file(c.file))) << c.file;
         }
+    }
+}
+
+// Values from the environment, the command line and a script reach the log with the bytes a
+// terminal would act on escaped: none clears the screen or retitles the window.
+TEST_F(GameDamagedFilesRun, ControlBytesFromOutsideReachTheLogEscaped) {
+    writeFile(dir.file("bad.txt"), "frames 1\ntap 1 \x1b[2J\n");
+    const struct {
+        const char* name;
+        const char* variable; // set to `value` for the run, or null
+        std::string value;
+        std::vector<std::string> args;
+        const char* logged;
+    } cases[] = {
+        {"QUARN_DATE",
+         "QUARN_DATE",
+         "\x1b[2J\x1b[H2026-12-26",
+         {"--headless", "--frames", "2"},
+         "\"\\x1b[2J\\x1b[H2026-12-26\" is not a date"},
+        {"QUARN_GPG_ACCOUNT",
+         "QUARN_GPG_ACCOUNT",
+         "eve\x1b]0;pwned\x07",
+         {"--headless", "--frames", "2"},
+         "account 'eve\\x1b]0;pwned\\x07'"},
+        {"an option",
+         nullptr,
+         "",
+         {"--lang", "x\x1b[2J", "--headless", "--frames", "2"},
+         "unknown language \"x\\x1b[2J\""},
+        {"an unknown option", nullptr, "", {"--\x1b[2J"}, "\\x1b[2J"},
+        {"a script line", nullptr, "", {"--script", "bad.txt"}, "\\x1b[2J"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<online::ScopedEnv> env;
+        if (c.variable) env = std::make_unique<online::ScopedEnv>(c.variable, c.value);
+        std::vector<std::string> args = {"--data",         _data,          "--save-dir",
+                                         dir.file("save"), "--config-url", "http://127.0.0.1:1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProcessResult r = runQuarn(args, dir.path());
+        EXPECT_NE(r.err.find(c.logged), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.name;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.name;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tools/config-server/HttpFront.h"
 
+#include "engine/core/Log.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -63,21 +65,6 @@ std::string AddressText(const sockaddr_storage& address) {
         inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
     }
     return text;
-}
-
-// Bytes of a target that a terminal would act on are written as escapes.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -400,9 +387,9 @@ void HttpFront::_Answer(Connection& connection, const Answer& answer, const std:
     connection.closeAfter = close;
     connection.phase = Connection::Phase::WRITE;
     connection.deadline = now + Seconds(_limits.writeSeconds);
-    connection.logLine = connection.address + " " + Printable(method) + " " +
-                         Printable(target.substr(0, 200)) + " -> " + std::to_string(answer.status) + " " +
-                         Printable(answer.note);
+    connection.logLine = connection.address + " " + engine::printable(method) + " " +
+                         engine::printable(target.substr(0, 200)) + " -> " + std::to_string(answer.status) +
+                         " " + engine::printable(answer.note);
     _Write(connection, now);
 }
 
