@@ -21,6 +21,7 @@ bool BoardStore::Submit(const std::string& board, const std::string& player, uin
     if (!SnapshotStore::IsValidName(board) || !IsValidPlayer(player)) return false;
     std::lock_guard<std::mutex> lock(_mutex);
     StoredBoard stored = _Read(board);
+    if (stored.untouchable) return false;
     std::vector<BoardEntry>& entries = stored.entries;
     auto mine =
         std::find_if(entries.begin(), entries.end(), [&](const BoardEntry& e) { return e.player == player; });
@@ -123,19 +124,29 @@ StoredBoard FileBoardStore::_Read(const std::string& board) const {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = PathOf(board);
     std::error_code error;
-    if (!files->isFileExist(path) || !std::filesystem::is_regular_file(path, error)) return {};
-    std::optional<StoredBoard> stored;
-    if (files->getFileSize(path) <= MAX_FILE_SIZE)
-        stored = Read(files->getStringFromFile(path, MAX_FILE_SIZE));
-    if (stored) return std::move(*stored);
+    if (!std::filesystem::exists(path, error)) return {};
+    StoredBoard untouchable;
+    untouchable.untouchable = true;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        engine::log("desktop game services: the board %s is no file", board.c_str());
+        return untouchable;
+    }
+    const int64_t size = files->getFileSize(path);
+    if (size <= MAX_FILE_SIZE) {
+        const std::string text = files->getStringFromFile(path, MAX_FILE_SIZE);
+        if (text.empty() && size > 0) {
+            engine::log("desktop game services: the board %s cannot be read", board.c_str());
+            return untouchable;
+        }
+        if (std::optional<StoredBoard> stored = Read(text)) return std::move(*stored);
+    }
     const std::string aside = KeepFileAside(path, DAMAGED_SUFFIX);
     if (aside.empty()) {
         engine::log("desktop game services: the board %s is too large and cannot be moved aside",
                     board.c_str());
-    } else {
-        engine::log("desktop game services: the board %s is too large; kept as %s", board.c_str(),
-                    aside.c_str());
+        return untouchable;
     }
+    engine::log("desktop game services: the board %s is too large; kept as %s", board.c_str(), aside.c_str());
     return {};
 }
 

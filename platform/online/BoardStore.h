@@ -21,6 +21,9 @@ struct BoardEntry {
 struct StoredBoard {
     std::vector<BoardEntry> entries;
     std::vector<std::string> kept;
+    // Something is stored under the board's name that could be neither read nor moved aside: a
+    // submit must not write over it.
+    bool untouchable = false;
 };
 
 // A row of a ranked leaderboard: ties share a rank (1, 2, 2, 4).

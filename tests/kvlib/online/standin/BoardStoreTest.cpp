@@ -3,6 +3,7 @@
 
 #include "kvlib/online/kvGPGServices.h"
 
+#include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,18 @@ TEST_F(FileBoardStoreTest, BoardsPastTheSizeOrLineLimitAreKeptAsideAndTheBoardSt
         EXPECT_EQ(Rows(store.Ranked("daily-2026-12-26", true)), (std::vector<std::string>{"1 alice 4800"}))
             << c.name;
     }
+}
+
+// What stands under a board's name but is no board file is never written over.
+TEST_F(FileBoardStoreTest, ASubmitLeavesWhatIsNoBoardFileAlone) {
+    FileBoardStore store(directory);
+    const std::string path = store.PathOf("daily-2026-12-26");
+    std::filesystem::create_directories(path + "/inside");
+    engine::LogCapture log;
+    EXPECT_TRUE(store.Ranked("daily-2026-12-26", true).empty());
+    EXPECT_FALSE(store.Submit("daily-2026-12-26", "alice", 4800, true));
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+    EXPECT_TRUE(log.contains("the board daily-2026-12-26 is no file")) << log.text();
 }
 
 TEST_F(FileBoardStoreTest, TheSignedInDesktopAccountSendsItsScoresToTheBoardsBesideItsSlots) {
