@@ -11,9 +11,9 @@
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
 #include "engine/render/TextureCache.h"
-#include "platform/HostSetup.h"
 #include "engine/scene/Scene.h"
 #include "platform/CanvasPlacement.h"
+#include "platform/HostSetup.h"
 #include "platform/headless/HeadlessView.h"
 #include "platform/script/DirectorScriptHost.h"
 #include "platform/script/SceneJson.h"
@@ -84,13 +84,14 @@ int Host::run(const ApplicationFactory& factory) {
     if (!_options.script.empty()) {
         std::string source;
         if (!readWholeFile(_options.script, source)) {
-            std::fprintf(stderr, "quarn: cannot read the script %s\n", _options.script.c_str());
+            std::fprintf(stderr, "quarn: cannot read the script %s\n",
+                         engine::printable(_options.script).c_str());
             return 2;
         }
         // The whole script is checked before anything runs.
         _script = parseScript(source);
         if (_script.error) {
-            std::fprintf(stderr, "quarn: %s\n", _script.error->message().c_str());
+            std::fprintf(stderr, "quarn: %s\n", engine::printable(_script.error->message()).c_str());
             return 2;
         }
     }
@@ -196,7 +197,7 @@ int Host::_runHeadless() {
         ScriptRunner runner(host);
         ScriptResult result = runner.run(_script);
         if (result.exitCode != 0) {
-            std::fprintf(stderr, "quarn: %s\n", result.message.c_str());
+            std::fprintf(stderr, "quarn: %s\n", engine::printable(result.message).c_str());
             return result.exitCode;
         }
         if (result.programEnded) engine::log("quarn: the program ended before the end of the script");
@@ -263,14 +264,15 @@ bool Host::_captureWindow(engine::Surface& screen) {
 bool Host::_writeScreenshot() {
     engine::Surface screen;
     if (!_captureWindow(screen)) {
-        std::fprintf(stderr, "quarn: nothing on screen to write to %s\n", _options.screenshot.c_str());
+        std::fprintf(stderr, "quarn: nothing on screen to write to %s\n",
+                     engine::printable(_options.screenshot).c_str());
         return false;
     }
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(_options.screenshot).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     if (!engine::Image::savePng(screen, _options.screenshot)) {
-        std::fprintf(stderr, "quarn: cannot write %s\n", _options.screenshot.c_str());
+        std::fprintf(stderr, "quarn: cannot write %s\n", engine::printable(_options.screenshot).c_str());
         return false;
     }
     return true;
@@ -295,7 +297,8 @@ int runHost(int argc, char** argv, const ApplicationFactory& factory) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CommandLineResult parsed = parseCommandLine(args);
     if (!parsed.options) {
-        std::fprintf(stderr, "quarn: %s\n%s", parsed.error.c_str(), usageText("quarn").c_str());
+        std::fprintf(stderr, "quarn: %s\n%s", engine::printable(parsed.error).c_str(),
+                     usageText("quarn").c_str());
         return 2;
     }
     if (parsed.options->help) {

@@ -26,7 +26,8 @@ bool setUpHostFiles(const HostOptions& options) {
     std::string saveDir = options.saveDir.empty() ? engine::FileUtils::defaultWritablePath("quarn")
                                                   : absolutePath(options.saveDir);
     if (!files->createDirectory(saveDir)) {
-        std::fprintf(stderr, "quarn: cannot create the save directory %s\n", saveDir.c_str());
+        std::fprintf(stderr, "quarn: cannot create the save directory %s\n",
+                     engine::printable(saveDir).c_str());
         if (!options.saveDir.empty()) return false;
     }
     files->setWritablePath(saveDir);

@@ -18,6 +18,32 @@ LogSink& currentSink() {
 }
 } // namespace
 
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        char escaped[8];
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(text[++i]));
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 void log(const char* format, ...) {
     char buffer[1024];
     va_list args;
@@ -34,6 +60,7 @@ void log(const char* format, ...) {
     } else if (n > 0) {
         line.assign(buffer, static_cast<size_t>(n));
     }
+    line = printable(line);
     std::lock_guard lock(sinkMutex());
     if (currentSink()) {
         currentSink()(line);
@@ -70,11 +97,14 @@ LogCapture::~LogCapture() {
 std::string LogCapture::text() const {
     std::lock_guard lock(_lines->mutex);
     std::string all;
-    for (const std::string& line : _lines->lines) all += line + "\n";
+    for (const std::string& line : _lines->lines)
+        all += line + "\n";
     return all;
 }
 
-bool LogCapture::contains(const std::string& piece) const { return count(piece) > 0; }
+bool LogCapture::contains(const std::string& piece) const {
+    return count(piece) > 0;
+}
 
 size_t LogCapture::count(const std::string& piece) const {
     std::lock_guard lock(_lines->mutex);

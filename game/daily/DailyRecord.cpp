@@ -1,5 +1,11 @@
 #include "game/daily/DailyRecord.h"
 
+#include "game/daily/CalendarDate.h"
+
+#include "kvlib/data/kvMath.h"
+
+#include "engine/core/Log.h"
+
 #include <algorithm>
 
 DailyRecord::DailyRecord() {
@@ -13,6 +19,29 @@ DailyRecord::DailyRecord() {
 
 void DailyRecord::Reset() {
     *this = DailyRecord();
+}
+
+int32_t DailyRecord::FirstDay() {
+    static const int32_t day = static_cast<int32_t>(CalendarDate{1, 1, 1}.DayNumber());
+    return day;
+}
+
+int32_t DailyRecord::LastPossibleDay() {
+    static const int32_t day = static_cast<int32_t>(CalendarDate{9999, 12, 31}.DayNumber());
+    return day;
+}
+
+void DailyRecord::Unserialize(Json::Value& in) {
+    kvSerializable::Unserialize(in);
+    if (LastDay != NO_DAY && (LastDay < FirstDay() || LastDay > LastPossibleDay())) {
+        engine::log("daily record: last day %d is no date, the streak starts again",
+                    static_cast<int>(LastDay));
+        LastDay = NO_DAY;
+        LastTime = 0;
+        Streak = 0;
+    }
+    for (int32_t* count : {&Streak, &BestStreak, &Solved})
+        *count = std::max(*count, 0);
 }
 
 bool DailyRecord::IsSolved(int32_t day) const {
@@ -32,11 +61,11 @@ int32_t DailyRecord::CurrentStreak(int32_t day) const {
 bool DailyRecord::RecordWin(int32_t day, float seconds) {
     if (!CanRecord(day)) return false;
     const bool follows = LastDay != NO_DAY && static_cast<int64_t>(day) == static_cast<int64_t>(LastDay) + 1;
-    Streak = follows ? Streak + 1 : 1;
+    Streak = follows ? kvMath::Increment(Streak) : 1;
     BestStreak = std::max(BestStreak, Streak);
     LastDay = day;
     LastTime = seconds;
     BestTime = Solved == 0 ? seconds : std::min(BestTime, seconds);
-    ++Solved;
+    Solved = kvMath::Increment(Solved);
     return true;
 }

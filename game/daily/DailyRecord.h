@@ -19,6 +19,9 @@ class DailyRecord : public kvSerializable {
     DailyRecord& operator=(const DailyRecord&) = default;
 
     void Reset();
+    // Reads as every record does, then mends what no game wrote: a last day outside the years 1
+    // to 9999 (no later win could ever count) starts the streak again, a negative count is 0.
+    void Unserialize(Json::Value& in) override;
 
     // Whether the level of that day is won, as far as the record knows.
     bool IsSolved(int32_t day) const;
@@ -37,4 +40,8 @@ class DailyRecord : public kvSerializable {
     int32_t Streak = 0;       // days solved in a row, ending with LastDay
     int32_t BestStreak = 0;
     int32_t Solved = 0; // days solved in all
+
+    // The days a record can name: 0001-01-01 and 9999-12-31.
+    static int32_t FirstDay();
+    static int32_t LastPossibleDay();
 };

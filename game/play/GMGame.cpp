@@ -243,7 +243,7 @@ void GMGame::_Win() {
         // A day already won (the clock set back) keeps its first result.
         if (save->daily.RecordWin(static_cast<int32_t>(_dailyDate.DayNumber()), _chrono))
             DailyBoards::Submit(_dailyDate, _chrono, save->daily.BestStreak);
-        ++save->Wins;
+        save->CountWin();
         save->SaveGame();
     } else if (save) {
         const bool tutorialsBefore = save->game_play_data.AreTutoLevelsCompleted();
@@ -251,7 +251,7 @@ void GMGame::_Win() {
                                                static_cast<uint32_t>(_levelIndex));
         save->game_play_data.SetBestTime(static_cast<uint32_t>(_packIndex),
                                          static_cast<uint32_t>(_levelIndex), _chrono);
-        ++save->Wins;
+        save->CountWin();
         if (!tutorialsBefore && save->game_play_data.AreTutoLevelsCompleted()) {
             if (kvAnalytics* analytics = kvAnalytics::Get())
                 analytics->AddEvent(kvAnalytics::EventTutorialComplete);
@@ -281,7 +281,7 @@ void GMGame::_GameOver() {
     _targetDNA->Animate(DNA_ANIM_STOPPING, 0);
     _Progression(kvAnalytics::PE_FAIL);
     if (SaveData* save = SaveData::Main) {
-        ++save->Losses;
+        save->CountLoss();
         save->SaveGame();
     }
     _ui->SetUIMode(UI_MODE_GAME_OVER);

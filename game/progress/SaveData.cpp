@@ -6,6 +6,7 @@
 #include "kvlib/core/kvGame.h"
 #include "kvlib/core/kvTest.h"
 #include "kvlib/data/kvFileFormat.h"
+#include "kvlib/data/kvMath.h"
 #include "kvlib/save/kvSave.h"
 #include "kvlib/save/kvSaveRWMultiWrapper.h"
 #include "kvlib/save/kvSaveRWWrapperFilename.h"
@@ -103,4 +104,12 @@ void SaveData::ToggleAnimations() {
     } else if (Animations == ANIMATIONS_NONE) {
         Animations = ANIMATIONS_ALL;
     }
+}
+
+void SaveData::CountWin() {
+    Wins = kvMath::Increment(Wins);
+}
+
+void SaveData::CountLoss() {
+    Losses = kvMath::Increment(Losses);
 }

@@ -48,6 +48,9 @@ class SaveData : public kvSerializable {
     void ToggleSound();
     // 0, 1, 2, 0...; a value outside that cycle is left as it is. Does not save.
     void ToggleAnimations();
+    // One more level won, or lost; the counts stop at their largest value. Do not save.
+    void CountWin();
+    void CountLoss();
 
     void _Reset();
 

@@ -24,21 +24,40 @@ kvUILayoutableLabel* Label(const std::string& text, const std::string& name, boo
     return label;
 }
 
-// The name cut to fit its column, with an ellipsis.
+// Width of a text in the primary font; negative without a font.
+float Width(const std::string& text) {
+    kvUILayoutableLabel* label = kvUILayoutableLabel::create(text);
+    return label ? label->getContentSize().width : -1;
+}
+
+// The name cut to fit its column, with an ellipsis. Only the first MAX_NAME_LETTERS letters are
+// ever laid out, and a binary search measures a few of their prefixes, so a name of any length
+// costs a handful of short labels.
 std::string Fit(const std::string& name) {
-    std::string text = name;
-    for (;;) {
-        kvUILayoutableLabel* label = kvUILayoutableLabel::create(text);
-        if (!label || label->getContentSize().width <= LeaderboardPopup::NAME_WIDTH || text.size() <= 1)
-            return text;
-        // Drop one character (and any UTF-8 continuation bytes before it) and add the dots.
-        if (text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0) text.resize(text.size() - 3);
-        do {
-            text.pop_back();
-        } while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80);
-        if (!text.empty()) text.pop_back();
-        text += "...";
+    // Byte offsets where the letters (UTF-8 sequences) end, up to one past the limit.
+    std::vector<size_t> ends;
+    for (size_t at = 0; at < name.size() && ends.size() <= LeaderboardPopup::MAX_NAME_LETTERS;) {
+        ++at;
+        while (at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80)
+            ++at;
+        ends.push_back(at);
     }
+    const bool whole = ends.size() <= LeaderboardPopup::MAX_NAME_LETTERS;
+    if (whole) {
+        const float width = Width(name);
+        if (width < 0 || width <= LeaderboardPopup::NAME_WIDTH) return name;
+    } else {
+        ends.pop_back();
+    }
+    auto cut = [&](size_t letters) { return name.substr(0, letters ? ends[letters - 1] : 0) + "..."; };
+    // The most letters that fit with the dots (none when even one is too wide). A whole name
+    // that is too wide does not fit with dots either.
+    size_t fits = 0, tooMany = whole ? ends.size() : ends.size() + 1;
+    while (tooMany - fits > 1) {
+        const size_t middle = (fits + tooMany) / 2;
+        (Width(cut(middle)) <= LeaderboardPopup::NAME_WIDTH ? fits : tooMany) = middle;
+    }
+    return cut(fits);
 }
 } // namespace
 

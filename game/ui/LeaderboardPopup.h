@@ -17,6 +17,9 @@ struct LeaderboardPopup {
     static constexpr float WIDTH = 110;
     static constexpr float RANK_WIDTH = 16;
     static constexpr float NAME_WIDTH = 60;
+    // More letters than the narrowest glyphs put in NAME_WIDTH: a longer name is cut before it is
+    // laid out.
+    static constexpr size_t MAX_NAME_LETTERS = 64;
 
     struct Row {
         int32_t rank = 0;

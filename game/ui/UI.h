@@ -208,8 +208,10 @@ class UI : public kvManager {
     static void _ShowBestTimes(size_t page);
     // "stats_best", then "stats_best_2" and on.
     static std::string BestTimesPopupName(size_t page);
-    // Hours and whole minutes of a play time in seconds.
+    // Hours and whole minutes of a play time in seconds; a negative time is 0, and hours stop at
+    // the largest int.
     static void SplitPlayTime(float playTime, int& hours, int& minutes);
+    static constexpr double MAX_PLAY_SECONDS = 2147483647.0 * 3600 + 3599;
     static void _Event(const std::string& action);
     // The tooltip banner, at (W - width) / 2 and `y`, or at H / 2 - 5 when `y` is negative;
     // one at a time: a new one replaces the last, and a change of mode takes it away.

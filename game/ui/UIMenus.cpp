@@ -371,9 +371,11 @@ void UI::_ShowHowToPlay() {
 }
 
 void UI::SplitPlayTime(float playTime, int& hours, int& minutes) {
-    const float m = playTime / 60;
+    // A save can hold any float: no time below 0, and no more hours than an int counts.
+    const double seconds = std::isnan(playTime) ? 0 : std::clamp<double>(playTime, 0, MAX_PLAY_SECONDS);
+    const double m = std::floor(seconds / 60);
     hours = static_cast<int>(m / 60);
-    minutes = static_cast<int>(m - static_cast<float>(hours) * 60);
+    minutes = static_cast<int>(m - static_cast<double>(hours) * 60);
 }
 
 std::string UI::PlayTimeText(float playTime) {

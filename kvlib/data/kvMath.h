@@ -14,6 +14,8 @@ class kvMath {
                                 bool noClamp = false);
     static float Clamp(float value, float min, float max);
     static int32_t Clamp(int32_t value, int32_t min, int32_t max);
+    // value + 1, staying at the largest int32_t: a counter that cannot wrap to negative.
+    static int32_t Increment(int32_t value) { return value < INT32_MAX ? value + 1 : value; }
 
     static float InterpF(float t, float a, float b);
     static engine::Vec2 Interp(float t, engine::Vec2 a, engine::Vec2 b);

@@ -20,6 +20,8 @@ struct kvSerializableField {
     // `record` is the owning kvSerializable; `out` / `in` its JSON object.
     void Serialize(void* record, Json::Value& out) const;
     void Unserialize(void* record, Json::Value& in) const;
+    // Where the member lies in `record` (for an external field, the other record).
+    const void* MemberOf(const void* record) const { return _Member(const_cast<void*>(record)); }
 
   private:
     bool _IsSupported() const;

@@ -33,7 +33,42 @@ std::string kvSerializer::Serialize(kvSerializable& record) {
     return writer.write(root);
 }
 
-bool kvSerializer::IsRecordOf(const Json::Value& root, const kvSerializable& record) {
+namespace {
+
+// Appends the fields of `record` whose value in `object` no member of theirs can hold, as dotted
+// paths under `prefix`.
+void CollectMisshapen(const Json::Value& object, const kvSerializable& record, const std::string& prefix,
+                      std::vector<std::string>& out) {
+    for (const kvSerializableField& field : record.GetFields()) {
+        const Json::Value& value = object[field.name];
+        if (value.isNull()) continue;
+        const std::string name = prefix + field.name;
+        if (field.type == kvSerializableField::SERIALIZABLE) {
+            const auto* nested = static_cast<const kvSerializable*>(field.MemberOf(&record));
+            // A nested record without a field table writes itself its own way.
+            if (!nested || nested->GetFields().empty()) continue;
+            if (value.isObject()) {
+                CollectMisshapen(value, *nested, name + ".", out);
+            } else {
+                out.push_back(name);
+            }
+        } else if (field.container == kvSerializableField::SINGLE ? value.isArray() || value.isObject()
+                                                                  : !value.isArray()) {
+            out.push_back(name);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::string> kvSerializer::MisshapenFields(const Json::Value& root,
+                                                       const kvSerializable& record) {
+    std::vector<std::string> names;
+    if (root.isObject()) CollectMisshapen(root, record, "", names);
+    return names;
+}
+
+bool kvSerializer::_HasRecordKeys(const Json::Value& root, const kvSerializable& record) {
     const std::vector<kvSerializableField>& fields = record.GetFields();
     // A record without a field table writes itself its own way; parsing is all we can ask.
     if (fields.empty()) return true;
@@ -41,21 +76,8 @@ bool kvSerializer::IsRecordOf(const Json::Value& root, const kvSerializable& rec
     bool foreignKey = false;
     for (auto member = root.begin(); member != root.end(); ++member) {
         const std::string name = member.name();
-        auto field = std::find_if(fields.begin(), fields.end(), [&](const kvSerializableField& candidate) {
-            return candidate.name == name;
-        });
-        if (field == fields.end()) {
-            foreignKey = true;
-            continue;
-        }
-        const Json::Value& value = *member;
-        // Nested records write themselves their own way (an object, an array, one value).
-        if (field->type == kvSerializableField::SERIALIZABLE) continue;
-        if (field->container == kvSerializableField::SINGLE) {
-            if (value.isArray() || value.isObject()) return false;
-        } else if (!value.isArray() && !value.isNull()) {
-            return false;
-        }
+        foreignKey = foreignKey || std::none_of(fields.begin(), fields.end(),
+                                                [&](const kvSerializableField& f) { return f.name == name; });
     }
     if (!foreignKey) return true;
     // Keys we do not know come from a newer writer, which writes every key we know; with one of
@@ -66,6 +88,10 @@ bool kvSerializer::IsRecordOf(const Json::Value& root, const kvSerializable& rec
     return true;
 }
 
+bool kvSerializer::IsRecordOf(const Json::Value& root, const kvSerializable& record) {
+    return _HasRecordKeys(root, record) && MisshapenFields(root, record).empty();
+}
+
 bool kvSerializer::Unserialize(const std::string& text, kvSerializable& record) {
     Json::Value root;
     std::string error;
@@ -73,10 +99,13 @@ bool kvSerializer::Unserialize(const std::string& text, kvSerializable& record) 
         engine::log("unreadable record: %s", error.c_str());
         return false;
     }
-    if (!IsRecordOf(root, record)) {
+    if (!_HasRecordKeys(root, record)) {
         engine::log("unreadable record: not the record expected");
         return false;
     }
+    // One value of the wrong kind costs that field alone: its member keeps its value.
+    for (const std::string& name : MisshapenFields(root, record))
+        engine::log("record field %s holds a value of the wrong kind: left as it was", name.c_str());
     try {
         record.Unserialize(root);
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "platform/online/SnapshotStore.h"
 
+#include "platform/online/KeepAside.h"
+
 #include "kvlib/json/kvJsonReader.h"
 
 #include "engine/core/Log.h"
@@ -95,25 +97,13 @@ SnapshotStore::Found FileSnapshotStore::Lookup(const std::string& name, StoredSn
         out = std::move(slot);
         return Found::YES;
     }
-    std::string aside = _KeepAside(path);
+    std::string aside = KeepFileAside(path, DAMAGED_SUFFIX);
     if (aside.empty()) {
         engine::log("cloud slot %s does not read back and cannot be moved aside", path.c_str());
     } else {
         engine::log("cloud slot %s does not read back; kept as %s", path.c_str(), aside.c_str());
     }
     return Found::DAMAGED;
-}
-
-std::string FileSnapshotStore::_KeepAside(const std::string& path) const {
-    std::string base = path + DAMAGED_SUFFIX;
-    for (int i = 0; i < 1000; ++i) {
-        std::string target = i == 0 ? base : base + "-" + std::to_string(i);
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) continue;
-        std::filesystem::rename(path, target, ec);
-        return ec ? std::string() : target;
-    }
-    return std::string();
 }
 
 bool FileSnapshotStore::Put(const std::string& name, const StoredSnapshot& snapshot) {

@@ -62,8 +62,6 @@ class FileSnapshotStore : public SnapshotStore {
     static constexpr const char* DAMAGED_SUFFIX = ".damaged";
 
   private:
-    std::string _KeepAside(const std::string& path) const;
-
     mutable std::mutex _mutex;
     std::string _directory;
 };

@@ -1,5 +1,7 @@
 #include "platform/web/WebHost.h"
 
+#include "engine/core/Log.h"
+
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/app/GLViewFactory.h"
@@ -115,7 +117,7 @@ int runWebHost(int argc, char** argv, const ApplicationFactory& factory) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CommandLineResult parsed = parseCommandLine(args);
     if (!parsed.options) {
-        std::fprintf(stderr, "quarn: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "quarn: %s\n", engine::printable(parsed.error).c_str());
         quarn_page_script_done(2, parsed.error.c_str(), 0, 0);
         return 2;
     }

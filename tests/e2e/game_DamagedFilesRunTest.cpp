@@ -1,10 +1,13 @@
 // The real game on save directories and data that a full disk, a stray directory or a damaged
 // file left behind: it tells the player once, plays on, and keeps every good file.
 #include "game_GameRun.h"
+#include "game_OnlineSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace e2e {
 namespace {
@@ -140,6 +143,50 @@ TEST_F(GameDamagedFilesRun, AMainSaveDamagedPastItsCheckBytesGivesWayToThePrevio
     EXPECT_FALSE(std::filesystem::exists(game.saveDir() + "/qrnnew.sav.tmp-Xy12Zw"));
 }
 
+// A save whose counters and achievements hold values of the wrong kind (an editor, another
+// version): those take their defaults, and the lessons, the daily record and the settings go on.
+// The file itself is kept aside at the first save, not rotated into the previous copy's place.
+TEST_F(GameDamagedFilesRun, ASaveWithFieldsOfTheWrongKindKeepsItsLevels) {
+    const std::string seed = dir.file("seed");
+    std::filesystem::create_directories(seed);
+    writeFile(
+        dir.file("record.json"),
+        R"({"NbRuns":3,"Sound":false,"Wins":[1,2],"Losses":{},"achievements":{"lessons":4},)"
+        R"("daily":{"LastDay":20000,"LastTime":40.5,"BestTime":40.5,"Streak":1,"BestStreak":1,"Solved":1},)"
+        R"("game_play_data":{"Completed":[],"PackSaves":[{"Name":"1","BestTimes":[],)"
+        R"("Completed":[true,true,true,true,true]}]}})");
+    const std::filesystem::path tool = std::filesystem::path(QUARN_BINARY).parent_path() / "quarn-tool";
+    ASSERT_EQ(
+        std::system(
+            (tool.string() + " save-write " + dir.file("record.json") + " " + seed + "/qrn.sav").c_str()),
+        0);
+    const std::string written = readFile(seed + "/qrn.sav");
+
+    GameRun game(_data, dir.file("run"), seed);
+    game.wait(2);
+    ASSERT_TRUE(game.tapButton(game.look(), "play"));
+    game.wait(1);
+    const Scene levels = game.look();
+    for (int level = 0; level < 6; ++level) {
+        const SceneNode button = levels.levelButton(0, level);
+        ASSERT_TRUE(button && button.onCanvas()) << "level " << level;
+        EXPECT_EQ(button.pressedLook(), level < 5) << "level " << level;
+    }
+    const ProcessResult end = game.run();
+    ASSERT_EQ(end.exitCode, 0) << end.err;
+    for (const char* field : {"Wins", "Losses", "achievements"})
+        EXPECT_NE(end.err.find(std::string("record field ") + field + " holds a value of the wrong kind"),
+                  std::string::npos)
+            << end.err;
+    const Json::Value save = game.saveRecord();
+    EXPECT_EQ(save["NbRuns"].asInt(), 4);
+    EXPECT_FALSE(save["Sound"].asBool());
+    EXPECT_EQ(save["Wins"].asInt(), 0);
+    EXPECT_EQ(save["daily"]["LastDay"].asInt(), 20000);
+    EXPECT_TRUE(save["game_play_data"]["PackSaves"][0]["Completed"][4].asBool());
+    EXPECT_EQ(readFile(game.saveDir() + "/qrndamaged.sav"), written);
+}
+
 // Sizes and script lines the runner refuses with status 2 before anything big or wrong happens.
 TEST_F(GameDamagedFilesRun, HugeSizesAndEarlyCapturesAreRefused) {
     writeFile(dir.file("early.txt"), "shot early.png\n");
@@ -168,6 +215,48 @@ TEST_F(GameDamagedFilesRun, HugeSizesAndEarlyCapturesAreRefused) {
         if (*c.file) {
             EXPECT_FALSE(std::filesystem::exists(dir.file(c.file))) << c.file;
         }
+    }
+}
+
+// Values from the environment, the command line and a script reach the log with the bytes a
+// terminal would act on escaped: none clears the screen or retitles the window.
+TEST_F(GameDamagedFilesRun, ControlBytesFromOutsideReachTheLogEscaped) {
+    writeFile(dir.file("bad.txt"), "frames 1\ntap 1 \x1b[2J\n");
+    const struct {
+        const char* name;
+        const char* variable; // set to `value` for the run, or null
+        std::string value;
+        std::vector<std::string> args;
+        const char* logged;
+    } cases[] = {
+        {"QUARN_DATE",
+         "QUARN_DATE",
+         "\x1b[2J\x1b[H2026-12-26",
+         {"--headless", "--frames", "2"},
+         "\"\\x1b[2J\\x1b[H2026-12-26\" is not a date"},
+        {"QUARN_GPG_ACCOUNT",
+         "QUARN_GPG_ACCOUNT",
+         "eve\x1b]0;pwned\x07",
+         {"--headless", "--frames", "2"},
+         "account 'eve\\x1b]0;pwned\\x07'"},
+        {"an option",
+         nullptr,
+         "",
+         {"--lang", "x\x1b[2J", "--headless", "--frames", "2"},
+         "unknown language \"x\\x1b[2J\""},
+        {"an unknown option", nullptr, "", {"--\x1b[2J"}, "\\x1b[2J"},
+        {"a script line", nullptr, "", {"--script", "bad.txt"}, "\\x1b[2J"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<online::ScopedEnv> env;
+        if (c.variable) env = std::make_unique<online::ScopedEnv>(c.variable, c.value);
+        std::vector<std::string> args = {"--data",         _data,          "--save-dir",
+                                         dir.file("save"), "--config-url", "http://127.0.0.1:1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProcessResult r = runQuarn(args, dir.path());
+        EXPECT_NE(r.err.find(c.logged), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.name;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.name;
     }
 }
 

@@ -12,25 +12,6 @@ namespace {
 constexpr std::uintmax_t MAX_FILE_SIZE = 1 << 20;
 } // namespace
 
-namespace {
-// One warning, one log line: control characters of an operator's file are written as escapes.
-std::string OneLine(const std::string& text) {
-    std::string line;
-    for (unsigned char c : text) {
-        if (c == '\n') {
-            line += "\\n";
-        } else if (c < 0x20 || c == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            line += escaped;
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    return line;
-}
-} // namespace
-
 VariantStore::VariantStore(std::string path, std::string turnPath)
     : _path(std::move(path)), _turn(std::move(turnPath)) {}
 
@@ -67,11 +48,12 @@ void VariantStore::_RefreshLocked() {
     std::string error;
     std::vector<std::string> warnings;
     if (!Variants::Parse(text.str(), parsed, error, &warnings)) {
-        engine::log("variants: %s: %s; keeping the last good version", _path.c_str(), OneLine(error).c_str());
+        engine::log("variants: %s: %s; keeping the last good version", _path.c_str(),
+                    engine::printable(error).c_str());
         return;
     }
     for (const std::string& warning : warnings)
-        engine::log("variants: %s", OneLine(warning).c_str());
+        engine::log("variants: %s", engine::printable(warning).c_str());
     _variants = std::move(parsed);
     _loaded = true;
     engine::log("variants: read %zu variant(s), %zu in the assignment turn", _variants.variants.size(),

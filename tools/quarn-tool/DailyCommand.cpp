@@ -1,4 +1,6 @@
 #include "tools/quarn-tool/Commands.h"
+
+#include "engine/core/Log.h"
 #include "tools/quarn-tool/ToolFiles.h"
 
 #include "game/daily/DailyLevel.h"
@@ -16,7 +18,8 @@ int RunDailyCommand(int argc, char** argv) {
     if (argc != 2) return ToolFiles::Usage(command, usage);
     const std::optional<CalendarDate> date = CalendarDate::Parse(argv[1]);
     if (!date) {
-        std::fprintf(stderr, "quarn-tool %s: '%s' is not a date YYYY-MM-DD\n", command.c_str(), argv[1]);
+        std::fprintf(stderr, "quarn-tool %s: '%s' is not a date YYYY-MM-DD\n", command.c_str(),
+                     engine::printable(argv[1]).c_str());
         return ToolFiles::Usage(command, usage);
     }
     const DailyLevel level = DailyLevel::Make(*date);

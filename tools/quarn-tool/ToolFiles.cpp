@@ -37,8 +37,9 @@ int Fail(const std::string& command, const std::string& file, const std::string&
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) {
         detail.pop_back();
     }
-    std::fprintf(stderr, "quarn-tool %s: %s: %s%s%s\n", command.c_str(), file.c_str(), reason.c_str(),
-                 detail.empty() ? "" : " (", detail.empty() ? "" : (detail + ")").c_str());
+    std::fprintf(stderr, "quarn-tool %s: %s: %s%s%s\n", command.c_str(), engine::printable(file).c_str(),
+                 engine::printable(reason).c_str(), detail.empty() ? "" : " (",
+                 detail.empty() ? "" : (detail + ")").c_str());
     return 1;
 }
 

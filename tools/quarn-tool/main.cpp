@@ -1,4 +1,6 @@
 #include "tools/quarn-tool/Commands.h"
+
+#include "engine/core/Log.h"
 #include "tools/quarn-tool/ToolFiles.h"
 
 #include <cstdio>
@@ -49,6 +51,6 @@ int main(int argc, char** argv) {
             return command.run(argc - 1, argv + 1);
         }
     }
-    std::fprintf(stderr, "quarn-tool: unknown command '%s'\n", argv[1]);
+    std::fprintf(stderr, "quarn-tool: unknown command '%s'\n", engine::printable(argv[1]).c_str());
     return PrintUsage(stderr);
 }

@@ -1,6 +1,8 @@
 #include "game/daily/CalendarDate.h"
 #include "game/daily/DailyClock.h"
 
+#include "engine/core/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -121,6 +123,15 @@ TEST_F(DailyClockTest, TheOptionWinsOverTheEnvironment) {
         EXPECT_EQ(date ? std::optional<std::string>(date->Format()) : std::nullopt, c.expected)
             << c.commandLine;
     }
+}
+
+// A date from outside that is none is named in the log as it came, its control bytes escaped.
+TEST_F(DailyClockTest, AnUnreadableDateIsLoggedWithItsControlBytesEscaped) {
+    setenv(DailyClock::ENVIRONMENT, "\x1b[2J\x1b[1;1H2026-12-26", 1);
+    engine::LogCapture log;
+    EXPECT_FALSE(DailyClock::FromCommandLine("").has_value());
+    EXPECT_TRUE(log.contains("\"\\x1b[2J\\x1b[1;1H2026-12-26\" is not a date")) << log.text();
+    EXPECT_EQ(log.text().find('\x1b'), std::string::npos) << log.text();
 }
 
 } // namespace

@@ -92,6 +92,72 @@ TEST(DailyRecordTest, TimesOfTheLastAndTheFastestWin) {
     EXPECT_EQ(record.Solved, 3);
 }
 
+// Counters at their largest value stay there after one more win instead of wrapping to negative.
+TEST(DailyRecordTest, CountsStopAtTheirLargestValue) {
+    const struct {
+        const char* name;
+        int32_t streak, solved;
+        int32_t streakAfter, solvedAfter;
+    } cases[] = {
+        {"both at the top", INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {"one below", INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX},
+        {"the streak alone", INT32_MAX, 5, INT32_MAX, 6},
+        {"the days solved alone", 5, INT32_MAX, 6, INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        DailyRecord record;
+        record.LastDay = 20000;
+        record.Streak = c.streak;
+        record.BestStreak = c.streak;
+        record.Solved = c.solved;
+        ASSERT_TRUE(record.RecordWin(20001, 30)) << c.name;
+        EXPECT_EQ(record.Streak, c.streakAfter) << c.name;
+        EXPECT_EQ(record.BestStreak, c.streakAfter) << c.name;
+        EXPECT_EQ(record.Solved, c.solvedAfter) << c.name;
+        EXPECT_EQ(record.CurrentStreak(20001), c.streakAfter) << c.name;
+    }
+}
+
+// A last day that no date names would refuse every later win: such a record starts its streak
+// again and keeps its other counts; a negative count reads as 0.
+TEST(DailyRecordTest, ALastDayBeyondTheCalendarStartsTheStreakAgain) {
+    const struct {
+        int32_t lastDay;
+        bool mended;
+    } cases[] = {
+        {DailyRecord::LastPossibleDay(), false}, // 9999-12-31
+        {DailyRecord::LastPossibleDay() + 1, true},
+        {INT32_MAX, true},
+        {DailyRecord::FirstDay(), false}, // 0001-01-01
+        {DailyRecord::FirstDay() - 1, true},
+        {INT32_MIN + 1, true},
+        {20000, false},
+    };
+    EXPECT_EQ(DailyRecord::LastPossibleDay(), 2932896);
+    for (const auto& c : cases) {
+        const std::string json =
+            "{\"LastDay\":" + std::to_string(c.lastDay) +
+            ",\"LastTime\":20,\"BestTime\":15,\"Streak\":4,\"BestStreak\":6,\"Solved\":9}";
+        DailyRecord record;
+        ASSERT_TRUE(kvSerializer::Unserialize(json, record)) << c.lastDay;
+        EXPECT_EQ(record.LastDay, c.mended ? DailyRecord::NO_DAY : c.lastDay) << c.lastDay;
+        EXPECT_EQ(record.Streak, c.mended ? 0 : 4) << c.lastDay;
+        EXPECT_EQ(record.BestStreak, 6) << c.lastDay;
+        EXPECT_EQ(record.Solved, 9) << c.lastDay;
+        EXPECT_EQ(record.BestTime, 15) << c.lastDay;
+        // Today's win counts (as it would for any day after a real last day).
+        if (c.mended) {
+            EXPECT_TRUE(record.RecordWin(20000, 30)) << c.lastDay;
+        }
+    }
+    DailyRecord negative;
+    ASSERT_TRUE(kvSerializer::Unserialize(
+        R"({"LastDay":20000,"Streak":-2147483648,"BestStreak":-1,"Solved":-7})", negative));
+    EXPECT_EQ(negative.Streak, 0);
+    EXPECT_EQ(negative.BestStreak, 0);
+    EXPECT_EQ(negative.Solved, 0);
+}
+
 TEST(DailyRecordTest, SurvivesSerialisationAndResets) {
     DailyRecord record;
     record.RecordWin(20000, 12.5f);

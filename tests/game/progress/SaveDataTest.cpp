@@ -279,12 +279,94 @@ TEST_F(SaveDataTest, IllTypedKeysLeaveDefaults) {
     EXPECT_EQ(save.Animations, 1);
 }
 
+// A save where one counter or list holds a value of the wrong kind: that one takes its default, the
+// levels, the daily record and the settings load, the log names it, and the next save keeps the
+// file aside instead of rotating it over the previous copy.
+TEST_F(SaveDataTest, OneFieldOfTheWrongKindCostsThatFieldAlone) {
+    const struct {
+        const char* key;
+        const char* value;
+        const char* named;
+    } cases[] = {
+        {"Wins", "[1,2]", "Wins"},
+        {"Losses", "{}", "Losses"},
+        {"achievements", R"({"lessons":4})", "achievements"},
+        {"PlayTime", "[3600]", "PlayTime"},
+        {"daily",
+         R"({"LastDay":20000,"LastTime":31.5,"BestTime":31.5,"Streak":[4],"BestStreak":1,"Solved":1})",
+         "daily.Streak"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& file : dir.Files())
+            std::filesystem::remove(dir.File(file));
+        SaveData written;
+        FirstLoad(written);
+        written.Sound = false;
+        written.Animations = SaveData::ANIMATIONS_NONE;
+        written.PlayTime = 3600;
+        written.game_play_data.SetLevelCompleted(0, 0);
+        written.game_play_data.SetLevelCompleted(0, 2);
+        ASSERT_TRUE(written.daily.RecordWin(20000, 31.5f));
+        written.Wins = 7;
+        written.Losses = 2;
+        written.achievements["lessons"] = 4;
+        ASSERT_TRUE(written.SaveGame());
+        ASSERT_TRUE(written.SaveGame()); // a previous copy too
+        Json::Value root;
+        ASSERT_TRUE(Json::Reader().parse(kvSerializer::Serialize(written), root));
+        Json::Value bad;
+        ASSERT_TRUE(Json::Reader().parse(c.value, bad));
+        root[c.key] = bad;
+        const std::vector<uint8_t> block = Block(Json::FastWriter().write(root));
+        ASSERT_TRUE(kvGenerics::SaveFile(dir.File("dbg.sav"), block, KVFILE_SCRAMBLED));
+
+        SaveData save;
+        kvSaveRWWrapperFilename files = GameFiles();
+        engine::LogCapture log;
+        EXPECT_TRUE(save.LoadGame(files)) << c.key;
+        EXPECT_TRUE(log.contains(std::string("record field ") + c.named + " holds a value of the wrong kind"))
+            << log.text();
+        EXPECT_TRUE(save.game_play_data.IsLevelCompleted(0, 0)) << c.key;
+        EXPECT_TRUE(save.game_play_data.IsLevelCompleted(0, 2)) << c.key;
+        EXPECT_FALSE(save.Sound) << c.key;
+        EXPECT_EQ(save.Animations, SaveData::ANIMATIONS_NONE) << c.key;
+        EXPECT_EQ(save.daily.LastDay, 20000) << c.key;
+        EXPECT_EQ(save.daily.Solved, 1) << c.key;
+        const std::string key = c.key;
+        EXPECT_EQ(save.Wins, key == "Wins" ? 0 : 7) << c.key;
+        EXPECT_EQ(save.Losses, key == "Losses" ? 0 : 2) << c.key;
+        EXPECT_EQ(save.achievements.size(), key == "achievements" ? 0u : 1u) << c.key;
+        EXPECT_EQ(save.PlayTime, key == "PlayTime" ? 0.0f : 3600.0f) << c.key;
+        EXPECT_EQ(save.daily.Streak, key == "daily" ? 0 : 1) << c.key;
+
+        ASSERT_TRUE(save.SaveGame()) << c.key;
+        std::vector<uint8_t> aside;
+        ASSERT_TRUE(kvGenerics::LoadFile(dir.File("dbgdamaged.sav"), aside, KVFILE_SCRAMBLED)) << c.key;
+        EXPECT_EQ(aside, block) << c.key;
+    }
+}
+
 // An unknown key beside missing known ones is a damaged key name, not a newer save: refused whole.
 TEST_F(SaveDataTest, AnUnknownKeyInAnIncompleteRecordIsRefused) {
     SaveData save;
     EXPECT_FALSE(LoadFromJson(save, R"({"Sound":false,"NbRuns":2,"Extra":[1,2]})"));
     EXPECT_TRUE(save.Sound);
     EXPECT_EQ(save.NbRuns, 0);
+}
+
+TEST_F(SaveDataTest, WinsAndLossesStopAtTheirLargestValue) {
+    const struct {
+        int32_t before, after;
+    } cases[] = {{0, 1}, {INT32_MAX - 1, INT32_MAX}, {INT32_MAX, INT32_MAX}};
+    for (const auto& c : cases) {
+        SaveData save;
+        save.Wins = c.before;
+        save.Losses = c.before;
+        save.CountWin();
+        save.CountLoss();
+        EXPECT_EQ(save.Wins, c.after) << c.before;
+        EXPECT_EQ(save.Losses, c.after) << c.before;
+    }
 }
 
 TEST_F(SaveDataTest, ToggleAnimationsCyclesThroughTheThreeSettings) {

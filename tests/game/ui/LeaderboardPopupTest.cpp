@@ -1,10 +1,23 @@
 #include "game/ui/LeaderboardPopup.h"
 
 #include "game/online/DailyBoards.h"
+#include "tests/game/canvas/CanvasTestSupport.h"
+
+#include "kvlib/text/kvLoc.h"
+#include "kvlib/ui/kvUILayoutableLabel.h"
+#include "kvlib/ui/kvUILayoutableNode.h"
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/FontAtlasCache.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,6 +55,86 @@ TEST(LeaderboardPopup, ShowsTheTopRowsAndAlwaysThePlayersOwn) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Shown(Board(c.count, c.mine)), c.shown) << c.count << " rows, mine " << c.mine;
+}
+
+// The game's font and English texts, so that names are measured as the player sees them.
+class LeaderboardPopupNames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (canvastest::DataDir().empty()) GTEST_SKIP() << "game data not built (QUARN_DATA_DIR)";
+        savedPaths = engine::FileUtils::getInstance()->getSearchPaths();
+        engine::FileUtils::getInstance()->setSearchPaths({canvastest::DataDir() + "/"});
+        ASSERT_TRUE(canvastest::LoadGameData());
+        loc = std::make_unique<kvLoc>();
+        loc->SetLanguage(0);
+        loc->Load();
+        // The font page loads on a worker and lands through the main-thread queue.
+        for (int i = 0; i < 500 && !loc->IsLoaded(); ++i) {
+            loc->LoadUpdate(0.1f);
+            engine::MainThreadQueue::getInstance().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(loc->IsLoaded());
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        engine::AutoreleasePool::getInstance().drain();
+        loc.reset();
+        engine::FontAtlasCache::getInstance().reset();
+        canvastest::UnloadGameData();
+        engine::FileUtils::getInstance()->setSearchPaths(savedPaths);
+    }
+
+    std::vector<std::string> savedPaths;
+    std::unique_ptr<kvLoc> loc;
+};
+
+// Names as a board file may hold them: each shows whole when it fits its column, else its
+// longest start that fits with the dots, however long the name (whole UTF-8 letters only).
+TEST_F(LeaderboardPopupNames, ANameIsCutToItsColumnWhateverItsLength) {
+    const struct {
+        const char* name;
+        std::string player;
+        bool whole;
+    } cases[] = {
+        {"a short name", "Zoé", true},
+        {"twelve thousand letters", std::string(12000, 'W'), false},
+        {"thirty thousand letters", std::string(30000, 'W'), false},
+        {"thirty thousand narrow letters", std::string(30000, 'i'), false},
+        {"two-byte letters",
+         [] {
+             std::string text;
+             for (int i = 0; i < 5000; ++i)
+                 text += "é";
+             return text;
+         }(),
+         false},
+    };
+    for (const auto& c : cases) {
+        kvUILayoutableNode* node = LeaderboardPopup::CreateNode("Today", {{1, c.player, "0:04.8", true}});
+        ASSERT_NE(node, nullptr) << c.name;
+        engine::Node* line = node->getChildByName("mine");
+        ASSERT_NE(line, nullptr) << c.name;
+        auto* label = dynamic_cast<kvUILayoutableLabel*>(line->getChildByName("name"));
+        ASSERT_NE(label, nullptr) << c.name;
+        const std::string shown = label->getString();
+        EXPECT_LE(label->getContentSize().width, LeaderboardPopup::NAME_WIDTH) << c.name;
+        if (c.whole) {
+            EXPECT_EQ(shown, c.player) << c.name;
+            continue;
+        }
+        ASSERT_GT(shown.size(), 3u) << c.name;
+        const std::string start = shown.substr(0, shown.size() - 3);
+        EXPECT_EQ(shown.substr(start.size()), "...") << c.name;
+        EXPECT_EQ(c.player.compare(0, start.size(), start), 0) << c.name;
+        // One letter more would not fit.
+        const size_t next =
+            start.size() + (static_cast<unsigned char>(c.player[start.size()]) >= 0xC0 ? 2 : 1);
+        kvUILayoutableLabel* longer = kvUILayoutableLabel::create(c.player.substr(0, next) + "...");
+        ASSERT_NE(longer, nullptr);
+        EXPECT_GT(longer->getContentSize().width, LeaderboardPopup::NAME_WIDTH) << c.name;
+        engine::AutoreleasePool::getInstance().drain();
+    }
 }
 
 TEST(LeaderboardPopup, TimesInMinutesSecondsAndTenths) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +17,12 @@ TEST(UIStats, PlayTimeSplitsIntoWholeHoursAndMinutes) {
         float seconds;
         int hours, minutes;
     };
-    for (const Case& c : {Case{3725, 1, 2}, Case{59, 0, 0}, Case{60, 0, 1}, Case{3599, 0, 59}, Case{0, 0, 0},
-                          Case{90000, 25, 0}}) {
+    for (const Case& c :
+         {Case{3725, 1, 2}, Case{59, 0, 0}, Case{60, 0, 1}, Case{3599, 0, 59}, Case{0, 0, 0},
+          Case{90000, 25, 0},
+          // What a save can hold beyond any real play: no wrap to negative hours.
+          Case{1e38f, INT32_MAX, 59}, Case{FLT_MAX, INT32_MAX, 59}, Case{1e13f, INT32_MAX, 59},
+          Case{-5000, 0, 0}, Case{-FLT_MAX, 0, 0}, Case{NAN, 0, 0}, Case{INFINITY, INT32_MAX, 59}}) {
         int hours = -1, minutes = -1;
         UI::SplitPlayTime(c.seconds, hours, minutes);
         EXPECT_EQ(hours, c.hours) << c.seconds;

@@ -163,15 +163,8 @@ TEST(kvSave, ValidCheckBytesAroundATextThatIsNotTheRecordAreDamage) {
     flippedBlock[at + 30] ^= 0x04;
     ASSERT_TRUE(kvSave::_CheckIntegrity(flippedBlock, nullptr));
     const std::string flipped(flippedBlock.begin(), flippedBlock.end() - kvSave::INTEGRITY_SIZE);
-    const std::string texts[] = {"",
-                                 "this is not json",
-                                 "[1,2]",
-                                 "{\"unknown\":1}",
-                                 R"({"i":[1]})",
-                                 R"({"i_vector":5})",
-                                 flipped,
-                                 good + "{}",
-                                 std::string(100000, '[')};
+    const std::string texts[] = {"",          "this is not json",      "[1,2]", "{\"unknown\":1}", flipped,
+                                 good + "{}", std::string(100000, '[')};
     for (const std::string& text : texts) {
         Bytes bytes = kvSave::MakeBlock(text);
         kvSaveRWWrapperVector store(bytes);
@@ -185,6 +178,21 @@ TEST(kvSave, ValidCheckBytesAroundATextThatIsNotTheRecordAreDamage) {
     }
     Bytes bytes = kvSave::MakeBlock(good);
     EXPECT_TRUE(kvSave::IsValidBlock(bytes, sample));
+}
+
+// A block whose record has one member of the wrong shape still loads, that member aside; but it is
+// no good block, so a rotating store keeps it aside rather than over an older copy.
+TEST(kvSave, ABlockWithOneMemberOfTheWrongShapeLoadsTheRestAndCountsAsDamaged) {
+    for (const char* text : {R"({"i":[1],"s":"kept"})", R"({"i_vector":5,"s":"kept"})"}) {
+        Bytes bytes = kvSave::MakeBlock(text);
+        kvSaveRWWrapperVector store(bytes);
+        AllFields record;
+        record.i.single = 5;
+        record.i.vector = {1};
+        EXPECT_TRUE(kvSave::Load(store, record)) << text;
+        EXPECT_EQ(record.s.single, "kept") << text;
+        EXPECT_FALSE(kvSave::IsValidBlock(bytes, record)) << text;
+    }
 }
 
 TEST(kvSave, ADamagedNewestBlockWithValidCheckBytesFallsBackToTheOlderOne) {

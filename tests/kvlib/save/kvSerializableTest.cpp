@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <functional>
 #include <string>
 
 namespace {
@@ -215,14 +216,53 @@ TEST(kvSerializable, ContainersAreEmptiedEvenWhenTheKeyIsMissing) {
 TEST(kvSerializable, TextsThatAreNotARecordLeaveItUntouched) {
     const std::string texts[] = {"not json at all", "", "[1,2,3]", "42", "\"text\"", "null",
                                  "{\"i\":", "{\"i_vector\":[1,2", "\xff\xfe{{{", "{\"i\":1} {\"i\":2}",
-                                 // A renamed key, and members of the wrong shape.
-                                 R"({"j":1})", R"({"i":[1]})", R"({"i":{"a":1}})", R"({"i_vector":3})",
+                                 // A renamed key (members of the wrong shape: below).
+                                 R"({"j":1})",
                                  // Deeper than any record nests: refused before the parser recurses.
                                  std::string(100000, '['), "{\"s\":" + std::string(5000, '[')};
     for (const std::string& text : texts) {
         AllFields record = Sample();
         EXPECT_FALSE(kvSerializer::Unserialize(text, record)) << text.substr(0, 40);
         EXPECT_TRUE(record == Sample()) << text.substr(0, 40);
+    }
+}
+
+// A member of the wrong shape costs that member alone, as a value of the wrong kind does: a single
+// value keeps what it held, a container is emptied, and every other member is read. The log names
+// the member, and the record no longer counts as one this record could have written.
+TEST(kvSerializable, AMemberOfTheWrongShapeCostsThatMemberAlone) {
+    const struct {
+        const char* key;   // the member spoilt
+        const char* value; // what it holds instead
+        const char* named; // as the log names it
+        std::function<void(AllFields&)> lost;
+    } cases[] = {
+        {"i", "[1,2]", "i", [](AllFields& r) { r.i.single = 0; }},
+        {"i", "{}", "i", [](AllFields& r) { r.i.single = 0; }},
+        {"s", "[\"x\"]", "s", [](AllFields& r) { r.s.single.clear(); }},
+        {"i_vector", "3", "i_vector", [](AllFields& r) { r.i.vector.clear(); }},
+        {"s_mapstring", "{\"lessons\":4}", "s_mapstring", [](AllFields& r) { r.s.mapString.clear(); }},
+        {"inner", "5", "inner", [](AllFields& r) { r.inner.marks.clear(), r.inner.level = 3; }},
+        {"inner", "{\"level\":[1],\"name\":\"inner\",\"marks\":[4,5]}", "inner.level",
+         [](AllFields& r) { r.inner.level = 3; }},
+        {"inner", "{\"level\":11,\"name\":\"inner\",\"marks\":{}}", "inner.marks",
+         [](AllFields& r) { r.inner.marks.clear(); }},
+    };
+    for (const auto& c : cases) {
+        AllFields sample = Sample();
+        Json::Value root = Parse(kvSerializer::Serialize(sample));
+        root[c.key] = Parse(c.value);
+        const std::string text = Json::FastWriter().write(root);
+        AllFields record;
+        engine::LogCapture log;
+        EXPECT_TRUE(kvSerializer::Unserialize(text, record)) << c.key << " " << c.value;
+        AllFields expected = Sample();
+        c.lost(expected);
+        EXPECT_TRUE(record == expected) << c.key << " " << c.value;
+        EXPECT_TRUE(log.contains(std::string("record field ") + c.named + " holds a value of the wrong kind"))
+            << log.text();
+        EXPECT_EQ(kvSerializer::MisshapenFields(root, record), std::vector<std::string>{c.named});
+        EXPECT_FALSE(kvSerializer::IsRecordOf(root, record)) << c.key << " " << c.value;
     }
 }
 

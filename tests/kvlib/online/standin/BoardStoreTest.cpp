@@ -3,17 +3,29 @@
 
 #include "kvlib/online/kvGPGServices.h"
 
+#include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct Submit {
     const char* player;
@@ -65,7 +77,7 @@ TEST(BoardStore, KeepsEachPlayersBestAndRanksWithSharedRanksForTies) {
 TEST(BoardStore, RefusesBoardIdsThatAreNoFileNamesAndPlayersThatBreakALine) {
     struct Case {
         const char* board;
-        const char* player;
+        std::string player;
         bool kept;
     } cases[] = {
         {"daily-2026-12-26", "alice", true},
@@ -75,11 +87,15 @@ TEST(BoardStore, RefusesBoardIdsThatAreNoFileNamesAndPlayersThatBreakALine) {
         {"daily", "a\tb", false},
         {"daily", "two\nlines", false},
         {"daily", "Zoé 2", true},
+        {"daily", std::string(BoardStore::MAX_PLAYER_BYTES, 'W'), true},
+        {"daily", std::string(BoardStore::MAX_PLAYER_BYTES + 1, 'W'), false},
+        {"daily", std::string(30000, 'W'), false},
     };
     for (const Case& c : cases) {
         MemoryBoardStore store;
-        EXPECT_EQ(store.Submit(c.board, c.player, 1, true), c.kept) << c.board << " / " << c.player;
-        EXPECT_EQ(store.Ranked(c.board, true).size(), c.kept ? 1u : 0u) << c.board << " / " << c.player;
+        const std::string what = c.board + (" / " + c.player.substr(0, 80));
+        EXPECT_EQ(store.Submit(c.board, c.player, 1, true), c.kept) << what;
+        EXPECT_EQ(store.Ranked(c.board, true).size(), c.kept ? 1u : 0u) << what;
     }
 }
 
@@ -127,6 +143,96 @@ TEST_F(FileBoardStoreTest, LinesThatDoNotReadAreSkippedAndTheRestOfTheBoardCount
     // What is written reads back the same.
     const std::vector<BoardEntry> entries{{"alice", 4800}, {"Zoé", 18446744073709551615ull}};
     EXPECT_EQ(FileBoardStore::Decode(FileBoardStore::Encode(entries)), entries);
+}
+
+// A submit replaces the file whole: the players it read come back in their order, the new one
+// after them, and every line it did not understand after that, byte for byte.
+TEST_F(FileBoardStoreTest, ASubmitRewritesTheBoardWithoutLosingALine) {
+    const struct {
+        const char* name;
+        std::string before;
+        std::vector<std::string> ranked;
+        std::string after;
+    } cases[] = {
+        {"CR LF line ends",
+         "5000\tplayer2\r\n3000\tplayer3\r\n",
+         {"1 player3 3000", "2 alice 4000", "3 player2 5000"},
+         "5000\tplayer2\n3000\tplayer3\n4000\talice\n"},
+        {"CR LF, the last line without its line feed",
+         "5000\tplayer2\r\n3000\tplayer3\r",
+         {"1 player3 3000", "2 alice 4000", "3 player2 5000"},
+         "5000\tplayer2\n3000\tplayer3\n4000\talice\n"},
+        {"lines it does not understand",
+         "garbage line\n12x\tmallory\n\tnobody\n99999999999999999999999\tbig\n8700\tbob\n7\ta\rb\r\n",
+         {"1 alice 4000", "2 bob 8700"},
+         "8700\tbob\n4000\talice\ngarbage "
+         "line\n12x\tmallory\n\tnobody\n99999999999999999999999\tbig\n7\ta\rb\r\n"},
+        {"a name far longer than an account's",
+         "1\t" + std::string(30000, 'W') + "\n",
+         {"1 alice 4000"},
+         "4000\talice\n1\t" + std::string(30000, 'W') + "\n"},
+        {"a second line of a player and blank lines",
+         "\n5000\tbob\n\r\n6000\tbob\n",
+         {"1 alice 4000", "2 bob 5000"},
+         "5000\tbob\n4000\talice\n"},
+    };
+    for (const auto& c : cases) {
+        FileBoardStore store(directory);
+        const std::string path = store.PathOf("daily-2026-12-26");
+        writeText(path, c.before);
+        ASSERT_TRUE(store.Submit("daily-2026-12-26", "alice", 4000, true)) << c.name;
+        EXPECT_EQ(Rows(store.Ranked("daily-2026-12-26", true)), c.ranked) << c.name;
+        EXPECT_EQ(readText(path), c.after) << c.name;
+    }
+}
+
+// Boards no game of this machine wrote: far too many lines, or one line of megabytes. The file is
+// kept aside whole and the board starts again; the largest board that reads still counts.
+TEST_F(FileBoardStoreTest, BoardsPastTheSizeOrLineLimitAreKeptAsideAndTheBoardStartsAgain) {
+    std::string lines;
+    for (size_t i = 0; i < FileBoardStore::MAX_LINES; ++i)
+        lines += "1\tp" + std::to_string(i) + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {"as many lines as a board may hold", lines, false},
+        {"one line more", lines + "1\tlast\n", true},
+        {"one line more, without its line feed", lines + "x", true},
+        {"one name of 5 MB", "1\t" + std::string(5u << 20, 'W') + "\n", true},
+    };
+    for (const auto& c : cases) {
+        FileBoardStore store(directory);
+        const std::string path = store.PathOf("daily-2026-12-26");
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+        writeText(path, c.text);
+        const size_t ranked = store.Ranked("daily-2026-12-26", true).size();
+        const std::string aside = path + FileBoardStore::DAMAGED_SUFFIX;
+        if (!c.refused) {
+            EXPECT_EQ(ranked, FileBoardStore::MAX_LINES) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(aside)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(ranked, 0u) << c.name;
+        EXPECT_EQ(readText(aside), c.text) << c.name;
+        ASSERT_TRUE(store.Submit("daily-2026-12-26", "alice", 4800, true)) << c.name;
+        EXPECT_EQ(Rows(store.Ranked("daily-2026-12-26", true)), (std::vector<std::string>{"1 alice 4800"}))
+            << c.name;
+    }
+}
+
+// What stands under a board's name but is no board file is never written over.
+TEST_F(FileBoardStoreTest, ASubmitLeavesWhatIsNoBoardFileAlone) {
+    FileBoardStore store(directory);
+    const std::string path = store.PathOf("daily-2026-12-26");
+    std::filesystem::create_directories(path + "/inside");
+    engine::LogCapture log;
+    EXPECT_TRUE(store.Ranked("daily-2026-12-26", true).empty());
+    EXPECT_FALSE(store.Submit("daily-2026-12-26", "alice", 4800, true));
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+    EXPECT_TRUE(log.contains("the board daily-2026-12-26 is no file")) << log.text();
 }
 
 TEST_F(FileBoardStoreTest, TheSignedInDesktopAccountSendsItsScoresToTheBoardsBesideItsSlots) {
