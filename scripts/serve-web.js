@@ -23,11 +23,11 @@ function accepts(request, coding) {
 }
 
 // `extra` maps URL paths to texts served beside the build (the tests' scripts). The server's
-// setRoot(dir) serves another build from then on; failNext(pattern) answers the next request whose
-// path matches with a 503 (the tests' failed download).
+// setRoot(dir) serves another build from then on; fail(pattern) answers every request whose path
+// matches with a 503 until fail(null) (the tests' failed download).
 function serve(dir, port = 0, extra = {}) {
   let root = path.resolve(dir);
-  const failures = [];
+  let failing = null;
   const gzipped = new Map(); // path -> {mtime, body}
   const server = http.createServer((request, response) => {
     let name;
@@ -36,14 +36,12 @@ function serve(dir, port = 0, extra = {}) {
       response.writeHead(400).end();
       return;
     }
-    const failure = failures.findIndex(pattern => pattern.test(name));
-    if (failure >= 0) {
-      failures.splice(failure, 1);
+    if (failing && failing.test(name)) {
       response.writeHead(503, {'Cache-Control': 'no-store'}).end();
       return;
     }
     if (Object.prototype.hasOwnProperty.call(extra, name)) {
-      response.writeHead(200, {'Content-Type': 'text/plain; charset=utf-8', 'Cache-Control': 'no-store'});
+      response.writeHead(200, {'Content-Type': TYPES[path.extname(name)] || TYPES['.txt'], 'Cache-Control': 'no-store'});
       response.end(extra[name]);
       return;
     }
@@ -81,7 +79,7 @@ function serve(dir, port = 0, extra = {}) {
     });
   });
   server.setRoot = next => { root = path.resolve(next); };
-  server.failNext = pattern => failures.push(pattern);
+  server.fail = pattern => { failing = pattern; };
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => resolve(server));

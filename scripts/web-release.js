@@ -8,6 +8,7 @@
 // - every compressible file also has .br and .gz copies for servers that send them as they are.
 // Files of the previous release in OUT that this one does not have are removed.
 // node scripts/web-release.js --from LINK_DIR --page PAGE_DIR --icons ICON_DIR --music FILE --out OUT
+//     [--quality BROTLI_QUALITY (11)]
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
@@ -37,7 +38,7 @@ function hashed(name, bytes) {
   return `${name.slice(0, dot)}.${hash}${name.slice(dot)}`;
 }
 
-function release({from, page, icons, music, out}) {
+function release({from, page, icons, music, out, quality = 11}) {
   fs.mkdirSync(out, {recursive: true});
   const written = new Map(); // name in OUT -> bytes
   const names = {};          // plain name -> hashed name
@@ -86,7 +87,7 @@ function release({from, page, icons, music, out}) {
     if (!COMPRESSIBLE.test(name)) continue;
     fs.writeFileSync(file + '.gz', zlib.gzipSync(bytes, {level: 9}));
     fs.writeFileSync(file + '.br', zlib.brotliCompressSync(bytes, {params: {
-      [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length}}));
+      [zlib.constants.BROTLI_PARAM_QUALITY]: Number(quality), [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length}}));
   }
 
   // What the last release wrote and this one does not have goes.

@@ -317,6 +317,7 @@
     screen.style.top = (top / ratio) + 'px';
     const colour = '#' + (background >>> 8).toString(16).padStart(6, '0');
     if (document.body.style.background !== colour) document.body.style.background = colour;
+    window.quarn.framesShown++;
     if (!shown) firstFrame();
   }
 
@@ -403,6 +404,9 @@
     readFile(path) { return Array.from(Module.FS.readFile(path)); },
     started: false,
     ended: false,
+    // Frames put on the canvas so far; when the first one was (performance.now()).
+    framesShown: 0,
+    firstFrameAt: 0,
     saveFailures: () => saves.failures,
     // The sound context's state and how many sounds have started in it.
     audio: () => ({state: audio.context ? audio.context.state : 'none', started: audio.started}),
