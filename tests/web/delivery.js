@@ -204,3 +204,26 @@ test('with persistent storage granted the save of a won lesson survives the tab'
     fs.rmSync(dir, {recursive: true, force: true});
   }
 });
+
+// The music is no part of the first download: it is fetched once the menu shows, and then plays.
+test('the music arrives after the menu is up and starts playing', async () => {
+  const env = await s.start();
+  try {
+    const page = await s.openPage(env.browser);
+    await page.goto(env.base + '?no-sw&lang=en');
+    await s.waitStarted(page);
+    await page.waitForFunction(() => window.quarn.musicLoaded, {timeout: 30000});
+    const music = await page.evaluate(() => {
+      const name = self.quarnFiles.names['music.ogg'];
+      const entry = performance.getEntriesByType('resource').find(e => e.name.endsWith('/' + name));
+      return {requested: entry ? entry.startTime : -1, firstFrame: window.quarn.firstFrameAt,
+              size: Module.FS.stat('/data/sounds/music.ogg').size, expected: self.quarnFiles.sizes['music.ogg']};
+    });
+    assert.ok(music.requested >= music.firstFrame, JSON.stringify(music));
+    assert.equal(music.size, music.expected);
+    await page.waitForFunction(() => [...Module.quarnAudio.playing.values()]
+      .some(sound => sound.path === '/data/sounds/music.ogg' && sound.source && !sound.waiting), {timeout: 10000});
+  } finally {
+    await env.stop();
+  }
+});
