@@ -557,5 +557,6 @@
         loading.failed('download');
       });
   }
-  start();
+  // The loading screen is painted first; the downloads start right after it.
+  requestAnimationFrame(() => setTimeout(start, 0));
 })();
