@@ -130,6 +130,21 @@ test('a failed download shows the error screen in the player\'s language, and Re
   }
 });
 
+test('a browser without WebAssembly gets the error screen, not a blank page', async () => {
+  const env = await s.start();
+  try {
+    const page = await s.openPage(env.browser);
+    await page.evaluateOnNewDocument(() => { delete self.WebAssembly; });
+    await page.goto(env.base + '?no-sw&lang=en');
+    await page.waitForFunction(() => !document.getElementById('retry').hidden, {timeout: 10000});
+    assert.match(await page.evaluate(() => document.getElementById('note').textContent), /no WebAssembly/);
+    assert.equal(await page.evaluate(() => performance.getEntriesByType('resource')
+      .filter(entry => /\.(wasm|data)$/.test(entry.name)).length), 0, 'nothing downloaded for nothing');
+  } finally {
+    await env.stop();
+  }
+});
+
 // As a game portal embeds it: a click into the frame gives the game the keyboard.
 test('keys reach the game in a page embedded in a frame', async () => {
   const frameHtml = '<!doctype html><title>portal</title><body style="margin:0">' +

@@ -509,26 +509,43 @@
   document.addEventListener('fullscreenchange', () => { if (shown) offerFullscreen(); });
 
   // ---- downloading the program: the loader's bytes counted for the bar
-  function download(name, counted) {
+  // Reads a response's body, counting its bytes as they come; resolves with them all.
+  function readCounted(response, counted) {
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(body => { counted(body.byteLength); return body; });
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let size = 0;
+    const pump = () => reader.read().then(({done, value}) => {
+      if (done) return;
+      chunks.push(value);
+      size += value.length;
+      counted(value.length);
+      return pump();
+    });
+    return pump().then(() => {
+      const bytes = new Uint8Array(size);
+      let at = 0;
+      chunks.forEach(chunk => { bytes.set(chunk, at); at += chunk.length; });
+      return bytes.buffer;
+    });
+  }
+
+  function fetchOk(name) {
     return fetch(fileUrl(name)).then(response => {
       if (!response.ok) throw new Error(`${name}: ${response.status}`);
-      if (!response.body || !response.body.getReader) return response.arrayBuffer();
-      const reader = response.body.getReader();
-      const chunks = [];
-      let size = 0;
-      const pump = () => reader.read().then(({done, value}) => {
-        if (done) return;
-        chunks.push(value);
-        size += value.length;
-        counted(value.length);
-        return pump();
-      });
-      return pump().then(() => {
-        const bytes = new Uint8Array(size);
-        let at = 0;
-        chunks.forEach(chunk => { bytes.set(chunk, at); at += chunk.length; });
-        return bytes.buffer;
-      });
+      return response;
+    });
+  }
+
+  // The program compiles while it downloads, from the response itself, so that the browser keeps
+  // the compiled code for the next start; a copy of the body is only counted.
+  function compileWasm(counted) {
+    return fetchOk('quarn.wasm').then(response => {
+      if (!WebAssembly.compileStreaming) return readCounted(response, counted).then(b => WebAssembly.compile(b));
+      const counting = readCounted(response.clone(), counted);
+      return Promise.all([WebAssembly.compileStreaming(response), counting]).then(([module]) => module);
     });
   }
 
@@ -541,9 +558,16 @@
       received += bytes;
       if (total) loading.progress(received / total);
     };
-    Promise.all([download('quarn.wasm', counted), download('quarn.data', counted), download('quarn.js', counted)])
+    Promise.all([compileWasm(counted), fetchOk('quarn.data').then(r => readCounted(r, counted)),
+                 fetchOk('quarn.js').then(r => readCounted(r, counted))])
       .then(([wasm, data]) => {
-        Module.wasmBinary = new Uint8Array(wasm);
+        Module.instantiateWasm = (imports, receive) => {
+          WebAssembly.instantiate(wasm, imports).then(instance => receive(instance, wasm), error => {
+            console.warn('quarn: cannot start the program', error);
+            loading.failed('abort');
+          });
+          return {};
+        };
         Module.getPreloadedPackage = () => data;
         loading.progress(1);
         // Its bytes are in the HTTP cache (or the service worker's) by now.
