@@ -290,6 +290,7 @@
     return [Math.round(window.innerWidth * dpr()), Math.round(window.innerHeight * dpr())];
   }
 
+  let shownPlace = '';
   function show(pixels, width, height, scale, left, bottom, frameWidth, frameHeight, background) {
     if (screen.width !== width || screen.height !== height) {
       screen.width = width;
@@ -311,12 +312,17 @@
       left = Math.floor((pageWidth - width * scale) / 2);
       top = Math.floor((pageHeight - height * scale) / 2);
     }
-    screen.style.width = (width * scale / ratio) + 'px';
-    screen.style.height = (height * scale / ratio) + 'px';
-    screen.style.left = (left / ratio) + 'px';
-    screen.style.top = (top / ratio) + 'px';
-    const colour = '#' + (background >>> 8).toString(16).padStart(6, '0');
-    if (document.body.style.background !== colour) document.body.style.background = colour;
+    // Styles are written only when they change: each write costs the browser a style pass, and
+    // the style's own text reads back in another form (rgb(...)), never equal to what was written.
+    const place = [width * scale / ratio, height * scale / ratio, left / ratio, top / ratio, background].join();
+    if (place !== shownPlace) {
+      shownPlace = place;
+      screen.style.width = (width * scale / ratio) + 'px';
+      screen.style.height = (height * scale / ratio) + 'px';
+      screen.style.left = (left / ratio) + 'px';
+      screen.style.top = (top / ratio) + 'px';
+      document.body.style.background = '#' + (background >>> 8).toString(16).padStart(6, '0');
+    }
     window.quarn.framesShown++;
     if (!shown) firstFrame();
   }
