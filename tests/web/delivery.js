@@ -39,6 +39,14 @@ test('a new build reaches the player on the second load, whole', async () => {
     await s.waitStarted(page);
     await page.waitForFunction('navigator.serviceWorker.controller !== null', {timeout: 30000});
     const first = await page.evaluate(() => self.quarnFiles.names);
+    // The game server's API and the configuration pass the service worker by: never cached.
+    const kept = await page.evaluate(async () => {
+      await Promise.all(['v1/daily?day=1', 'kelvaro/qrn/config?_ID_ADS=0'].map(url => fetch(url).catch(() => null)));
+      const keys = [];
+      for (const name of await caches.keys()) keys.push(...(await (await caches.open(name)).keys()).map(r => r.url));
+      return keys;
+    });
+    assert.ok(kept.length > 0 && kept.every(url => !/\/v1\/|config/.test(url)), kept.join(' '));
 
     env.server.setRoot(path.join(dir, 'site'));
     // The first load after the deploy starts from the cache, all of the old build; the browser
