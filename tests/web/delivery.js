@@ -153,6 +153,27 @@ test('a browser without WebAssembly gets the error screen, not a blank page', as
   }
 });
 
+// A program that cannot start (here its script is not the program) ends on the error screen.
+test('a program that fails to start shows the error screen', async () => {
+  const env = await s.start();
+  try {
+    const page = await s.openPage(env.browser);
+    await page.setRequestInterception(true);
+    page.on('request', request => {
+      if (/\/quarn\.[0-9a-f]+\.js$/.test(new URL(request.url()).pathname)) {
+        request.respond({status: 200, contentType: 'text/javascript', body: 'throw new Error("broken build");'});
+      } else {
+        request.continue();
+      }
+    });
+    await page.goto(env.base + '?no-sw&lang=en');
+    await page.waitForFunction(() => !document.getElementById('retry').hidden, {timeout: 30000});
+    assert.match(await page.evaluate(() => document.getElementById('note').textContent), /stopped unexpectedly/);
+  } finally {
+    await env.stop();
+  }
+});
+
 // As a game portal embeds it: a click into the frame gives the game the keyboard.
 test('keys reach the game in a page embedded in a frame', async () => {
   const frameHtml = '<!doctype html><title>portal</title><body style="margin:0">' +

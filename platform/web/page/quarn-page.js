@@ -587,6 +587,10 @@
         loading.failed('download');
       });
   }
+  // A program that fails before it runs (its script throws, its start aborts) gets the error screen
+  // rather than a full loading bar for ever.
+  window.addEventListener('error', () => { if (!window.quarn.started) loading.failed('abort'); });
+
   // The loading screen is painted first; the downloads start right after it.
   requestAnimationFrame(() => setTimeout(start, 0));
 })();
