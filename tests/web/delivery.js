@@ -153,6 +153,20 @@ test('a browser without WebAssembly gets the error screen, not a blank page', as
   }
 });
 
+test('without JavaScript the page says what it needs, and nothing else', async () => {
+  const env = await s.start();
+  try {
+    const page = await s.openPage(env.browser);
+    await page.setJavaScriptEnabled(false);
+    await page.goto(env.base);
+    const shown = await page.evaluate(() => document.body.innerText);
+    assert.match(shown, /Quarn needs JavaScript/);
+    assert.doesNotMatch(shown, /Loading/);
+  } finally {
+    await env.stop();
+  }
+});
+
 // A program that cannot start (here its script is not the program) ends on the error screen.
 test('a program that fails to start shows the error screen', async () => {
   const env = await s.start();
