@@ -83,7 +83,10 @@ web: all
 	scripts/web-env cmake --build $(WEB_BUILD) -j $(JOBS)
 	@# The application's icon, as the desktop package has it: 16 px art enlarged 12 and 32 times.
 	@for size in 192 512; do $(BUILD)/bin/quarn-assets image --palette assets/palette.txt --scale $$((size / 16)) \
-		assets/desktop/icon.txt $(WEB_BUILD)/icon-$$size.png || exit 1; done
+		assets/desktop/icon.txt $(WEB_BUILD)/link/icon-$$size.png || exit 1; done
+	@# The page as deployed: hashed names, this build's service worker, .br and .gz copies.
+	@scripts/web-env node scripts/web-release.js --from $(WEB_BUILD)/link --page platform/web/page \
+		--icons $(WEB_BUILD)/link --music $(BUILD)/data/sounds/music.ogg --out $(WEB_BUILD)
 
 serve-web: web
 	node scripts/serve-web.js $(WEB_BUILD) $(WEB_PORT)

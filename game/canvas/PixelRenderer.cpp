@@ -30,6 +30,14 @@
 
 PixelRenderer* PixelRenderer::_instance = nullptr;
 
+namespace {
+// A whole number, told without libm's floor: most nodes (and every bead of the win fountain) stand on
+// whole pixels already. Beyond 2^22 in size a float may still hold a half: those take floor.
+bool IsWhole(float v) {
+    return v > -float(1 << 22) && v < float(1 << 22) && static_cast<float>(static_cast<int>(v)) == v;
+}
+} // namespace
+
 PixelRenderer::PixelRenderer(engine::Node* root) : _root(root) {
     if (_instance) engine::log("already a pixel renderer");
     _instance = this;
@@ -184,13 +192,15 @@ void PixelRenderer::_Snap(engine::Node* node) {
     for (engine::Node* child : node->getChildren()) {
         if (child->getAnchorPoint() != engine::Vec2(0, 0)) child->setAnchorPoint({0, 0});
         // Only a position off the pixel grid moves, and only a moved one needs putting back.
-        const engine::Vec2 position = child->getPosition();
-        const engine::Vec2 snapped(std::floor(position.x), std::floor(position.y));
-        if (snapped != position) {
-            _saved.push_back({engine::RefPtr<engine::Node>(child), position});
-            child->setPosition(snapped);
+        const engine::Vec2& position = child->getPosition();
+        if (!IsWhole(position.x) || !IsWhole(position.y)) {
+            const engine::Vec2 snapped(std::floor(position.x), std::floor(position.y));
+            if (snapped != position) {
+                _saved.push_back({engine::RefPtr<engine::Node>(child), position});
+                child->setPosition(snapped);
+            }
         }
-        _Snap(child);
+        if (!child->getChildren().empty()) _Snap(child);
     }
 }
 

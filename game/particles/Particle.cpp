@@ -2,21 +2,35 @@
 
 #include "engine/render/Sprite.h"
 
-Particle::Particle(engine::Vec2 position, engine::Vec2 velocity, engine::SpriteFrame* frame,
+#include <cmath>
+
+namespace {
+// floor, without a libm call for the thousand beads a frame; far out, std::floor.
+float Floor(float v) {
+    if (!(v > -float(1 << 22) && v < float(1 << 22))) return std::floor(v);
+    const float whole = static_cast<float>(static_cast<int>(v));
+    return whole > v ? whole - 1.0f : whole;
+}
+} // namespace
+
+Particle::Particle(engine::Vec2 position, engine::Vec2 velocity, const BeadFrame& frame,
                    engine::Color3B color, float delay) {
     // A missing frame gives an empty sprite: nothing drawn, nothing dereferenced.
-    sprite = frame ? engine::Sprite::createWithSpriteFrame(frame) : engine::Sprite::create();
+    sprite = frame.frame ? engine::Sprite::createWithSpriteFrame(frame.frame) : engine::Sprite::create();
     Reset(position, velocity, frame, color, delay);
 }
 
-void Particle::Reset(engine::Vec2 position, engine::Vec2 velocity, engine::SpriteFrame* frame,
+void Particle::Reset(engine::Vec2 position, engine::Vec2 velocity, const BeadFrame& frame,
                      engine::Color3B color, float delay) {
+    x = position.x;
+    y = position.y;
     velocityX = velocity.x;
     velocityY = velocity.y;
+    frameOffset = frame.offset;
     time = delay;
-    if (frame && !sprite->isFrameDisplayed(frame)) sprite->setSpriteFrame(frame);
+    if (frame.frame && !sprite->isFrameDisplayed(frame.frame)) sprite->setSpriteFrame(frame.frame);
     sprite->setColor(color);
-    sprite->setPosition(position);
+    sprite->setPosition(Floor(x) + frameOffset.x, Floor(y) + frameOffset.y);
     sprite->setVisible(false);
 }
 
@@ -25,7 +39,8 @@ void Particle::Update(float dt) {
     const bool started = time > 0;
     sprite->setVisible(started);
     if (started) {
-        const engine::Vec2& p = sprite->getPosition();
-        sprite->setPosition(p.x + velocityX * dt, p.y + velocityY * dt);
+        x += velocityX * dt;
+        y += velocityY * dt;
+        sprite->setPosition(Floor(x) + frameOffset.x, Floor(y) + frameOffset.y);
     }
 }

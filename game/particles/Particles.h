@@ -6,12 +6,14 @@
 
 #include "engine/core/Ref.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace engine {
 class Node;
-}
+class SpriteFrame;
+} // namespace engine
 
 // The fountain of letter-coloured beads rising from the bottom of the canvas when a level is won.
 // Beads fly straight up and out; Stop clears them at the next level load.
@@ -39,7 +41,14 @@ class Particles : public kvManager {
     const std::vector<Particle>& GetParticles() const { return _particles; }
 
   private:
+    // The three bead pictures, trimmed (made once from the sheet's frames, again if those change).
+    void _TrimFrames();
+
     engine::RefPtr<engine::Node> _node;
+    // Held, so that a frame told apart by its address stays the one it was.
+    std::array<engine::RefPtr<engine::SpriteFrame>, 3> _sheetFrames;
+    std::array<engine::RefPtr<engine::SpriteFrame>, 3> _trimmed;
+    std::array<BeadFrame, 3> _beadFrames{};
     std::vector<Particle> _particles;
     // Where the next start begins reusing beads once the cap is reached.
     size_t _nextReuse = 0;

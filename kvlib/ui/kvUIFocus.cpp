@@ -27,10 +27,15 @@ void SetPressedLook(engine::MenuItem* item, bool pressed) {
 void CollectUnder(engine::Node* node, std::vector<engine::MenuItem*>& out) {
     for (engine::Node* child : node->getChildren()) {
         if (!child->isVisible()) continue;
-        if (auto* menu = dynamic_cast<kvUILayoutableMenu*>(child); menu && !menu->isEnabled()) continue;
+        // The cheap virtual tests first: most nodes (sprites, labels, beads) are neither.
+        if (engine::Menu* plain = child->asMenu()) {
+            if (auto* menu = dynamic_cast<kvUILayoutableMenu*>(plain); menu && !menu->isEnabled()) continue;
+        }
         // Items without an image are bare hit areas (a popup's outside), nothing to show a frame on.
-        if (auto* item = dynamic_cast<engine::MenuItemSprite*>(child); item && item->isEnabled())
-            out.push_back(item);
+        if (engine::MenuItem* plain = child->asMenuItem()) {
+            if (auto* item = dynamic_cast<engine::MenuItemSprite*>(plain); item && item->isEnabled())
+                out.push_back(item);
+        }
         CollectUnder(child, out);
     }
 }

@@ -1,33 +1,101 @@
-// Figures of the web build beside the native one (docs/PERFORMANCE.md): the bytes sent compressed,
-// the time to an interactive main menu in headless Chromium, and frame times of the main menu, a
-// level and the win screen, in the page and natively. `node measure.js` after make web.
+// Figures of the web build beside the native one (docs/PERFORMANCE.md): the bytes a first visit
+// downloads compressed (before the music), the time to an interactive main menu, cold and warm, on a
+// plain and on a slow phone network, and frame times of the main menu, a level and the win screen,
+// in the page and natively. `node measure.js` after make web (QUARN_WEB_BUILD picks another build).
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 const {execFileSync} = require('child_process');
+const {PNG} = require('pngjs');
 const s = require('./support.js');
 
-const PAGE_FILES = ['index.html', 'quarn-page.js', 'quarn.js', 'quarn.wasm', 'quarn.data', 'manifest.webmanifest',
-                    'sw.js', 'icon-192.png', 'icon-512.png'];
 const LESSONS = fs.readFileSync(path.join(__dirname, 'lessons.txt'), 'utf8').split('\n')
   .map(line => line.trim()).filter(line => line && !line.startsWith('#'));
 const TO_LEVEL = LESSONS.slice(0, LESSONS.indexOf('tap 84 130') + 2);        // menu, play, into lesson 1
 const TO_WIN = LESSONS.slice(0, LESSONS.indexOf('tap 55 127') + 1).concat(['wait 3']); // lesson 1 won
 const SAMPLES = 300;
+const BATCH = 3000;
 
 function kib(bytes) { return (bytes / 1024).toFixed(0) + ' KiB'; }
 
+// The files of a first visit up to an interactive menu, as index.html names them, at the size a
+// server sends them (the build's .br copy where there is one).
 function sizes() {
-  let raw = 0, gzip = 0;
-  const rows = PAGE_FILES.map(name => {
-    const bytes = fs.readFileSync(path.join(s.WEB_BUILD, name));
-    const packed = zlib.gzipSync(bytes, {level: 9}).length;
-    raw += bytes.length;
-    gzip += packed;
-    return `| ${name} | ${kib(bytes.length)} | ${kib(packed)} |`;
+  const html = fs.readFileSync(path.join(s.WEB_BUILD, 'index.html'), 'utf8');
+  const {names} = JSON.parse(/self\.quarnFiles = (\{.*?\});/.exec(html)[1]);
+  const files = ['index.html', names['quarn-page.js'], names['quarn.js'], names['quarn.wasm'], names['quarn.data'],
+                 'manifest.webmanifest', names['icon-192.png']];
+  let raw = 0, sent = 0;
+  const rows = files.map(name => {
+    const file = path.join(s.WEB_BUILD, name);
+    const bytes = fs.statSync(file).size;
+    const packed = fs.existsSync(file + '.br') ? fs.statSync(file + '.br').size : bytes;
+    raw += bytes;
+    sent += packed;
+    return `| ${name} | ${kib(bytes)} | ${kib(packed)} |`;
   });
-  return {rows, raw, gzip};
+  const music = fs.statSync(path.join(s.WEB_BUILD, names['music.ogg'])).size;
+  return {rows, raw, sent, music};
+}
+
+// The play button at rest, as the native run shows it: its box and pixels in the canvas.
+function restingMenu() {
+  const dir = s.tempDir('menu');
+  s.runNative('wait 3\nshot menu.png\nscene menu.json\n', dir);
+  const png = PNG.sync.read(fs.readFileSync(path.join(dir, 'menu.png')));
+  const play = s.findNode(JSON.parse(fs.readFileSync(path.join(dir, 'menu.json'), 'utf8')), 'play');
+  fs.rmSync(dir, {recursive: true, force: true});
+  // Scene boxes are y up from the bottom; canvas rows go down.
+  const [x, y, w, h] = play.box.map(Math.round);
+  const top = png.height - y - h;
+  const pixels = [];
+  for (let row = top; row < top + h; row++)
+    for (let col = x; col < x + w; col++) pixels.push(...png.data.subarray((row * png.width + col) * 4, (row * png.width + col) * 4 + 4));
+  return {x, top, w, h, pixels};
+}
+
+// The page's own probe: after each animation frame it reads the button's few pixels off the canvas
+// (a getImageData of some hundred pixels) and notes when they first are those of the resting menu.
+function installProbe(page, menu) {
+  return page.evaluateOnNewDocument(m => {
+    const look = () => {
+      const canvas = document.getElementById('screen');
+      if (canvas && canvas.width === 128 && window.quarn && window.quarn.framesShown > 0) {
+        const data = canvas.getContext('2d').getImageData(m.x, m.top, m.w, m.h).data;
+        let same = data.length === m.pixels.length;
+        for (let i = 0; same && i < data.length; i++) same = data[i] === m.pixels[i];
+        if (same) { self.quarnInteractiveAt = performance.now(); return; }
+      }
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  }, menu);
+}
+
+// Milliseconds from the navigation to an interactive main menu: a cold start (empty caches), then a
+// warm one (the service worker and the HTTP cache filled by the first), on the network given.
+async function timeToMenu(browser, base, menu, network) {
+  const context = await browser.createBrowserContext();
+  const times = [];
+  const page = await s.openPage(context, {width: 400, height: 800});
+  await installProbe(page, menu);
+  if (network) {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.emulateNetworkConditions', {offline: false, ...network});
+  }
+  for (const visit of ['cold', 'warm']) {
+    await page.goto(base + '?lang=en');
+    await page.waitForFunction('self.quarnInteractiveAt', {timeout: 60000, polling: 100});
+    times.push(await page.evaluate(() => self.quarnInteractiveAt));
+    if (visit === 'warm') times.push(await page.evaluate(() => self.quarnInteractiveAt - window.quarn.firstFrameAt));
+    if (visit === 'cold') {
+      // The next visit finds what a player's second visit finds: the service worker installed.
+      await page.waitForFunction('window.quarn.musicLoaded && navigator.serviceWorker.controller', {timeout: 60000});
+      await page.evaluate(() => navigator.serviceWorker.ready);
+    }
+  }
+  await context.close();
+  return times;
 }
 
 function percentile(values, p) {
@@ -35,21 +103,26 @@ function percentile(values, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 }
 
-// Frame times in the page: SAMPLES single frames at the state the lines reach, each timed alone.
+// Frame times in the page at the state the lines reach: SAMPLES single frames, each timed alone
+// (performance.now has 0.1 ms steps in headless Chromium), and the mean of a run of BATCH frames
+// timed as one.
 async function pageFrames(page, lines) {
   await s.run(page, lines.join('\n'));
-  return page.evaluate(count => {
+  return page.evaluate((count, batch) => {
     const times = [];
     for (let i = 0; i < count; i++) {
       const start = performance.now();
       window.quarn.run('frames 1');
       times.push(performance.now() - start);
     }
-    return times;
-  }, SAMPLES);
+    const start = performance.now();
+    window.quarn.run(`frames ${batch}`);
+    return {times, mean: (performance.now() - start) / batch};
+  }, SAMPLES, BATCH);
 }
 
-// Native headless: the same state, then SAMPLES frames more; the difference of the two runs' times.
+// Native headless: the same state, then BATCH frames more; the difference of the two runs' times
+// (best of three each) over BATCH.
 function nativeFrames(lines) {
   const dir = s.tempDir('measure');
   const time = script => {
@@ -60,58 +133,50 @@ function nativeFrames(lines) {
   };
   const base = lines.join('\n') + '\n';
   const best = script => Math.min(time(script), time(script), time(script));
-  const perFrame = (best(base + `frames ${SAMPLES}\n`) - best(base)) / SAMPLES;
+  const perFrame = (best(base + `frames ${BATCH}\n`) - best(base)) / BATCH;
   fs.rmSync(dir, {recursive: true, force: true});
   return perFrame;
 }
 
+// Chromium's "slow 4G" preset: 1.6 Mbit/s down, 750 kbit/s up, 150 ms round trips.
+const SLOW_PHONE = {latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8};
+
 async function main() {
-  const {rows, raw, gzip} = sizes();
+  const {rows, raw, sent, music} = sizes();
   const quarn = fs.statSync(path.join(s.BUILD, 'bin/quarn')).size;
   const stripped = path.join(s.tempDir('strip'), 'quarn');
   execFileSync('strip', ['-o', stripped, path.join(s.BUILD, 'bin/quarn')]);
-  const dataTar = execFileSync('sh', ['-c', `tar -C '${s.BUILD}' -czf - data | wc -c`]).toString().trim();
+  const menu = restingMenu();
 
   const env = await s.start();
-  const page = await s.openPage(env.browser);
-  const t0 = Date.now();
-  await page.goto(env.base + '?no-sw&lang=en');
-  await s.waitStarted(page);
-  const started = Date.now() - t0;
-  // Interactive: the play button shown where the script taps it (the menu has slid in).
-  let interactive = 0;
-  for (;;) {
-    const play = s.findNode(await s.scene(page), 'play');
-    if (play && play.box && play.box[2] > 0 && Math.abs(play.box[0] + play.box[2] / 2 - 84.5) < 0.5) {
-      interactive = Date.now() - t0;
-      break;
-    }
-    if (Date.now() - t0 > 30000) throw new Error('no main menu');
-    await new Promise(r => setTimeout(r, 20));
-  }
-  await page.close();
+  const plain = await timeToMenu(env.browser, env.base, menu, null);
+  const slow = await timeToMenu(env.browser, env.base, menu, SLOW_PHONE);
 
   const results = [];
   for (const [name, lines] of [['main menu', ['wait 3']], ['a level (first lesson)', TO_LEVEL], ['win screen', TO_WIN]]) {
     const fresh = await s.openPage(env.browser);
     await fresh.goto(env.base + '?no-sw&lang=en');
     await s.waitStarted(fresh);
-    const times = await pageFrames(fresh, lines);
+    const {times, mean} = await pageFrames(fresh, lines);
     await fresh.close();
-    results.push({name, median: percentile(times, 0.5), p95: percentile(times, 0.95), max: Math.max(...times),
+    results.push({name, median: percentile(times, 0.5), mean, p95: percentile(times, 0.95),
                   native: nativeFrames(lines)});
   }
   await env.stop();
 
-  console.log('| file | size | gzip -9 |\n|---|---|---|');
+  console.log('| file | size | sent (brotli) |\n|---|---|---|');
   rows.forEach(row => console.log(row));
-  console.log(`| **page, all** | ${kib(raw)} | **${kib(gzip)}** |`);
-  console.log(`\nnative: bin/quarn ${kib(quarn)} (stripped ${kib(fs.statSync(stripped).size)}), data tar.gz ${kib(Number(dataTar))}`);
-  console.log(`\nruntime started after ${started} ms; interactive main menu after ${interactive} ms`);
-  console.log('\n| screen | page median | page p95 | page max | native headless mean |\n|---|---|---|---|---|');
+  console.log(`| **first visit, before the music** | ${kib(raw)} | **${kib(sent)}** |`);
+  console.log(`\nthe music, fetched once the menu is up: ${kib(music)}`);
+  console.log(`native: bin/quarn ${kib(quarn)} (stripped ${kib(fs.statSync(stripped).size)})`);
+  console.log('\n| network | cold | warm |\n|---|---|---|');
+  console.log(`| loopback | ${Math.round(plain[0])} ms | ${Math.round(plain[1])} ms |`);
+  console.log(`| slow phone network (1.6 Mbit/s, 150 ms) | ${Math.round(slow[0])} ms | ${Math.round(slow[1])} ms |`);
+  console.log(`\nof which the game's own intro (first frame to interactive menu, warm): ${Math.round(plain[2])} ms`);
+  console.log('\n| screen | page median | page mean | page p95 | native mean | page / native (mean) |\n|---|---|---|---|---|---|');
   for (const r of results) {
-    console.log(`| ${r.name} | ${r.median.toFixed(2)} ms | ${r.p95.toFixed(2)} ms | ${r.max.toFixed(2)} ms | ` +
-                `${r.native.toFixed(2)} ms |`);
+    console.log(`| ${r.name} | ${r.median.toFixed(2)} ms | ${r.mean.toFixed(3)} ms | ${r.p95.toFixed(2)} ms | ` +
+                `${r.native.toFixed(3)} ms | ${(r.mean / r.native).toFixed(2)} |`);
   }
 }
 

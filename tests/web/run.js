@@ -165,7 +165,7 @@ test('the page starts with no network after its first load', async () => {
     const menu = await s.scene(page);
     assert.ok(s.findNode(menu, 'play'), 'no main menu offline');
     // Nothing came from the network: the server is closed and the browser offline.
-    const direct = await page.evaluate(url => fetch(url + 'quarn-page.js?fresh=' + Date.now(), {cache: 'no-store'})
+    const direct = await page.evaluate(url => fetch(url + self.quarnFiles.names['quarn-page.js'], {cache: 'no-store'})
       .then(() => 'answered', () => 'failed'), env.base);
     assert.equal(direct, 'answered', 'the service worker answers from its cache');
   } finally {

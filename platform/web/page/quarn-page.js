@@ -1,7 +1,8 @@
 // The page around the game: it shows the frames the program hands over, turns the page's pointer,
 // key, history and visibility events into the program's input, plays sounds with Web Audio, fetches
-// for it, and keeps /save in IndexedDB. URL options: lang, script (a script file to run, as
-// `quarn --headless --script` runs it), config-url, r (WxH), instant.
+// for it, and keeps /save in IndexedDB. It downloads the program and its data itself, for the loading
+// bar, and the music once the menu is up. URL options: lang, script (a script file to run, as
+// `quarn --headless --script` runs it), config-url, r (WxH), instant, no-sw.
 'use strict';
 
 (function () {
@@ -9,6 +10,11 @@
   const screen = document.getElementById('screen');
   const context2d = screen.getContext('2d');
   const note = document.getElementById('note');
+  const loading = self.quarnLoading;
+  // The build's file names (hashed) and sizes, from index.html; a page without them uses plain names.
+  const files = self.quarnFiles || {names: {}, sizes: {}};
+  const fileUrl = name => files.names[name] || name;
+  const MUSIC = '/data/sounds/music.ogg';
   const dpr = () => window.devicePixelRatio || 1;
   let imageData = null;
   let running = false;
@@ -267,9 +273,29 @@
       if (!ctx) return 1;
       const entry = {buffer: null};
       this.buffers.set(path, entry);
-      ctx.decodeAudioData(bytes.slice().buffer).then(buffer => { entry.buffer = buffer; },
+      // The music's file stays empty until its download is done (arrived() decodes it then).
+      if (bytes.length === 0) return 1;
+      ctx.decodeAudioData(bytes.slice().buffer).then(buffer => { entry.buffer = buffer; this._startWaiting(); },
         () => { console.warn('quarn: cannot decode ' + path); });
       return 1;
+    },
+    // A file written after the start (the music): decoded now, and what waits for it starts.
+    arrived(path) {
+      if (!this.buffers.has(path)) return;
+      this.buffers.delete(path);
+      this.preload(path);
+    },
+    // Loops asked for before their sound could play (still downloading, or no touch yet) start now.
+    _startWaiting() {
+      const ctx = this.context;
+      if (!ctx || ctx.state !== 'running') return;
+      this.playing.forEach(sound => {
+        const entry = this.buffers.get(sound.path);
+        if (sound.waiting && !sound.paused && entry && entry.buffer) {
+          sound.waiting = false;
+          this._start(sound, 0);
+        }
+      });
     },
     uncache(path) { this.buffers.delete(path); },
     uncacheAll() { this.buffers.clear(); },
@@ -280,11 +306,17 @@
       const sound = {path, loop, gain: null, source: null, offset: 0, started: 0, paused: false, active: true};
       this.playing.set(id, sound);
       // Before the first touch the context is not running: the sound is skipped rather than kept
-      // for later. So is a sound whose decoding has not finished yet.
-      if (!ctx || ctx.state !== 'running' || !entry.buffer) { sound.active = false; return 1; }
-      sound.gain = ctx.createGain();
-      sound.gain.gain.value = volume;
-      sound.gain.connect(ctx.destination);
+      // for later. So is a sound whose decoding has not finished yet; a loop (the music) waits.
+      if (ctx) {
+        sound.gain = ctx.createGain();
+        sound.gain.gain.value = volume;
+        sound.gain.connect(ctx.destination);
+      }
+      if (!ctx || ctx.state !== 'running' || !entry.buffer) {
+        if (loop && ctx) sound.waiting = true;
+        else sound.active = false;
+        return 1;
+      }
       this._start(sound, 0);
       return 1;
     },
@@ -313,6 +345,7 @@
     },
     pause(id) {
       const s = this.playing.get(id);
+      if (s && s.waiting) { s.paused = true; return; }
       if (!s || !s.source || s.paused || !s.active) return;
       s.paused = true;
       s.offset += this.ctx().currentTime - s.started;
@@ -323,6 +356,7 @@
       const s = this.playing.get(id);
       if (!s || !s.paused) return;
       s.paused = false;
+      if (s.waiting) { this._startWaiting(); return; }
       this._start(s, s.offset);
     },
     isActive(id) {
@@ -332,7 +366,10 @@
       return s.active ? 1 : 0;
     },
     // Browsers start sound only from a touch or a key.
-    unlock() { const ctx = this.ctx(); if (ctx && ctx.state !== 'running') ctx.resume(); },
+    unlock() {
+      const ctx = this.ctx();
+      if (ctx && ctx.state !== 'running') ctx.resume().then(() => this._startWaiting(), () => {});
+    },
   };
 
   // ---- fetch for the program's HTTP client
@@ -369,6 +406,7 @@
     return [Math.round(window.innerWidth * dpr()), Math.round(window.innerHeight * dpr())];
   }
 
+  let shownPlace = '';
   function show(pixels, width, height, scale, left, bottom, frameWidth, frameHeight, background) {
     if (screen.width !== width || screen.height !== height) {
       screen.width = width;
@@ -390,19 +428,39 @@
       left = Math.floor((pageWidth - width * scale) / 2);
       top = Math.floor((pageHeight - height * scale) / 2);
     }
-    screen.style.width = (width * scale / ratio) + 'px';
-    screen.style.height = (height * scale / ratio) + 'px';
-    screen.style.left = (left / ratio) + 'px';
-    screen.style.top = (top / ratio) + 'px';
-    const colour = '#' + (background >>> 8).toString(16).padStart(6, '0');
-    if (document.body.style.background !== colour) document.body.style.background = colour;
+    // Styles are written only when they change: each write costs the browser a style pass, and
+    // the style's own text reads back in another form (rgb(...)), never equal to what was written.
+    const place = [width * scale / ratio, height * scale / ratio, left / ratio, top / ratio, background].join();
+    if (place !== shownPlace) {
+      shownPlace = place;
+      screen.style.width = (width * scale / ratio) + 'px';
+      screen.style.height = (height * scale / ratio) + 'px';
+      screen.style.left = (left / ratio) + 'px';
+      screen.style.top = (top / ratio) + 'px';
+      document.body.style.background = '#' + (background >>> 8).toString(16).padStart(6, '0');
+    }
+    window.quarn.framesShown++;
+    if (!shown) firstFrame();
+  }
+
+  // The first frame is on the canvas: the canvas shows, where it stays, and the menu is coming up.
+  let shown = false;
+  function firstFrame() {
+    shown = true;
+    screen.style.visibility = 'visible';
+    loading.done();
+    window.quarn.firstFrameAt = performance.now();
+    offerFullscreen();
+    setTimeout(afterMenu, 0);
   }
 
   // ---- input
   const PHASES = {pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3};
   function onPointer(event) {
     audio.unlock();
-    if (!running) return;
+    // The default of a pointer down, cancelled below, is what gives a page in a frame the keyboard.
+    if (event.type === 'pointerdown') { window.focus(); screen.focus({preventScroll: true}); }
+    if (!running || event.target.closest && event.target.closest('button')) return;
     if (event.type === 'pointerdown' && event.target.setPointerCapture) {
       try { event.target.setPointerCapture(event.pointerId); } catch (e) {}
     }
@@ -468,6 +526,9 @@
     readFile(path) { return Array.from(Module.FS.readFile(path)); },
     started: false,
     ended: false,
+    // Frames put on the canvas so far; when the first one was (performance.now()).
+    framesShown: 0,
+    firstFrameAt: 0,
     saveFailures: () => saves.failures,
     // The sound context's state and how many sounds have started in it.
     audio: () => ({state: audio.context ? audio.context.state : 'none', started: audio.started}),
@@ -496,10 +557,14 @@
       window.quarn.ended = true;
       storeSaves();
       if (params.get('script')) return;
-      note.textContent = 'Quarn has closed. Tap to play again.';
+      loading.done();
+      document.getElementById('loading').hidden = false;
+      document.getElementById('bar').hidden = true;
+      note.textContent = loading.text.closed;
       window.addEventListener('pointerup', () => location.reload(), {once: true});
     },
-    setStatus: text => { if (!window.quarn.started) note.textContent = text ? 'Loading…' : ''; },
+    locateFile: name => fileUrl(name),
+    onAbort: () => { running = false; loading.failed('abort'); },
     preRun: [() => {
       const FS = Module.FS;
       FS.mkdir(SAVE_DIR);
@@ -527,7 +592,8 @@
       }
     }],
     onRuntimeInitialized() {
-      note.textContent = '';
+      // The music's place, empty until its download is done: the game finds it and asks for it.
+      if (files.names['music.ogg']) Module.FS.writeFile(MUSIC, new Uint8Array(0));
       running = true;
       window.quarn.started = true;
       if (!params.get('script')) guardHistory();
@@ -535,9 +601,118 @@
     },
   };
 
-  if ('serviceWorker' in navigator && !params.has('no-sw')) {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch(error => console.warn('quarn: no service worker', error));
+  // ---- after the menu is up: the music, then the service worker (whose install then finds the
+  // page's files in the HTTP cache rather than downloading them again), and persistent storage.
+  function afterMenu() {
+    const name = files.names['music.ogg'];
+    const music = name ? fetch(name).then(r => r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status)))
+      .then(body => {
+        Module.FS.writeFile(MUSIC, new Uint8Array(body));
+        audio.arrived(MUSIC);
+      }).catch(error => console.warn('quarn: no music', error)) : Promise.resolve();
+    music.then(() => {
+      window.quarn.musicLoaded = true;
+      if ('serviceWorker' in navigator && !params.has('no-sw')) {
+        navigator.serviceWorker.register('sw.js').catch(error => console.warn('quarn: no service worker', error));
+      }
+    });
+    // Saves stay unless the player removes them; the browser decides (no prompt in most).
+    if (navigator.storage && navigator.storage.persist) {
+      navigator.storage.persist().then(granted => { window.quarn.persisted = granted; }, () => {});
+    }
+  }
+
+  // ---- full screen on phones, from a button above the canvas where there is room for it
+  const fullscreenButton = document.getElementById('fullscreen');
+  function offerFullscreen() {
+    const root = document.documentElement;
+    const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+    const room = screen.getBoundingClientRect().top >= 56;
+    fullscreenButton.hidden = !(coarse && document.fullscreenEnabled && root.requestFullscreen &&
+                                !document.fullscreenElement && room);
+  }
+  fullscreenButton.addEventListener('click', () => {
+    document.documentElement.requestFullscreen({navigationUI: 'hide'}).catch(() => {});
+  });
+  document.addEventListener('fullscreenchange', () => { if (shown) offerFullscreen(); });
+
+  // ---- downloading the program: the loader's bytes counted for the bar
+  // Reads a response's body, counting its bytes as they come; resolves with them all.
+  function readCounted(response, counted) {
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(body => { counted(body.byteLength); return body; });
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let size = 0;
+    const pump = () => reader.read().then(({done, value}) => {
+      if (done) return;
+      chunks.push(value);
+      size += value.length;
+      counted(value.length);
+      return pump();
+    });
+    return pump().then(() => {
+      const bytes = new Uint8Array(size);
+      let at = 0;
+      chunks.forEach(chunk => { bytes.set(chunk, at); at += chunk.length; });
+      return bytes.buffer;
     });
   }
+
+  function fetchOk(name) {
+    return fetch(fileUrl(name)).then(response => {
+      if (!response.ok) throw new Error(`${name}: ${response.status}`);
+      return response;
+    });
+  }
+
+  // The program compiles while it downloads, from the response itself, so that the browser keeps
+  // the compiled code for the next start; a copy of the body is only counted.
+  function compileWasm(counted) {
+    return fetchOk('quarn.wasm').then(response => {
+      if (!WebAssembly.compileStreaming) return readCounted(response, counted).then(b => WebAssembly.compile(b));
+      const counting = readCounted(response.clone(), counted);
+      return Promise.all([WebAssembly.compileStreaming(response), counting]).then(([module]) => module);
+    });
+  }
+
+  function start() {
+    if (typeof WebAssembly !== 'object') return; // the loading screen says so already
+    const names = ['quarn.wasm', 'quarn.data', 'quarn.js'];
+    const total = names.reduce((sum, name) => sum + (files.sizes[name] || 0), 0);
+    let received = 0;
+    const counted = bytes => {
+      received += bytes;
+      if (total) loading.progress(received / total);
+    };
+    Promise.all([compileWasm(counted), fetchOk('quarn.data').then(r => readCounted(r, counted)),
+                 fetchOk('quarn.js').then(r => readCounted(r, counted))])
+      .then(([wasm, data]) => {
+        Module.instantiateWasm = (imports, receive) => {
+          WebAssembly.instantiate(wasm, imports).then(instance => receive(instance, wasm), error => {
+            console.warn('quarn: cannot start the program', error);
+            loading.failed('abort');
+          });
+          return {};
+        };
+        Module.getPreloadedPackage = () => data;
+        loading.progress(1);
+        // Its bytes are in the HTTP cache (or the service worker's) by now.
+        const script = document.createElement('script');
+        script.src = fileUrl('quarn.js');
+        script.onerror = () => loading.failed('download');
+        document.body.appendChild(script);
+      })
+      .catch(error => {
+        console.warn('quarn: download failed', error);
+        loading.failed('download');
+      });
+  }
+  // A program that fails before it runs (its script throws, its start aborts) gets the error screen
+  // rather than a full loading bar for ever.
+  window.addEventListener('error', () => { if (!window.quarn.started) loading.failed('abort'); });
+
+  // The loading screen is painted first; the downloads start right after it.
+  requestAnimationFrame(() => setTimeout(start, 0));
 })();

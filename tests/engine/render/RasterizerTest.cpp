@@ -267,6 +267,45 @@ TEST(RasterizerPaths, AllPathsAgreeOnRandomQuads) {
     }
 }
 
+// Pixel art whose texels are each clear or opaque (a bead, a glyph) under colours of full alpha takes
+// a shorter blend; mixed with half-clear texels and part-transparent colours, at whole and
+// fractional places, widths 1 to 9 (every chunk of four, two and one), on both kinds of target, it
+// must give the general path's pixels.
+TEST(RasterizerPaths, ClearOrOpaqueTexelsBlendAsEverythingElse) {
+    std::mt19937 rng(77);
+    Surface texels(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t alpha = (x + y) % 5 == 0 ? 0u : (x * y) % 11 == 3 ? 0x80u : 0xFFu;
+            texels.row(y)[x] = (alpha << 24) | (rng() & 0xFFFFFFu);
+        }
+    RefPtr<Texture2D> sheet(Texture2D::create(texels));
+    for (bool opaque : {true, false}) {
+        Surface reference = randomTarget(opaque, 5);
+        Surface variants[2] = {reference, reference};
+        Rasterizer general, fastSimd, fastScalar;
+        general.setFastPathEnabled(false);
+        general.setSimdEnabled(false);
+        fastScalar.setSimdEnabled(false);
+        for (int n = 0; n < 400; ++n) {
+            const float x = n % 5 ? float(rng() % 130) - 2 : float(rng() % 1300) / 10;
+            const float y = float(rng() % 190);
+            Rect src(float(rng() % 7), float(rng() % 7), float(1 + n % 9), float(1 + rng() % 9));
+            Color4B tint{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 255};
+            if (n % 6 == 0) tint.a = uint8_t(rng());
+            QuadCommand q =
+                makeQuad(sheet, src, at(x, y, n % 7 == 0 ? -1.0f : 1.0f, n % 3 ? 1.0f : 2.0f), tint);
+            general.drawQuad(q, reference);
+            fastSimd.drawQuad(q, variants[0]);
+            fastScalar.drawQuad(q, variants[1]);
+            ASSERT_EQ(variants[0], reference)
+                << "fast with SIMD, quad " << n << (opaque ? "" : " see-through");
+            ASSERT_EQ(variants[1], reference)
+                << "fast without SIMD, quad " << n << (opaque ? "" : " see-through");
+        }
+    }
+}
+
 // A plain source stretched over many pixels (a popup's shade) takes a run of its own; it must
 // blend exactly as the general path does, for see-through, opaque and half-transparent texels and
 // tints, on opaque and see-through targets, and leave a source that is not plain to the texel walk.

@@ -1,0 +1,57 @@
+// Lighthouse (pinned in package-lock.json) on the built page, served by scripts/serve-web.js as a
+// deployment serves it, in Debian's headless Chromium: mobile (Lighthouse's default: a mid-range
+// phone on a slow 4G network, simulated) and desktop. Prints the four scores and the audits that
+// lost points; exits 1 when a score is under its goal.
+// node tests/web/lighthouse.js [--json DIR]   (after make test-web, which installs the packages)
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const s = require('./support.js');
+
+const GOALS = {performance: 95, accessibility: 100, 'best-practices': 100, seo: 100};
+
+async function audit(port, url, formFactor) {
+  const lighthouse = (await import('lighthouse')).default;
+  const desktop = (await import('lighthouse/core/config/desktop-config.js')).default;
+  const result = await lighthouse(url, {port, logLevel: 'error', output: 'json'},
+                                  formFactor === 'desktop' ? desktop : undefined);
+  return result.lhr;
+}
+
+async function main() {
+  const jsonDir = process.argv[2] === '--json' ? process.argv[3] : null;
+  const env = await s.start();
+  let failed = false;
+  try {
+    const port = Number(new URL(env.browser.wsEndpoint()).port);
+    for (const formFactor of ['mobile', 'desktop']) {
+      const lhr = await audit(port, env.base, formFactor);
+      if (jsonDir) fs.writeFileSync(path.join(jsonDir, `lighthouse-${formFactor}.json`), JSON.stringify(lhr));
+      const scores = Object.fromEntries(Object.entries(lhr.categories)
+        .map(([id, category]) => [id, Math.round(category.score * 100)]));
+      console.log(`${formFactor}: ` + Object.entries(scores).map(([id, score]) => `${id} ${score}`).join(', '));
+      const metrics = ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time',
+                       'cumulative-layout-shift', 'speed-index', 'interactive']
+        .map(id => `${id} ${lhr.audits[id] ? lhr.audits[id].displayValue : '-'}`);
+      console.log('  ' + metrics.join(', '));
+      for (const category of Object.values(lhr.categories)) {
+        for (const ref of category.auditRefs) {
+          const result = lhr.audits[ref.id];
+          if (ref.weight > 0 && result.score !== null && result.score < 1) {
+            console.log(`  ${category.id}: ${ref.id} (${result.score}) ${result.displayValue || ''}`);
+          }
+        }
+      }
+      if (formFactor === 'mobile') {
+        for (const [id, goal] of Object.entries(GOALS)) {
+          if (scores[id] < goal) { failed = true; console.log(`  under the goal: ${id} ${scores[id]} < ${goal}`); }
+        }
+      }
+    }
+  } finally {
+    await env.stop();
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch(error => { console.error(error); process.exit(1); });
