@@ -167,6 +167,10 @@ void SqlStore::SetName(const std::string& player, const std::string& name) {
     _Exec("UPDATE players SET name = $2 WHERE id = $1", {player, name});
 }
 
+void SqlStore::SetVariantOnce(const std::string& player, int32_t variant) {
+    _Exec("UPDATE players SET variant = $2 WHERE id = $1 AND variant = 0", {player, variant});
+}
+
 void SqlStore::DeletePlayer(const std::string& player) {
     static const char* const STATEMENTS[] = {
         "DELETE FROM devices WHERE player = $1",       "DELETE FROM link_codes WHERE player = $1",

@@ -27,6 +27,7 @@ class SqlStore : public Store {
     void TouchPlayer(const std::string& player, int64_t nowMs) override;
     void AddDevice(const std::string& player, const std::string& tokenHash, int64_t nowMs) override;
     void SetName(const std::string& player, const std::string& name) override;
+    void SetVariantOnce(const std::string& player, int32_t variant) override;
     void DeletePlayer(const std::string& player) override;
 
     void PutLinkCode(const std::string& codeHash, const std::string& player, int64_t expiresMs,

@@ -82,6 +82,8 @@ class Store {
     virtual void TouchPlayer(const std::string& player, int64_t nowMs) = 0;
     virtual void AddDevice(const std::string& player, const std::string& tokenHash, int64_t nowMs) = 0;
     virtual void SetName(const std::string& player, const std::string& name) = 0;
+    // Gives a player without a variant this one; a player's variant, once given, stays.
+    virtual void SetVariantOnce(const std::string& player, int32_t variant) = 0;
     // Everything of the player: devices, codes, saves, results, streak, achievements, events.
     virtual void DeletePlayer(const std::string& player) = 0;
 
