@@ -3,6 +3,7 @@
 #include "server/api/ApiCall.h"
 #include "server/api/ApiJson.h"
 #include "server/api/Tokens.h"
+#include "tools/config-server/ConfigHttpHandler.h"
 
 #include <array>
 
@@ -61,6 +62,8 @@ bool Match(const std::string& pattern, const std::string& path, std::vector<std:
 
 void WithCors(HttpResponse& response) {
     // Tokens travel in a header, never in cookies: any page may call, none gets another's data.
+    for (const auto& header : response.headers)
+        if (header.first == "Access-Control-Allow-Origin") return;
     response.headers.emplace_back("Access-Control-Allow-Origin", "*");
 }
 
@@ -91,12 +94,16 @@ void Api::Handle(const HttpRequest& request, HttpDone done) {
             break;
         }
     }
-    if (request.method == "OPTIONS" && (!allowed.empty() || config)) {
+    if (config && request.method != "GET") {
+        // Preflights and other methods as the configuration server answers them.
+        return ConfigHttpHandler(_context.Config())(request, std::move(answer));
+    }
+    if (request.method == "OPTIONS" && !allowed.empty()) {
         HttpResponse preflight;
         preflight.status = 204;
         preflight.contentType = "text/plain";
         preflight.headers = {
-            {"Access-Control-Allow-Methods", config ? "GET" : allowed},
+            {"Access-Control-Allow-Methods", allowed},
             {"Access-Control-Allow-Headers", "Authorization, Content-Type, If-Match, If-None-Match"},
             {"Access-Control-Expose-Headers", "ETag, Retry-After"},
             {"Access-Control-Max-Age", "86400"}};
@@ -105,14 +112,6 @@ void Api::Handle(const HttpRequest& request, HttpDone done) {
     Auth auth = route ? route->auth : Auth::OPTIONAL;
     ApiRouteHandler handler = route ? route->handler : nullptr;
     if (config) {
-        if (request.method != "GET") {
-            HttpResponse refused;
-            refused.status = 405;
-            refused.contentType = "text/plain";
-            refused.body = "only GET (and OPTIONS) is answered\n";
-            refused.headers.emplace_back("Allow", "GET, OPTIONS");
-            return answer(refused);
-        }
         handler = api::GetConfig;
     } else if (!route) {
         if (allowed.empty()) return answer(api::Error(404, "not_found", "no such call"));

@@ -57,11 +57,8 @@ std::optional<Json::Value> ReadObject(const HttpRequest& request, HttpResponse& 
         refusal = Error(413, "too_large", "the body is larger than " + std::to_string(maxBytes) + " bytes");
         return std::nullopt;
     }
-    const std::string& type = request.Header("content-type");
-    if (!type.empty() && type.compare(0, 16, "application/json") != 0) {
-        refusal = Error(415, "not_json", "the body must be application/json");
-        return std::nullopt;
-    }
+    // The content type is not checked: HTTP clients label a posted body as a form by default
+    // (libcurl does), and the body is read as JSON whatever it says.
     // JSON escapes can still carry a NUL ("\u0000"); the members' checks refuse those.
     if (!CleanText(request.body)) {
         refusal = Error(400, "bad_json", "the body is not UTF-8 text");

@@ -22,7 +22,7 @@ HttpResponse Error(int status, const std::string& code, const std::string& messa
 // 429 and 503 tell the client when to try again.
 HttpResponse RetryLater(int status, const std::string& code, const std::string& message, int32_t seconds);
 
-// The body as a JSON object; on failure `refusal` holds the answer (413, 415 or 400).
+// The body as a JSON object; on failure `refusal` holds the answer (413 or 400).
 std::optional<Json::Value> ReadObject(const HttpRequest& request, HttpResponse& refusal,
                                       size_t maxBytes = MAX_JSON_BODY);
 // Valid UTF-8 without NUL: what the database takes as text.

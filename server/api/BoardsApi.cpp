@@ -2,7 +2,7 @@
 // the best streaks (highest first), with the caller's own row when a token comes with the call.
 #include "server/api/ApiCall.h"
 #include "server/api/ApiJson.h"
-#include "server/api/QueryString.h"
+#include "server/http/HttpQuery.h"
 
 #include <charconv>
 
@@ -14,8 +14,8 @@ constexpr int32_t MAX_COUNT = 100;
 constexpr const char* STREAK_BOARD = "daily-streak";
 constexpr const char* DAY_PREFIX = "daily-";
 
-std::optional<int64_t> QueryNumber(const QueryMap& query, const char* name, int64_t fallback, int64_t min,
-                                   int64_t max) {
+std::optional<int64_t> QueryNumber(const std::multimap<std::string, std::string>& query, const char* name,
+                                   int64_t fallback, int64_t min, int64_t max) {
     auto found = query.find(name);
     if (found == query.end()) return fallback;
     int64_t value = 0;
@@ -51,7 +51,7 @@ void GetBoard(ApiContext& context, ApiCallPtr call, HttpDone done) {
         if (!date) return done(Error(404, "unknown_board", "boards are daily-YYYY-MM-DD and daily-streak"));
         day = date->DayNumber();
     }
-    const QueryMap query = ParseQuery(call->request.query);
+    const auto query = http::ParseQuery(call->request.query);
     const bool around = query.count("around") > 0;
     if (around && query.find("around")->second != "me")
         return done(Error(400, "bad_query", "around takes \"me\" only"));

@@ -2,13 +2,14 @@
 // configuration server always did, with a new player's variant taken from the store's counter and,
 // with a token, the player's own variant, so all their devices agree.
 #include "server/api/ApiCall.h"
-#include "server/api/QueryString.h"
+#include "server/http/HttpQuery.h"
+#include "tools/config-server/ConfigHttpHandler.h"
 
 namespace api {
 
 void GetConfig(ApiContext& context, ApiCallPtr call, HttpDone done) {
     context.OnStore(std::move(done), [&context, call](Store& store) {
-        ConfigService::Query query = ParseQuery(call->request.query);
+        ConfigService::Query query = http::ParseQuery(call->request.query);
         std::optional<StorePlayer> player = Authenticate(context, store, *call);
         if (player && player->variant == 0) {
             // A player from before the variants file: the turn gives them one, kept from now on.
@@ -22,12 +23,7 @@ void GetConfig(ApiContext& context, ApiCallPtr call, HttpDone done) {
         ConfigService::Response answer = context.Config().Handle(context.Config().Path(), query, [&] {
             return static_cast<uint64_t>(store.TakeCounter(ApiContext::VARIANT_TURN));
         });
-        HttpResponse response;
-        response.status = answer.status;
-        response.contentType = answer.status == 200 ? "application/octet-stream" : "text/plain";
-        response.body.assign(answer.body.begin(), answer.body.end());
-        response.note = answer.note;
-        return response;
+        return ConfigHttpAnswer(answer);
     });
 }
 

@@ -47,7 +47,8 @@ ConfigService::Response ConfigService::Handle(const std::string& path, const Que
     Json::Value root(Json::objectValue);
     std::string note;
     if (auto choice = _store.Choose(requested, takeTurn)) {
-        for (const auto& [key, value] : choice->params) root[key] = value;
+        for (const auto& [key, value] : choice->params)
+            root[key] = value;
         root["_ID_ADS"] = choice->id;
         note = "variant " + std::to_string(choice->id) + (choice->assigned ? " (assigned)" : "");
     } else {

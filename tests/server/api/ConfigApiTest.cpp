@@ -1,6 +1,6 @@
 #include "tests/server/api/ApiHarness.h"
 
-#include "server/api/QueryString.h"
+#include "server/http/HttpQuery.h"
 
 #include "kvlib/data/kvGenerics.h"
 #include "tools/config-server/ConfigService.h"
@@ -24,7 +24,7 @@ TEST(ConfigApi, TheGamesPathAnswersAsTheConfigurationServerDoes) {
     for (const char* query :
          {"_ID_ADS=1", "_ID_ADS=2", "_ID_ADS=abc", "_ID_ADS=1&_ID_ADS=2", "_ID_ADS=%31", "x=1&_ID_ADS=2"}) {
         HttpResponse ours = api.Call("GET", std::string("/kelvaro/qrn/config?") + query);
-        ConfigService::Response theirs = service.Handle("/kelvaro/qrn/config", ParseQuery(query));
+        ConfigService::Response theirs = service.Handle("/kelvaro/qrn/config", http::ParseQuery(query));
         EXPECT_EQ(ours.status, theirs.status) << query;
         EXPECT_EQ(ours.body, std::string(theirs.body.begin(), theirs.body.end())) << query;
         EXPECT_EQ(ours.contentType, theirs.status == 200 ? "application/octet-stream" : "text/plain");

@@ -147,7 +147,6 @@ TEST(PlayersApi, BadInputIsRefusedAndChangesNothing) {
         {"POST", "/v1/players", "[]", {}, 400, "bad_json"},
         {"POST", "/v1/players", "{\"lang\": \"\xff\"}", {}, 400, "bad_json"},
         {"POST", "/v1/players", std::string(17 * 1024, ' '), {}, 413, "too_large"},
-        {"POST", "/v1/players", "{}", {{"content-type", "text/plain"}}, 415, "not_json"},
         {"POST", "/v1/players/claim", "{}", {}, 400, "missing_field"},
         {"POST", "/v1/players/claim", "{\"code\": 12345678}", {}, 400, "bad_field"},
         {"POST", "/v1/players/claim", "{\"code\": \"ABC\"}", {}, 400, "bad_code"},
