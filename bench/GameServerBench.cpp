@@ -159,7 +159,7 @@ void BM_MillionResultBoardPostgres(benchmark::State& state) {
     const std::string uri = cluster.NewDatabase();
     PgStore store(uri);
     {
-        PgConnection sql(uri);
+        PgConnection sql(uri, 10 * 60 * 1000); // the seeding takes its time
         const std::string day = std::to_string(DAY.DayNumber());
         sql.Script("INSERT INTO players (id, name, variant, created_ms, seen_ms) "
                    "SELECT 'p' || i, 'Player ' || i, 0, 0, 0 FROM generate_series(1, " +
@@ -167,7 +167,7 @@ void BM_MillionResultBoardPostgres(benchmark::State& state) {
         // Times from 20 s to 20 min, many of them shared.
         sql.Script("INSERT INTO daily_results (day, player, best_ms, moves, submitted_ms) "
                    "SELECT " +
-                   day + ", 'p' || i, 20000 + (i * 7919) % 1180000, '[]', 0 FROM generate_series(1, " +
+                   day + ", 'p' || i, 20000 + (i::bigint * 7919) % 1180000, '[]', 0 FROM generate_series(1, " +
                    std::to_string(RESULTS) + ") i");
         sql.Script("INSERT INTO daily_buckets (day, bucket, players) SELECT day, best_ms / 1000, count(*) "
                    "FROM daily_results GROUP BY day, best_ms / 1000");
