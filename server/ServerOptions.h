@@ -24,6 +24,7 @@ struct ServerOptions {
     int statementTimeoutMs = 5000;
     size_t maxConnections = 1000;
     int maxSeconds = 0;
+    std::string copyTo; // --copy-to URI: copy the store into that empty one, then exit
     bool help = false;
 
     // Fills the options from argv; false with `error` set for a bad command line.

@@ -64,6 +64,36 @@ StoreSave SaveFrom(const SqlRow& row) {
     return save;
 }
 
+// The columns of each table as a copy moves them; the blob columns travel as bytes. The events'
+// own ids are left to the target, in the same order.
+struct TableColumns {
+    const char* name;
+    const char* columns;
+    const char* order;
+    int blobColumn; // -1: none
+};
+constexpr TableColumns TABLE_COLUMNS[] = {
+    {"players", "id, name, variant, created_ms, seen_ms", "id", -1},
+    {"devices", "token_hash, player, kind, created_ms, revoked", "token_hash", -1},
+    {"link_codes", "code_hash, player, expires_ms", "code_hash", -1},
+    {"saves", "player, slot, version, play_time, progress, description, modified_ms, sha256, bytes",
+     "player, slot", 8},
+    {"save_history", "player, slot, version, play_time, progress, description, modified_ms, sha256, bytes",
+     "player, slot, version", 8},
+    {"daily_results", "day, player, best_ms, moves, submitted_ms", "day, player", -1},
+    {"daily_buckets", "day, bucket, players", "day, bucket", -1},
+    {"streaks", "player, current_run, best_run, last_day", "player", -1},
+    {"achievements", "player, id, steps, unlocked_ms", "player, id", -1},
+    {"events", "received_ms, client_ms, player, session, build, name, params, user_properties", "id", -1},
+    {"counters", "name, value", "name", -1},
+};
+
+const TableColumns& Columns(const std::string& table) {
+    for (const TableColumns& known : TABLE_COLUMNS)
+        if (table == known.name) return known;
+    throw SqlError("no table " + table);
+}
+
 const char* const SAVE_COLUMNS = "version, play_time, progress, description, modified_ms, sha256, bytes";
 
 } // namespace
@@ -496,4 +526,31 @@ void SqlStore::AddEvents(const std::vector<StoreEvent>& events) {
 
 int64_t SqlStore::EventCount() {
     return _Exec("SELECT count(*) FROM events", {}).at(0).Integer(0);
+}
+
+void SqlStore::ExportRows(const std::string& table, const std::function<void(const Row&)>& row) {
+    const TableColumns& known = Columns(table);
+    // Text on both engines: JSON columns leave PostgreSQL as their text, numbers as decimals.
+    for (const SqlRow& source : _Exec(
+             std::string("SELECT ") + known.columns + " FROM " + known.name + " ORDER BY " + known.order, {}))
+        row(source.cells);
+}
+
+void SqlStore::ImportRows(const std::string& table, const std::vector<Row>& rows) {
+    const TableColumns& known = Columns(table);
+    std::string placeholders;
+    const size_t columns = rows.empty() ? 0 : rows[0].size();
+    for (size_t i = 1; i <= columns; ++i)
+        placeholders += (i > 1 ? ", $" : "$") + std::to_string(i);
+    const std::string sql =
+        std::string("INSERT INTO ") + known.name + " (" + known.columns + ") VALUES (" + placeholders + ")";
+    Transaction tx(*_sql);
+    for (const Row& row : rows) {
+        std::vector<SqlParam> params;
+        for (size_t i = 0; i < row.size(); ++i)
+            params.push_back(static_cast<int>(i) == known.blobColumn ? SqlParam::Blob(row[i])
+                                                                     : SqlParam(row[i]));
+        _Exec(sql, params);
+    }
+    tx.Commit();
 }

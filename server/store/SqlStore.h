@@ -58,6 +58,9 @@ class SqlStore : public Store {
     void AddEvents(const std::vector<StoreEvent>& events) override;
     int64_t EventCount() override;
 
+    void ExportRows(const std::string& table, const std::function<void(const Row&)>& row) override;
+    void ImportRows(const std::string& table, const std::vector<Row>& rows) override;
+
     // The queries of one leaderboard; its scope parameter ($1) is the day, or the least streak.
     // A bucketed board counts by its buckets: better and ahead take (scope, bucket, bucket start,
     // score[, player]).
