@@ -124,7 +124,7 @@ TEST(ServersBehindNginx, TwoHundredPlayersLoseNothingAcknowledgedThroughAKillAnd
            "}\n }\n}\n";
     ServerProcess proxy(
         dir, "nginx",
-        ServerProcess::Command{{nginx, "-p", dir.File("nginx"), "-c", dir.File("nginx/nginx.conf")}});
+        ServerProcess::Command{{nginx, "-p", dir.File("nginx"), "-c", dir.File("nginx/nginx.conf")}, false});
     // nginx says nothing when it listens: wait for its port.
     for (int i = 0; i < 100 && !httplib::Client("127.0.0.1", port).Get("/v1/health"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
