@@ -65,7 +65,7 @@ void RunMix(benchmark::State& state, StorePool::Factory factory) {
         pool, [] { return NOON_MS; }, *achievements, "", "qrn", limits);
     Api api(context);
     HttpServerOptions options;
-    options.threads = 2;
+    options.threads = 4;
     HttpServer server(api.Handler(), options);
     if (!server.Listen("127.0.0.1", 0, error)) {
         state.SkipWithError(error.c_str());
@@ -93,6 +93,7 @@ void RunMix(benchmark::State& state, StorePool::Factory factory) {
             clients.emplace_back([&, c] {
                 httplib::Client client("127.0.0.1", port);
                 client.set_keep_alive(true);
+                client.set_tcp_nodelay(true); // as curl and browsers do: no Nagle wait between head and body
                 const httplib::Headers auth = {{"Authorization", "Bearer " + tokens[c]}};
                 std::mt19937 random(static_cast<uint32_t>(c));
                 for (int i = 0; Clock::now() - start < RUN_TIME; ++i) {
@@ -130,7 +131,12 @@ void BM_GameServerMixSqlite(benchmark::State& state) {
     RunMix(state, [path] { return std::make_unique<SqliteStore>(path); });
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_GameServerMixSqlite)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameServerMixSqlite)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_GameServerMixPostgres(benchmark::State& state) {
     PgCluster& cluster = PgCluster::Shared();
@@ -167,7 +173,8 @@ void BM_MillionResultBoardPostgres(benchmark::State& state) {
         // Times from 20 s to 20 min, many of them shared.
         sql.Script("INSERT INTO daily_results (day, player, best_ms, moves, submitted_ms) "
                    "SELECT " +
-                   day + ", 'p' || i, 20000 + (i::bigint * 7919) % 1180000, '[]', 0 FROM generate_series(1, " +
+                   day +
+                   ", 'p' || i, 20000 + (i::bigint * 7919) % 1180000, '[]', 0 FROM generate_series(1, " +
                    std::to_string(RESULTS) + ") i");
         sql.Script("INSERT INTO daily_buckets (day, bucket, players) SELECT day, best_ms / 1000, count(*) "
                    "FROM daily_results GROUP BY day, best_ms / 1000");

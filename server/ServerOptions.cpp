@@ -33,7 +33,7 @@ Game data:
   --date YYYY-MM-DD        the day the server takes as today, for tests (also QUARN_DATE)
 
 Store work:
-  --store-threads N        worker threads, one database session each (default 4)
+  --store-threads N        worker threads, one database session each (default 8)
   --store-queue N          store calls waiting at most; past it the answer is 503 (default 256)
   --statement-timeout MS   PostgreSQL's statement timeout (default 5000)
 

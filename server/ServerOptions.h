@@ -19,7 +19,7 @@ struct ServerOptions {
     std::optional<std::string> date; // --date YYYY-MM-DD (or QUARN_DATE)
     std::vector<std::string> trustedProxies;
     int threads = 2;
-    int storeThreads = 4;
+    int storeThreads = 8;
     size_t storeQueue = 256;
     int statementTimeoutMs = 5000;
     size_t maxConnections = 1000;
