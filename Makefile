@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 # The test binaries whose tests hand results from real second threads to the main thread.
-TSAN_TESTS ?= test_kvlib_online test_kvlib_ads test_kvlib_core test_config_server test_server_http
+TSAN_TESTS ?= test_kvlib_online test_kvlib_ads test_kvlib_core test_config_server test_server_http test_server_store test_server_api test_server_program test_server_e2e
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -90,6 +90,13 @@ web: all
 
 serve-web: web
 	node scripts/serve-web.js $(WEB_BUILD) $(WEB_PORT)
+
+# `make serve-online`: the game server with its embedded store ($(BUILD)/online/quarn.db) and the web
+# page on one origin, http://127.0.0.1:$(ONLINE_PORT)/.
+ONLINE_PORT ?= 8080
+.PHONY: serve-online
+serve-online: web
+	$(BUILD)/bin/quarn-server --data $(BUILD)/online --web $(WEB_BUILD) --listen 127.0.0.1:$(ONLINE_PORT)
 
 test-web: web
 	@scripts/install-deps web

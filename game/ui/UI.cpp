@@ -7,6 +7,7 @@
 #include "game/play/GMGame.h"
 #include "game/progress/GamePlayData.h"
 #include "game/progress/SaveData.h"
+#include "game/puzzle/MoveRules.h"
 #include "game/puzzle/PackDef.h"
 #include "game/sounds/Sounds.h"
 #include "game/ui/UIHelper.h"
@@ -611,18 +612,18 @@ void UI::_CreateACTGButton(kvUILayoutableMenu* menu, ACTG letter) {
 }
 
 int32_t UI::MaxPosition(Mutation mutation, int32_t length) {
-    if (mutation == Mutation::INS) return length;
-    if (mutation == Mutation::INV) return length - 2;
-    return length - 1;
+    return levels::MaxPosition(mutation, static_cast<size_t>(std::max(length, 0)));
 }
 
 std::vector<ACTG> UI::OfferedLetters(Mutation mutation, const DNA& strand, int32_t position) {
+    // Every kind has one move left here: only the letter rule decides what is offered.
+    const levels::Budget any = levels::Budget::Of(1, 1, 1, 1);
+    const bool placed = position >= 0 && position <= levels::MaxPosition(mutation, strand.size());
     std::vector<ACTG> letters;
     for (ACTG letter : ALL_LETTERS) {
-        const bool same = mutation == Mutation::SUB && position >= 0 &&
-                          static_cast<size_t>(position) < strand.size() &&
-                          strand[static_cast<size_t>(position)] == letter;
-        if (!same) letters.push_back(letter);
+        const levels::Move move{mutation, static_cast<uint32_t>(std::max(position, 0)), letter};
+        if (!placed || levels::CheckMove(strand, move, any) != levels::MoveFault::LETTER)
+            letters.push_back(letter);
     }
     return letters;
 }
@@ -646,10 +647,7 @@ void UI::_MutationTapped(Mutation mutation) {
         Play(SOUND_UI_ERROR);
         return;
     }
-    const size_t length = game->GetPlayerDNA()->GetDNA().size();
-    const bool tooShort = ((mutation == Mutation::DEL || mutation == Mutation::SUB) && length == 0) ||
-                          (mutation == Mutation::INV && length < 2);
-    if (tooShort) {
+    if (levels::MaxPosition(mutation, game->GetPlayerDNA()->GetDNA().size()) < 0) {
         Play(SOUND_UI_ERROR);
         return;
     }
@@ -689,8 +687,20 @@ void UI::_ACTGTapped(ACTG letter) {
 
 void UI::_Mutate(ACTG letter) {
     GMGame* game = GMGame::Get();
-    if (!game || !game->GetPlayerDNA()) return;
-    Mutate(game->GetPlayerDNA()->GetDNA(), _mutation, static_cast<uint32_t>(_position), letter);
+    if (!game || !game->GetPlayerDNA() || _position < 0) return;
+    DNA& strand = game->GetPlayerDNA()->GetDNA();
+    const levels::Move move{_mutation, static_cast<uint32_t>(_position), letter};
+    // The same rules as the server's check of a daily solution: a move the screens let through
+    // but the rules refuse is not played.
+    const levels::Budget remaining =
+        levels::Budget::Of(game->GetRemaining(Mutation::INS), game->GetRemaining(Mutation::DEL),
+                           game->GetRemaining(Mutation::SUB), game->GetRemaining(Mutation::INV));
+    if (levels::CheckMove(strand, move, remaining) != levels::MoveFault::NONE) {
+        engine::log("UI: refused the move %s", levels::FormatMove(move).c_str());
+        Play(SOUND_UI_ERROR);
+        return;
+    }
+    Mutate(strand, move.kind, move.pos, move.letter);
     game->AddUsed(_mutation);
 }
 

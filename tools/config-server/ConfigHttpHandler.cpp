@@ -19,13 +19,18 @@ HttpHandler ConfigHttpHandler(ConfigService& service) {
             answer.note = "method not allowed";
             answer.headers = {{"Allow", "GET, HEAD, OPTIONS"}, {"Access-Control-Allow-Origin", "*"}};
         } else {
-            ConfigService::Response response = service.Handle(request.path, http::ParseQuery(request.query));
-            answer.status = response.status;
-            if (response.status == 200) answer.contentType = "application/octet-stream";
-            answer.body.assign(response.body.begin(), response.body.end());
-            answer.note = response.note;
-            answer.headers = {{"Access-Control-Allow-Origin", "*"}};
+            answer = ConfigHttpAnswer(service.Handle(request.path, http::ParseQuery(request.query)));
         }
         done(std::move(answer));
     };
+}
+
+HttpResponse ConfigHttpAnswer(const ConfigService::Response& response) {
+    HttpResponse answer;
+    answer.status = response.status;
+    answer.contentType = response.status == 200 ? "application/octet-stream" : "text/plain";
+    answer.body.assign(response.body.begin(), response.body.end());
+    answer.note = response.note;
+    answer.headers = {{"Access-Control-Allow-Origin", "*"}};
+    return answer;
 }

@@ -3,6 +3,7 @@
 //                       [--turn-file FILE] [--max-seconds N]
 // Listens on loopback unless --listen says otherwise. Port 0 takes a free port; the line
 // "listening on ADDR:PORT" on standard output tells which. A port already in use is an error.
+#include "server/ConnectionBound.h"
 #include "server/http/HttpServer.h"
 #include "tools/config-server/ConfigHttpHandler.h"
 #include "tools/config-server/ConfigService.h"
@@ -12,7 +13,6 @@
 #include "engine/core/Log.h"
 
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,9 +26,6 @@
 namespace {
 
 constexpr const char* DEFAULT_GAME = "qrn";
-// Descriptors kept for the listener, the variants and turn files and the standard streams.
-constexpr rlim_t SPARE_DESCRIPTORS = 24;
-constexpr rlim_t WANTED_DESCRIPTORS = 4096;
 
 struct Options {
     std::string listen = "127.0.0.1";
@@ -72,21 +69,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         }
     }
     return options.port >= 0 && !options.variants.empty() && !options.game.empty();
-}
-
-// As many connections as the descriptor limit allows, raising its soft value when it can.
-size_t ConnectionBound(size_t wanted) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::min<size_t>(wanted, 1000);
-    rlim_t target = std::min<rlim_t>(limit.rlim_max, WANTED_DESCRIPTORS);
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < target) {
-        limit.rlim_cur = target;
-        setrlimit(RLIMIT_NOFILE, &limit);
-        getrlimit(RLIMIT_NOFILE, &limit);
-    }
-    if (limit.rlim_cur == RLIM_INFINITY) return wanted;
-    rlim_t usable = limit.rlim_cur > SPARE_DESCRIPTORS ? limit.rlim_cur - SPARE_DESCRIPTORS : 1;
-    return std::min<size_t>(wanted, static_cast<size_t>(usable));
 }
 
 std::atomic<HttpServer*> g_server{nullptr};
