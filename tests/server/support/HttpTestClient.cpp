@@ -43,6 +43,15 @@ void HttpTestClient::Close() {
 
 bool HttpTestClient::_Connect() {
     _fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!_source.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (inet_pton(AF_INET, _source.c_str(), &local.sin_addr) != 1 ||
+            bind(_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            Close();
+            return false;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(_port));

@@ -19,7 +19,9 @@ using HttpTestHeaders = std::vector<std::pair<std::string, std::string>>;
 // new one (the server may close an idle connection at any time); any other failure is the caller's.
 class HttpTestClient {
   public:
-    explicit HttpTestClient(int port, int timeoutMs = 5000) : _port(port), _timeoutMs(timeoutMs) {}
+    // source: the loopback address to connect from (127.0.0.0/8 has many), or "" for any.
+    explicit HttpTestClient(int port, int timeoutMs = 5000, std::string source = "")
+        : _port(port), _timeoutMs(timeoutMs), _source(std::move(source)) {}
     ~HttpTestClient();
     HttpTestClient(const HttpTestClient&) = delete;
     HttpTestClient& operator=(const HttpTestClient&) = delete;
@@ -41,6 +43,7 @@ class HttpTestClient {
 
     int _port;
     int _timeoutMs;
+    std::string _source;
     int _fd = -1;
     std::string _in;
 };

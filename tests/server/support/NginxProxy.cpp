@@ -118,7 +118,7 @@ std::string NginxProxy::_Configuration(int port, const NginxProxyOptions& option
          << "            proxy_set_header X-Forwarded-For $remote_addr;\n"
          << "            proxy_connect_timeout 1s;\n"
          << "            proxy_read_timeout 10s;\n"
-         << "            proxy_next_upstream error timeout http_502 http_503;\n"
+         << "            proxy_next_upstream error timeout;\n"
          << "        }\n"
          << "    }\n"
          << "}\n";
