@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -43,6 +45,9 @@ TEST_F(NginxProxyTest, PassesRequestsOnWithTheClientAddressAndKeepsTheConnection
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, "upstream=a path=/v1/events body=1000 xff=127.0.0.1");
     EXPECT_EQ(upstreams[0]->Requests(), 2);
+    // The access line is written after the answer has gone.
+    for (int wait = 0; wait < 200 && proxy.AccessLog().find("/v1/events") == std::string::npos; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(proxy.AccessLog().find("/v1/events"), std::string::npos);
 }
 
