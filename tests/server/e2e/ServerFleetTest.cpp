@@ -124,6 +124,8 @@ class Fleet {
     }
     // Calls answered with a final status so far, to time the faults into the middle of the load.
     int Answered() const { return _answered.load(); }
+    // Every try of a creation, the retried ones too.
+    int Creations() const { return _creations.load(); }
     const std::vector<PlayerRecord>& Records() const { return _records; }
     std::map<int, int> RetriedStatuses() {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -133,7 +135,10 @@ class Fleet {
   private:
     HttpTestAnswer _Persist(HttpTestClient& client, const std::string& method, const std::string& target,
                             const HttpTestHeaders& headers, const std::string& body) {
-        HttpTestAnswer answer = Persist(client, method, target, headers, body, [this](int status) {
+        const bool creation = target == "/v1/players";
+        _creations += creation;
+        HttpTestAnswer answer = Persist(client, method, target, headers, body, [this, creation](int status) {
+            _creations += creation;
             std::lock_guard<std::mutex> lock(_mutex);
             ++_retried[status];
         });
@@ -234,6 +239,7 @@ class Fleet {
     std::vector<std::string> _solution;
     std::vector<PlayerRecord> _records;
     std::atomic<int> _answered{0};
+    std::atomic<int> _creations{0};
     std::mutex _mutex;
     std::map<int, int> _retried; // status (0: no answer) -> times
 };
@@ -319,7 +325,7 @@ TEST(ServerFleet, TwoServersBehindNginxKeepEveryAnsweredWriteThroughAKillAndADat
         events[row.Text(0)] = row.Integer(1);
 
     // A retried creation whose answer was lost may leave a player nobody holds; never a second row.
-    EXPECT_LE(players.size(), static_cast<size_t>(PLAYERS) + fleet.RetriedStatuses()[0] + 10);
+    EXPECT_LE(players.size(), static_cast<size_t>(fleet.Creations()));
     std::set<std::string> ids;
     for (size_t i = 0; i < fleet.Records().size(); ++i) {
         const PlayerRecord& me = fleet.Records()[i];
