@@ -59,7 +59,7 @@ class Server {
         char pattern[] = "/tmp/quarn-bench-server-XXXXXX";
         _dir = mkdtemp(pattern);
         _port = FreeLoopbackPort();
-        std::vector<std::string> args = {QUARN_SERVER_BINARY, "--listen",
+        std::vector<std::string> args = {QUARN_SERVER_PATH, "--listen",
                                          "127.0.0.1:" + std::to_string(_port), "--date", DAY};
         for (std::string& arg : store)
             args.push_back(arg == "DIR" ? _dir : arg);
@@ -183,7 +183,7 @@ void RunMix(benchmark::State& state, const std::vector<std::string>& store) {
 void BM_ServerMixSqlite(benchmark::State& state) {
     RunMix(state, {"--data", "DIR", "--store-threads", std::to_string(state.range(0))});
 }
-BENCHMARK(BM_ServerMixSqlite)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServerMixSqlite)->Arg(4)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ServerMixPostgresql(benchmark::State& state) {
     PgCluster& cluster = PgCluster::Shared();
@@ -223,6 +223,10 @@ void BM_ServerMillionBoardPostgresql(benchmark::State& state) {
                    std::to_string(day) +
                    ", 'bench-' || n, 20000 + (n::bigint * 7919) % 3600000 / 10 * 10, '[]', 0 " +
                    "FROM generate_series(1, " + std::to_string(BOARD_SIZE) + ") AS n");
+        // The board's per-second counts, as the server keeps them with each result.
+        sql.Script(
+            "INSERT INTO daily_buckets (day, bucket, players) SELECT day, best_ms / 1000, count(*) FROM "
+            "daily_results GROUP BY day, best_ms / 1000");
         sql.Script("VACUUM ANALYZE");
         return database;
     }();

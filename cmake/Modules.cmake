@@ -24,8 +24,12 @@ function(quarn_test_main_library)
     endif()
 endfunction()
 
-# quarn_test(NAME DIR DEPS...): one GoogleTest binary of every test source in DIR.
+# quarn_test(NAME DIR DEPS... [WHOLE]): one GoogleTest binary of every test source in DIR. Its tests
+# are separate ctest tests, unless WHOLE makes the binary one: for binaries that start a service
+# (a PostgreSQL cluster) once for all their tests.
 function(quarn_test name dir)
+    cmake_parse_arguments(PARSE_ARGV 2 QUARN_TEST "WHOLE" "" "")
+    set(ARGN ${QUARN_TEST_UNPARSED_ARGUMENTS})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
     if(NOT sources)
         return()
@@ -36,6 +40,12 @@ function(quarn_test name dir)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARGN} quarn_test_main GTest::gtest GTest::gmock)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(QUARN_TEST_WHOLE)
+        add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+        set_tests_properties(${name} PROPERTIES LABELS ${name} ENVIRONMENT "QUARN_DATA_DIR=${QUARN_DATA_DIR}"
+            ENVIRONMENT_MODIFICATION "QUARN_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
+        return()
+    endif()
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
         # One variable per property: a list value would be split into separate arguments here.
         PROPERTIES LABELS ${name} ENVIRONMENT "QUARN_DATA_DIR=${QUARN_DATA_DIR}"

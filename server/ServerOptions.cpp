@@ -33,9 +33,14 @@ Game data:
   --date YYYY-MM-DD        the day the server takes as today, for tests (also QUARN_DATE)
 
 Store work:
-  --store-threads N        worker threads, one database session each (default 4)
+  --store-threads N        worker threads, one database session each (default 8)
   --store-queue N          store calls waiting at most; past it the answer is 503 (default 256)
   --statement-timeout MS   PostgreSQL's statement timeout (default 5000)
+
+Moving the store:
+  --copy-to URI            copy everything of the store (--data or --store) into the empty store
+                           URI (postgresql://... or sqlite:PATH), then exit; the server is stopped
+                           meanwhile
 
   --max-seconds N          stop after N seconds (tests)
   --help                   this text
@@ -84,6 +89,8 @@ bool ServerOptions::Parse(int argc, char** argv, ServerOptions& options, std::st
             if (options.listenAddress.size() > 2 && options.listenAddress.front() == '[')
                 options.listenAddress = options.listenAddress.substr(1, options.listenAddress.size() - 2);
             options.listenPort = static_cast<int>(number);
+        } else if (name == "--copy-to") {
+            options.copyTo = value;
         } else if (name == "--web") {
             options.web = value;
         } else if (name == "--variants") {

@@ -19,11 +19,12 @@ struct ServerOptions {
     std::optional<std::string> date; // --date YYYY-MM-DD (or QUARN_DATE)
     std::vector<std::string> trustedProxies;
     int threads = 2;
-    int storeThreads = 4;
+    int storeThreads = 8;
     size_t storeQueue = 256;
     int statementTimeoutMs = 5000;
     size_t maxConnections = 1000;
     int maxSeconds = 0;
+    std::string copyTo; // --copy-to URI: copy the store into that empty one, then exit
     bool help = false;
 
     // Fills the options from argv; false with `error` set for a bad command line.

@@ -33,19 +33,38 @@ int64_t RealNowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-StorePool::Factory StoreFactory(const ServerOptions& options) {
-    if (!options.data.empty()) {
-        const std::string path = (std::filesystem::path(options.data) / SqliteStore::FILE_NAME).string();
-        return [path] { return std::make_unique<SqliteStore>(path); };
-    }
+// A store by its URI: sqlite:PATH, else PostgreSQL's.
+StorePool::Factory StoreAt(const std::string& uri, int statementTimeoutMs) {
     static const std::string SQLITE = "sqlite:";
-    if (options.store.compare(0, SQLITE.size(), SQLITE) == 0) {
-        const std::string path = options.store.substr(SQLITE.size());
+    if (uri.compare(0, SQLITE.size(), SQLITE) == 0) {
+        const std::string path = uri.substr(SQLITE.size());
         return [path] { return std::make_unique<SqliteStore>(path); };
     }
-    return [uri = options.store, timeout = options.statementTimeoutMs] {
-        return std::make_unique<PgStore>(uri, timeout);
-    };
+    return [uri, statementTimeoutMs] { return std::make_unique<PgStore>(uri, statementTimeoutMs); };
+}
+
+StorePool::Factory StoreFactory(const ServerOptions& options) {
+    if (!options.data.empty())
+        return StoreAt("sqlite:" + (std::filesystem::path(options.data) / SqliteStore::FILE_NAME).string(),
+                       options.statementTimeoutMs);
+    return StoreAt(options.store, options.statementTimeoutMs);
+}
+
+int CopyTo(const ServerOptions& options) {
+    try {
+        std::unique_ptr<Store> from = StoreFactory(options)();
+        // A copy is one long read and write: no statement timeout.
+        std::unique_ptr<Store> to = StoreAt(options.copyTo, 0)();
+        const int64_t rows = CopyStore(*from, *to);
+        std::printf("copied %lld rows from the %s store to the %s store\n", static_cast<long long>(rows),
+                    from->Kind(), to->Kind());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr,
+                     "quarn-server: the copy failed (%s); the target is left as the failed batch found it\n",
+                     e.what());
+        return 1;
+    }
 }
 
 // A request's body bound from its head: a cloud slot and an events batch are larger than the rest.
@@ -75,6 +94,7 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &stop, nullptr);
     sigaction(SIGINT, &stop, nullptr);
 
+    if (!options.copyTo.empty()) return CopyTo(options);
     if (!options.data.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.data, ec);

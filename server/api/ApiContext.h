@@ -24,11 +24,13 @@ struct ApiLimits {
     size_t maxEventsBytes = 64 * 1024;
     size_t maxEvents = 100;
     int64_t linkCodeMs = 10 * 60 * 1000;
-    // Many players can share one address (a carrier's NAT, a school): its bucket is wide.
-    double addressPerSecond = 100, addressBurst = 1000;
+    // Many players can share one address (a carrier's NAT, a school): its bucket is wide, and
+    // each player's own is the narrow one.
+    double addressPerSecond = 500, addressBurst = 5000;
     double tokenPerSecond = 5, tokenBurst = 60;
-    // New players and link claims per address: cheap to ask, so they are counted apart.
-    double createPerSecond = 1, createBurst = 60;
+    // New players and link claims per address: cheap to ask, so they are counted apart. A class
+    // or a café installing the game at once fits in the burst.
+    double createPerSecond = 5, createBurst = 500;
     double claimPerSecond = 1.0 / 60, claimBurst = 10;
 };
 

@@ -11,11 +11,15 @@ bool SafeInHead(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-bool SetByServer(std::string name) {
+std::string Lower(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return name == "content-length" || name == "connection" || name == "transfer-encoding" ||
-           name == "content-type";
+    return name;
+}
+
+bool SetByServer(const std::string& name) {
+    const std::string lower = Lower(name);
+    return lower == "content-length" || lower == "connection" || lower == "transfer-encoding";
 }
 
 } // namespace
@@ -70,8 +74,11 @@ std::string AnswerText(const HttpResponse& response, bool headOnly, bool close) 
     // These answers have no body, and say nothing of one.
     const bool bodiless = response.status == 204 || response.status == 304 || response.status < 200;
     std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
+    // A Content-Type among the headers stands for the field.
+    const bool typed = std::any_of(response.headers.begin(), response.headers.end(),
+                                   [](const auto& header) { return Lower(header.first) == "content-type"; });
     if (!bodiless) {
-        if (!response.contentType.empty() && SafeInHead(response.contentType))
+        if (!typed && !response.contentType.empty() && SafeInHead(response.contentType))
             out += "Content-Type: " + response.contentType + "\r\n";
         out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     }

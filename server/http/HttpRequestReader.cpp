@@ -78,6 +78,7 @@ HttpRequest HttpRequestReader::Take() {
     _keepAlive = true;
     _expectsContinue = false;
     _headDone = false;
+    _headBytes = 0;
     _bodyLimited = false;
     _started = !_buffer.empty();
     _step = Step::MORE;
@@ -106,10 +107,14 @@ HttpRequestReader::Step HttpRequestReader::_Advance() {
     while (!parser.is_done()) {
         if (_buffer.empty()) return _step = Step::MORE;
         boost::beast::error_code error;
+        const bool inHead = !parser.is_header_done();
         size_t used = parser.put(boost::asio::buffer(_buffer.data(), _buffer.size()), error);
         _buffer.erase(0, used);
+        // The parser bounds the request line and the fields each on their own: the bound here is
+        // the whole head's, however its bytes arrive.
+        if (inHead) _headBytes += used;
         if (error == beasthttp::error::need_more) {
-            if (!parser.is_header_done() && _buffer.size() > _maxHeadBytes)
+            if (!parser.is_header_done() && _headBytes + _buffer.size() > _maxHeadBytes)
                 return _Fail(431, "head too large");
             return _step = Step::MORE;
         }
@@ -117,6 +122,7 @@ HttpRequestReader::Step HttpRequestReader::_Advance() {
         if (error == beasthttp::error::body_limit) return _Fail(413, "body too large");
         if (error) return _Fail(400, error.message());
         if (parser.is_header_done() && !_headDone) {
+            if (_headBytes > _maxHeadBytes) return _Fail(431, "head too large");
             _headDone = true;
             if (!_ReadHead()) return _step;
             return _step = Step::HEAD;

@@ -61,6 +61,7 @@ class HttpRequestReader {
     Step _step = Step::MORE;
     bool _started = false;
     bool _headDone = false;
+    size_t _headBytes = 0; // of the current request's head, taken by the parser so far
     bool _bodyLimited = false;
     HttpRequest _request;
     std::string _target;

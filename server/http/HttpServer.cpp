@@ -43,8 +43,6 @@ constexpr size_t REFUSING_ROOM = 64;
 constexpr auto SWEEP_PERIOD = std::chrono::milliseconds(250);
 // Connections closed for time or room are summed up in the log at most this often.
 constexpr auto DROP_REPORT_PERIOD = std::chrono::seconds(10);
-// Once stopping, answers under way get this long to go out.
-constexpr auto STOP_GRACE = std::chrono::seconds(2);
 constexpr size_t READ_CHUNK = 16384;
 
 Clock::duration Seconds(double seconds) {
@@ -551,7 +549,7 @@ void HttpServer::Core::Shutdown() {
     }
     for (auto& connection : open)
         net::post(connection->Executor(), [connection] { connection->StopSoon(); });
-    Drain(Clock::now() + STOP_GRACE);
+    Drain(Clock::now() + Seconds(options.limits.stopSeconds));
 }
 
 void HttpServer::Core::Drain(Clock::time_point until) {

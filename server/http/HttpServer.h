@@ -29,6 +29,7 @@ struct HttpLimits {
     // maxBodyBytes for every request.
     std::function<size_t(const HttpRequest& head)> bodyLimit;
     int retryAfterSeconds = 1; // what a 503 for want of room tells the client
+    double stopSeconds = 2;    // once stopping, for answers under way to go out
 };
 
 struct HttpServerOptions {
@@ -54,12 +55,15 @@ struct HttpLogEntry {
     // "ADDR METHOD TARGET -> STATUS NOTE", control characters escaped, the target cut at 200 bytes.
     std::string Line() const;
 };
+// Called from the serving threads, one call at a time.
 using HttpLog = std::function<void(const HttpLogEntry&)>;
 
 // HTTP/1.1 over TCP: keep-alive, pipelining (answered in order, one request per connection per
 // turn so no client starves the others), chunked bodies, HEAD, `Expect: 100-continue`, and the
 // 400, 413, 431 and 503 answers of its own. Requests reach the handler as plain HttpRequest
-// values; its answer may come from any thread.
+// values; its answer may come from any thread, and a handler that throws is answered 500. No
+// deadline runs while the handler has a request: it must answer (the store answers 503 itself
+// when its queue is full).
 class HttpServer {
   public:
     HttpServer(HttpHandler handler, HttpServerOptions options, HttpLog log = {});

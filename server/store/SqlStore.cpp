@@ -64,6 +64,36 @@ StoreSave SaveFrom(const SqlRow& row) {
     return save;
 }
 
+// The columns of each table as a copy moves them; the blob columns travel as bytes. The events'
+// own ids are left to the target, in the same order.
+struct TableColumns {
+    const char* name;
+    const char* columns;
+    const char* order;
+    int blobColumn; // -1: none
+};
+constexpr TableColumns TABLE_COLUMNS[] = {
+    {"players", "id, name, variant, created_ms, seen_ms", "id", -1},
+    {"devices", "token_hash, player, kind, created_ms, revoked", "token_hash", -1},
+    {"link_codes", "code_hash, player, expires_ms", "code_hash", -1},
+    {"saves", "player, slot, version, play_time, progress, description, modified_ms, sha256, bytes",
+     "player, slot", 8},
+    {"save_history", "player, slot, version, play_time, progress, description, modified_ms, sha256, bytes",
+     "player, slot, version", 8},
+    {"daily_results", "day, player, best_ms, moves, submitted_ms", "day, player", -1},
+    {"daily_buckets", "day, bucket, players", "day, bucket", -1},
+    {"streaks", "player, current_run, best_run, last_day", "player", -1},
+    {"achievements", "player, id, steps, unlocked_ms", "player, id", -1},
+    {"events", "received_ms, client_ms, player, session, build, name, params, user_properties", "id", -1},
+    {"counters", "name, value", "name", -1},
+};
+
+const TableColumns& Columns(const std::string& table) {
+    for (const TableColumns& known : TABLE_COLUMNS)
+        if (table == known.name) return known;
+    throw SqlError("no table " + table);
+}
+
 const char* const SAVE_COLUMNS = "version, play_time, progress, description, modified_ms, sha256, bytes";
 
 } // namespace
@@ -74,6 +104,13 @@ SqlStore::SqlStore(std::unique_ptr<SqlConnection> connection, const std::string&
     // downwards and its player upwards, which a row value cannot say.
     _daily = MakeBoard("daily_results", "d.best_ms", "d.day = $1", true, "(d.best_ms, d.player) < ($2, $3)",
                        "(d.best_ms, d.player) >= ($2, $3)");
+    _daily.bucketed = true;
+    _daily.total = "SELECT coalesce(sum(players), 0) FROM daily_buckets WHERE day = $1";
+    const std::string earlier =
+        "SELECT coalesce((SELECT sum(players) FROM daily_buckets WHERE day = $1 AND bucket < $2), "
+        "0) + (SELECT count(*) FROM daily_results WHERE day = $1 AND best_ms >= $3 AND ";
+    _daily.better = earlier + "best_ms < $4)";
+    _daily.ahead = earlier + "(best_ms, player) < ($4, $5))";
     _streak = MakeBoard("streaks", "d.best_run", "d.best_run >= $1", false,
                         "(d.best_run > $2 OR (d.best_run = $2 AND d.player < $3))",
                         "(d.best_run < $2 OR (d.best_run = $2 AND d.player >= $3))");
@@ -173,10 +210,16 @@ void SqlStore::SetVariantOnce(const std::string& player, int32_t variant) {
 
 void SqlStore::DeletePlayer(const std::string& player) {
     static const char* const STATEMENTS[] = {
-        "DELETE FROM devices WHERE player = $1",       "DELETE FROM link_codes WHERE player = $1",
-        "DELETE FROM saves WHERE player = $1",         "DELETE FROM save_history WHERE player = $1",
-        "DELETE FROM daily_results WHERE player = $1", "DELETE FROM streaks WHERE player = $1",
-        "DELETE FROM achievements WHERE player = $1",  "DELETE FROM events WHERE player = $1",
+        "DELETE FROM devices WHERE player = $1",
+        "DELETE FROM link_codes WHERE player = $1",
+        "DELETE FROM saves WHERE player = $1",
+        "DELETE FROM save_history WHERE player = $1",
+        "UPDATE daily_buckets SET players = players - 1 WHERE EXISTS (SELECT 1 FROM daily_results r "
+        "WHERE r.player = $1 AND r.day = daily_buckets.day AND r.best_ms / 1000 = daily_buckets.bucket)",
+        "DELETE FROM daily_results WHERE player = $1",
+        "DELETE FROM streaks WHERE player = $1",
+        "DELETE FROM achievements WHERE player = $1",
+        "DELETE FROM events WHERE player = $1",
         "DELETE FROM players WHERE id = $1",
     };
     Transaction tx(*_sql);
@@ -273,12 +316,29 @@ StoreDailyOutcome SqlStore::SubmitDaily(int64_t day, const std::string& player, 
           "ON CONFLICT (day, player) DO NOTHING",
           {day, player, timeMs, moves, nowMs});
     const bool first = _sql->Changes() == 1;
-    outcome.improved = first;
-    if (!first) {
-        _Exec("UPDATE daily_results SET best_ms = $3, moves = $4, submitted_ms = $5 "
-              "WHERE day = $1 AND player = $2 AND best_ms > $3",
-              {day, player, timeMs, moves, nowMs});
-        outcome.improved = _sql->Changes() == 1;
+    if (first) {
+        outcome.improved = true;
+        _Bucket(day, timeMs, 1);
+    } else {
+        // Compare and set, so the bucket left is the one the time was in, even against a
+        // concurrent submit of the same player.
+        for (;;) {
+            const int64_t old =
+                _Exec("SELECT best_ms FROM daily_results WHERE day = $1 AND player = $2", {day, player})
+                    .at(0)
+                    .Integer(0);
+            if (old <= timeMs) break;
+            _Exec("UPDATE daily_results SET best_ms = $3, moves = $4, submitted_ms = $5 "
+                  "WHERE day = $1 AND player = $2 AND best_ms = $6",
+                  {day, player, timeMs, moves, nowMs, old});
+            if (_sql->Changes() == 1) {
+                outcome.improved = true;
+                // Lower bucket first: every transaction takes bucket rows in one order.
+                _Bucket(day, timeMs, 1);
+                _Bucket(day, old, -1);
+                break;
+            }
+        }
     }
     if (first) {
         _Exec("INSERT INTO streaks (player, current_run, best_run, last_day) VALUES ($1, 1, 1, $2) "
@@ -299,7 +359,7 @@ StoreDailyOutcome SqlStore::SubmitDaily(int64_t day, const std::string& player, 
         outcome.streak = static_cast<int32_t>(streak[0].Integer(0));
         outcome.bestStreak = static_cast<int32_t>(streak[0].Integer(1));
     }
-    outcome.rank = 1 + _Exec(_daily.better, {day, outcome.bestMs}).at(0).Integer(0);
+    outcome.rank = 1 + _Better(_daily, day, outcome.bestMs);
     outcome.of = DailyTotal(day);
     return outcome;
 }
@@ -359,7 +419,7 @@ std::vector<StoreBoardRow> SqlStore::_Ranked(const Board& board, int64_t scope, 
     for (const SqlRow& row : rows) {
         StoreBoardRow out = BoardRow(row);
         if (ranked.empty())
-            out.rank = 1 + _Exec(board.better, {scope, out.score}).at(0).Integer(0);
+            out.rank = 1 + _Better(board, scope, out.score);
         else
             out.rank = out.score == ranked.back().score
                            ? ranked.back().rank
@@ -388,7 +448,7 @@ std::vector<StoreBoardRow> SqlStore::_Around(const Board& board, int64_t scope, 
     SqlRows window(before.begin(), before.begin() + takeBefore); // nearest first
     std::reverse(window.begin(), window.end());
     window.insert(window.end(), after.begin(), after.begin() + takeAfter);
-    const int64_t ownPosition = _Exec(board.ahead, {scope, own->score, player}).at(0).Integer(0);
+    const int64_t ownPosition = _Ahead(board, scope, own->score, player);
     return _Ranked(board, scope, std::move(window), ownPosition - takeBefore);
 }
 
@@ -396,8 +456,26 @@ std::optional<StoreBoardRow> SqlStore::_Own(const Board& board, int64_t scope, c
     SqlRows rows = _Exec(board.own, {scope, player});
     if (rows.empty()) return std::nullopt;
     StoreBoardRow row = BoardRow(rows[0]);
-    row.rank = 1 + _Exec(board.better, {scope, row.score}).at(0).Integer(0);
+    row.rank = 1 + _Better(board, scope, row.score);
     return row;
+}
+
+int64_t SqlStore::_Better(const Board& board, int64_t scope, int64_t score) {
+    if (!board.bucketed) return _Exec(board.better, {scope, score}).at(0).Integer(0);
+    const int64_t bucket = score / BUCKET_MS;
+    return _Exec(board.better, {scope, bucket, bucket * BUCKET_MS, score}).at(0).Integer(0);
+}
+
+int64_t SqlStore::_Ahead(const Board& board, int64_t scope, int64_t score, const std::string& player) {
+    if (!board.bucketed) return _Exec(board.ahead, {scope, score, player}).at(0).Integer(0);
+    const int64_t bucket = score / BUCKET_MS;
+    return _Exec(board.ahead, {scope, bucket, bucket * BUCKET_MS, score, player}).at(0).Integer(0);
+}
+
+void SqlStore::_Bucket(int64_t day, int64_t timeMs, int64_t change) {
+    _Exec("INSERT INTO daily_buckets (day, bucket, players) VALUES ($1, $2, $3) "
+          "ON CONFLICT (day, bucket) DO UPDATE SET players = daily_buckets.players + $3",
+          {day, timeMs / BUCKET_MS, change});
 }
 
 std::vector<StoreAchievement> SqlStore::Achievements(const std::string& player) {
@@ -448,4 +526,31 @@ void SqlStore::AddEvents(const std::vector<StoreEvent>& events) {
 
 int64_t SqlStore::EventCount() {
     return _Exec("SELECT count(*) FROM events", {}).at(0).Integer(0);
+}
+
+void SqlStore::ExportRows(const std::string& table, const std::function<void(const Row&)>& row) {
+    const TableColumns& known = Columns(table);
+    // Text on both engines: JSON columns leave PostgreSQL as their text, numbers as decimals.
+    for (const SqlRow& source : _Exec(
+             std::string("SELECT ") + known.columns + " FROM " + known.name + " ORDER BY " + known.order, {}))
+        row(source.cells);
+}
+
+void SqlStore::ImportRows(const std::string& table, const std::vector<Row>& rows) {
+    const TableColumns& known = Columns(table);
+    std::string placeholders;
+    const size_t columns = rows.empty() ? 0 : rows[0].size();
+    for (size_t i = 1; i <= columns; ++i)
+        placeholders += (i > 1 ? ", $" : "$") + std::to_string(i);
+    const std::string sql =
+        std::string("INSERT INTO ") + known.name + " (" + known.columns + ") VALUES (" + placeholders + ")";
+    Transaction tx(*_sql);
+    for (const Row& row : rows) {
+        std::vector<SqlParam> params;
+        for (size_t i = 0; i < row.size(); ++i)
+            params.push_back(static_cast<int>(i) == known.blobColumn ? SqlParam::Blob(row[i])
+                                                                     : SqlParam(row[i]));
+        _Exec(sql, params);
+    }
+    tx.Commit();
 }

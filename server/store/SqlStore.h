@@ -58,10 +58,17 @@ class SqlStore : public Store {
     void AddEvents(const std::vector<StoreEvent>& events) override;
     int64_t EventCount() override;
 
+    void ExportRows(const std::string& table, const std::function<void(const Row&)>& row) override;
+    void ImportRows(const std::string& table, const std::vector<Row>& rows) override;
+
     // The queries of one leaderboard; its scope parameter ($1) is the day, or the least streak.
+    // A bucketed board counts by its buckets: better and ahead take (scope, bucket, bucket start,
+    // score[, player]).
     struct Board {
         std::string total, rows, better, ahead, own, before, after;
+        bool bucketed = false;
     };
+    static constexpr int64_t BUCKET_MS = 1000;
 
   private:
     void _Migrate(const std::string& schema);
@@ -74,6 +81,9 @@ class SqlStore : public Store {
     std::vector<StoreBoardRow> _Around(const Board& board, int64_t scope, const std::string& player,
                                        int32_t count);
     std::optional<StoreBoardRow> _Own(const Board& board, int64_t scope, const std::string& player);
+    int64_t _Better(const Board& board, int64_t scope, int64_t score);
+    int64_t _Ahead(const Board& board, int64_t scope, int64_t score, const std::string& player);
+    void _Bucket(int64_t day, int64_t timeMs, int64_t change);
     void _RecountStreak(const std::string& player);
 
     std::unique_ptr<SqlConnection> _sql;

@@ -2,7 +2,22 @@
 
 #include <sqlite3.h>
 
-SqliteConnection::SqliteConnection(const std::string& path) {
+namespace {
+// One writers' mutex per database file (or memory database name) of the process.
+std::shared_ptr<std::mutex> WritersOf(const std::string& path) {
+    static std::mutex registry;
+    static std::map<std::string, std::weak_ptr<std::mutex>> mutexes;
+    std::lock_guard<std::mutex> lock(registry);
+    std::shared_ptr<std::mutex> found = mutexes[path].lock();
+    if (!found) {
+        found = std::make_shared<std::mutex>();
+        mutexes[path] = found;
+    }
+    return found;
+}
+} // namespace
+
+SqliteConnection::SqliteConnection(const std::string& path) : _writers(WritersOf(path)) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     if (sqlite3_open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
         std::string error = _db ? sqlite3_errmsg(_db) : "out of memory";
@@ -62,6 +77,10 @@ SqlRows SqliteConnection::Exec(const std::string& sql, const std::vector<SqlPara
         }
         if (result != SQLITE_OK) _Fail("cannot bind " + name);
     }
+    // A write outside a transaction of ours takes its turn for the statement's length.
+    std::unique_lock<std::mutex> turn;
+    if (!_writing.owns_lock() && !sqlite3_stmt_readonly(statement))
+        turn = std::unique_lock<std::mutex>(*_writers);
     SqlRows rows;
     const int columns = sqlite3_column_count(statement);
     for (;;) {
@@ -96,15 +115,24 @@ SqlRows SqliteConnection::Exec(const std::string& sql, const std::vector<SqlPara
 }
 
 void SqliteConnection::Begin() {
+    std::unique_lock<std::mutex> turn(*_writers);
     Script("BEGIN IMMEDIATE");
+    _writing = std::move(turn);
 }
 
 void SqliteConnection::Commit() {
-    Script("COMMIT");
+    try {
+        Script("COMMIT");
+    } catch (const SqlError&) {
+        Rollback();
+        throw;
+    }
+    if (_writing.owns_lock()) _writing.unlock();
 }
 
 void SqliteConnection::Rollback() noexcept {
     if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (_writing.owns_lock()) _writing.unlock();
 }
 
 void SqliteConnection::Script(const std::string& sql) {

@@ -3,6 +3,8 @@
 #include "server/store/SqlConnection.h"
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 struct sqlite3;
@@ -35,6 +37,11 @@ class SqliteConnection : public SqlConnection {
     [[noreturn]] void _Fail(const std::string& what) const;
     sqlite3_stmt* _Prepared(const std::string& sql);
 
+    // Writers of one file in this process take turns on a mutex: SQLite's own busy wait sleeps in
+    // steps of up to 100 ms, which a queue of writers turns into long waits. The busy timeout is
+    // left for other processes.
+    std::shared_ptr<std::mutex> _writers;
+    std::unique_lock<std::mutex> _writing;
     sqlite3* _db = nullptr;
     std::map<std::string, sqlite3_stmt*> _statements;
     int64_t _changes = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,4 +126,16 @@ class Store {
 
     virtual void AddEvents(const std::vector<StoreEvent>& events) = 0;
     virtual int64_t EventCount() = 0;
+
+    // Whole tables, for moving a store to another engine (CopyStore). Rows are the table's
+    // columns as text (a blob as its bytes), in a fixed order; an import adds them in one
+    // transaction to a table that must not hold them yet.
+    using Row = std::vector<std::string>;
+    static const std::vector<std::string>& Tables();
+    virtual void ExportRows(const std::string& table, const std::function<void(const Row&)>& row) = 0;
+    virtual void ImportRows(const std::string& table, const std::vector<Row>& rows) = 0;
 };
+
+// Copies everything of one store into an empty other (quarn-server --copy-to), a table at a time
+// in batches; answers the rows copied.
+int64_t CopyStore(Store& from, Store& to);

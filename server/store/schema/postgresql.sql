@@ -89,3 +89,15 @@ CREATE TABLE events (
 );
 CREATE INDEX events_name ON events (name, received_ms);
 CREATE INDEX events_player ON events (player);
+
+-- version 2
+-- A day's board counts its players by whole second of their best time, so a rank adds up a few
+-- thousand buckets and counts the results of one second, instead of counting every faster result.
+CREATE TABLE daily_buckets (
+    day BIGINT NOT NULL,
+    bucket BIGINT NOT NULL,
+    players BIGINT NOT NULL,
+    PRIMARY KEY (day, bucket)
+);
+INSERT INTO daily_buckets (day, bucket, players)
+    SELECT day, best_ms / 1000, count(*) FROM daily_results GROUP BY day, best_ms / 1000;

@@ -1,5 +1,7 @@
 #include "tests/server/api/ApiHarness.h"
 
+#include "server/store/SchemaText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,7 +12,7 @@ TEST(Routes, HealthSaysTheStoreAndItsSchema) {
     ASSERT_EQ(health.status, 200);
     Json::Value body = ApiHarness::Parse(health);
     EXPECT_EQ(body["store"].asString(), "sqlite");
-    EXPECT_EQ(body["schema"].asInt(), 1);
+    EXPECT_EQ(body["schema"].asInt(), static_cast<int>(SqlStore::Versions(SQLITE_SCHEMA).size()));
     EXPECT_EQ(ApiHarness::Header(health, "Access-Control-Allow-Origin"), "*");
 }
 

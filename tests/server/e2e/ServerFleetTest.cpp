@@ -45,7 +45,7 @@ class ServerProcess {
         : _uri(std::move(uri)), _variants(std::move(variants)), _log(std::move(log)),
           _port(FreeLoopbackPort()) {}
     bool Start() {
-        return _process.Start({QUARN_SERVER_BINARY, "--store", _uri, "--listen",
+        return _process.Start({QUARN_SERVER_PATH, "--store", _uri, "--listen",
                                "127.0.0.1:" + std::to_string(_port), "--trusted-proxy", "127.0.0.1", "--date",
                                DAY, "--variants", _variants, "--store-threads", "4"},
                               _log) &&

@@ -132,6 +132,10 @@ TEST(HttpRequestReader, RefusesWhatIsNotARequestWithItsStatus) {
         // Too large a head, complete or not.
         {"GET / HTTP/1.1\r\nHost: a\r\nX: " + big + "\r\n\r\n", 431},
         {"GET /" + big, 431},
+        // The line and the fields each under the bound, together over it.
+        {"GET /" + std::string(5000, 'a') + " HTTP/1.1\r\nHost: a\r\nX: " + std::string(5000, 'b') +
+             "\r\n\r\n",
+         431},
         // Too large a body, announced or chunked.
         {"POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 65\r\n\r\n", 413},
         {"POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n41\r\n" + std::string(65, 'x'),

@@ -379,3 +379,98 @@ TEST(HttpServerStop, StopsFromAnotherThreadOrBeforeItRuns) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HttpServerStop, AnAnswerAfterTheServerEndedIsDroppedSafely) {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    HttpDone late;
+    HttpServerOptions options;
+    options.limits.stopSeconds = 0.2;
+    auto server = std::make_unique<HttpServer>(
+        [&](const HttpRequest&, HttpDone done) {
+            std::lock_guard lock(mutex);
+            late = std::move(done);
+            arrived.notify_all();
+        },
+        options);
+    std::string error;
+    ASSERT_TRUE(server->Listen("127.0.0.1", 0, error)) << error;
+    std::thread runner([&] { server->Run(); });
+    int fd = raw::Connect(server->Port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(raw::Send(fd, "GET /slow-store HTTP/1.1\r\nHost: a\r\n\r\n"));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(5), [&] { return bool(late); }));
+    }
+    // The store is still working when the server stops and goes away.
+    server->Stop();
+    runner.join();
+    EXPECT_TRUE(ClosedWithin(fd, 1));
+    server.reset();
+    HttpResponse response;
+    late(response);
+    late(response); // a second answer is ignored too
+    late = nullptr;
+    close(fd);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HttpServerWrite, AClientThatDoesNotTakeItsAnswerIsCutAtTheWriteDeadline) {
+    HttpServerOptions options;
+    options.limits.writeSeconds = 0.3;
+    std::mutex mutex;
+    std::vector<HttpLogEntry> log;
+    std::atomic<bool> asked{false};
+    HttpServer server(
+        [&](const HttpRequest&, HttpDone done) {
+            asked = true;
+            HttpResponse response;
+            response.body.assign(64 << 20, 'x'); // far more than the sockets' buffers hold
+            done(std::move(response));
+        },
+        options,
+        [&](const HttpLogEntry& entry) {
+            std::lock_guard lock(mutex);
+            log.push_back(entry);
+        });
+    std::string error;
+    ASSERT_TRUE(server.Listen("127.0.0.1", 0, error)) << error;
+    std::thread runner([&] { server.Run(); });
+    struct Joined {
+        HttpServer& server;
+        std::thread& runner;
+        ~Joined() {
+            server.Stop();
+            if (runner.joinable()) runner.join();
+        }
+    } joined{server, runner};
+    int fd = raw::Connect(server.Port());
+    ASSERT_GE(fd, 0);
+    int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ASSERT_TRUE(raw::Send(fd, "GET /huge HTTP/1.1\r\nHost: a\r\n\r\n"));
+    for (int i = 0; i < 500 && !asked; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(asked);
+    const Clock::time_point start = Clock::now();
+    while (server.OpenConnections() > 0 && Clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double cut = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_LT(cut, 2.0);
+    server.Stop();
+    runner.join();
+    close(fd);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_FALSE(log[0].delivered);
+    EXPECT_NE(log[0].Line().find("(not delivered: the client did not take it in time)"), std::string::npos)
+        << log[0].Line();
+}
+
+} // namespace

@@ -34,6 +34,13 @@ TEST(HttpAnswerText, LeavesOutHeaderLinesThatWouldBreakTheHead) {
     EXPECT_EQ(text, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nX-Fine: yes\r\nConnection: keep-alive\r\n\r\n");
 }
 
+TEST(HttpAnswerText, AContentTypeAmongTheHeadersStandsForTheField) {
+    HttpResponse response;
+    response.headers = {{"content-type", "text/csv"}};
+    EXPECT_EQ(http::AnswerText(response, false, true),
+              "HTTP/1.1 200 OK\r\nContent-Length: 0\r\ncontent-type: text/csv\r\nConnection: close\r\n\r\n");
+}
+
 TEST(HttpClientAddress, BelievesForwardedForOnlyFromTrustedProxies) {
     struct Case {
         std::string peer;

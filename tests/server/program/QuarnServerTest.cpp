@@ -74,7 +74,7 @@ TEST(QuarnServer, HelpNamesEveryOption) {
     const std::string text = Slurp(dir.File("help.out"));
     for (const char* option : {"--data", "--store", "--listen", "--web", "--variants", "--game",
                                "--achievements", "--date", "--trusted-proxy", "--threads", "--store-threads",
-                               "--store-queue", "--statement-timeout", "--max-connections", "--max-seconds"})
+                               "--store-queue", "--statement-timeout", "--max-connections", "--max-seconds", "--copy-to"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
     ServerProcess wrong(dir, "wrong", ServerProcess::Command{{QUARN_SERVER_PATH, "--listen", "127.0.0.1:0"}});
     EXPECT_EQ(wrong.ExitStatus(), 2) << "neither --data nor --store";
@@ -173,6 +173,38 @@ TEST(QuarnServer, TwoProcessesShareOnePostgresAndOutliveItsRestart) {
         board = Parse(second.Get("/v1/boards/daily-" + DAY));
     EXPECT_EQ(board["total"].asInt(), 2) << "nothing acknowledged was lost";
     EXPECT_EQ(board["rows"][0]["score"].asInt(), 20'000);
+}
+
+} // namespace
+
+namespace {
+
+TEST(QuarnServer, CopyToMovesTheEmbeddedStoreToPostgres) {
+    PgCluster& cluster = PgCluster::Shared();
+    if (!cluster.Available()) {
+        if (PgCluster::Required()) FAIL() << "required service missing: " << cluster.Why();
+        GTEST_SKIP() << "skipped: " << cluster.Why();
+    }
+    TempDirectory dir;
+    WriteVariants(dir);
+    std::string token;
+    {
+        ServerProcess embedded(dir, "embedded", ServerProcess::Command{Args(dir.File("data"), dir)});
+        ASSERT_GT(embedded.Port(), 0) << embedded.Log();
+        Client client(embedded.Port());
+        token = Parse(client.Post("/v1/players", ""))["token"].asString();
+        ASSERT_EQ(client.Post("/v1/daily/" + DAY + "/result", Solution(41'000), token)->status, 200);
+    }
+    const std::string uri = cluster.NewDatabase();
+    ServerProcess copy(
+        dir, "copy",
+        ServerProcess::Command{{QUARN_SERVER_PATH, "--data", dir.File("data"), "--copy-to", uri}});
+    EXPECT_EQ(copy.ExitStatus(), 0) << copy.Log();
+    EXPECT_NE(Slurp(dir.File("copy.out")).find("copied"), std::string::npos);
+    ServerProcess moved(dir, "moved", ServerProcess::Command{Args(uri, dir)});
+    ASSERT_GT(moved.Port(), 0) << moved.Log();
+    Json::Value board = Parse(Client(moved.Port()).Get("/v1/boards/daily-" + DAY + "?around=me", token));
+    EXPECT_EQ(board["me"]["score"].asInt(), 41'000);
 }
 
 } // namespace

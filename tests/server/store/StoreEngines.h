@@ -23,6 +23,12 @@ struct SqliteEngine {
     std::string Path() const { return (dir / SqliteStore::FILE_NAME).string(); }
     std::unique_ptr<Store> Session() const { return std::make_unique<SqliteStore>(Path()); }
     std::unique_ptr<SqlConnection> Raw() const { return std::make_unique<SqliteConnection>(Path()); }
+    // An empty database again.
+    void Reset() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        std::filesystem::create_directories(dir);
+    }
     ~SqliteEngine() {
         std::error_code ec;
         if (!dir.empty()) std::filesystem::remove_all(dir, ec);
@@ -44,6 +50,7 @@ struct PgEngine {
     }
     std::unique_ptr<Store> Session() const { return std::make_unique<PgStore>(uri); }
     std::unique_ptr<SqlConnection> Raw() const { return std::make_unique<PgConnection>(uri); }
+    void Reset() { uri = PgCluster::Shared().NewDatabase(); }
 };
 
 // Skips (or, with QUARN_REQUIRE_SERVICES=1, fails) when the engine is not installed.

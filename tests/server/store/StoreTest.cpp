@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -74,6 +76,30 @@ TYPED_TEST(StoreTest, SessionsOpeningTogetherMigrateOnceAndANewerSchemaIsRefused
     EXPECT_EQ(raw->Exec("SELECT count(*) FROM schema_version", {}).at(0).Integer(0), latest);
     raw->Exec("INSERT INTO schema_version (version) VALUES ($1)", {latest + 1});
     EXPECT_THROW(this->engine.Session(), SqlError);
+}
+
+TYPED_TEST(StoreTest, ADatabaseOfAnEarlierVersionIsBroughtUpToDateWithItsData) {
+    const std::string schema =
+        this->store->Kind() == std::string("sqlite") ? SQLITE_SCHEMA : POSTGRESQL_SCHEMA;
+    const auto versions = SqlStore::Versions(schema);
+    ASSERT_GE(versions.size(), 2u);
+    // A fresh database on the first version only, with results in it.
+    this->engine.Reset();
+    { SqlStore first(this->engine.Raw(), "-- version 1\n" + versions[0].second); }
+    auto raw = this->engine.Raw();
+    raw->Exec("INSERT INTO players (id, name, variant, created_ms, seen_ms) VALUES ('a', 'A', 0, 0, 0), "
+              "('b', 'B', 0, 0, 0)",
+              {});
+    raw->Exec("INSERT INTO daily_results (day, player, best_ms, moves, submitted_ms) VALUES (9, 'a', 4500, "
+              "'[]', 0), "
+              "(9, 'b', 3999, '[]', 0)",
+              {});
+    auto current = this->engine.Session();
+    EXPECT_EQ(current->SchemaVersion(), static_cast<int32_t>(versions.size()));
+    EXPECT_EQ(current->DailyTotal(9), 2);
+    EXPECT_EQ(current->DailyRow(9, "a")->rank, 2);
+    EXPECT_EQ(current->SubmitDaily(9, "a", 3000, "[]", 1).rank, 1);
+    EXPECT_EQ(current->DailyRow(9, "b")->rank, 2);
 }
 
 TYPED_TEST(StoreTest, PlayersAreFoundByTokenAndDeletingOneRemovesEverythingOfTheirs) {
@@ -231,6 +257,49 @@ TYPED_TEST(StoreTest, DailyResultsKeepTheBestTimeAndRankTiesTogether) {
     EXPECT_TRUE(this->store->DailyAround(11, "a", 5).empty());
     EXPECT_EQ(this->store->DailyRow(10, "c")->rank, 3);
     EXPECT_EQ(this->store->DailyRow(10, "c")->score, 9000);
+}
+
+TYPED_TEST(StoreTest, RanksStayExactAsTimesImproveAcrossSecondsAndPlayersLeave) {
+    // Times around whole seconds, improved in random order: every rank, window and total is what a
+    // plain sort of the best times gives.
+    std::mt19937 random(11);
+    std::map<std::string, int64_t> best;
+    for (int i = 0; i < 30; ++i)
+        this->Player("p" + std::to_string(i));
+    for (int round = 0; round < 120; ++round) {
+        const std::string id = "p" + std::to_string(random() % 30);
+        const int64_t time = 900 + static_cast<int64_t>(random() % 2300); // 0.9 s to 3.2 s
+        this->store->SubmitDaily(5, id, time, "[]", 1);
+        best[id] = best.count(id) ? std::min(best[id], time) : time;
+    }
+    this->store->DeletePlayer(best.begin()->first);
+    best.erase(best.begin());
+    ASSERT_EQ(this->store->DailyTotal(5), static_cast<int64_t>(best.size()));
+    std::vector<std::pair<int64_t, std::string>> sorted;
+    for (const auto& [id, time] : best)
+        sorted.emplace_back(time, id);
+    std::sort(sorted.begin(), sorted.end());
+    auto rankOf = [&](int64_t time) {
+        return 1 + std::count_if(sorted.begin(), sorted.end(),
+                                 [&](const auto& entry) { return entry.first < time; });
+    };
+    for (const auto& [id, time] : best) {
+        auto row = this->store->DailyRow(5, id);
+        ASSERT_TRUE(row) << id;
+        EXPECT_EQ(row->rank, rankOf(time)) << id;
+    }
+    auto rows = this->store->DailyRows(5, 3, 10);
+    ASSERT_EQ(rows.size(), 10u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].player, sorted[i + 2].second);
+        EXPECT_EQ(rows[i].rank, rankOf(sorted[i + 2].first));
+    }
+    const std::string middle = sorted[sorted.size() / 2].second;
+    auto around = this->store->DailyAround(5, middle, 5);
+    ASSERT_EQ(around.size(), 5u);
+    EXPECT_EQ(around[2].player, middle);
+    for (const auto& row : around)
+        EXPECT_EQ(row.rank, rankOf(row.score));
 }
 
 TYPED_TEST(StoreTest, StreaksCountConsecutiveDaysWhateverOrderTheyArrive) {

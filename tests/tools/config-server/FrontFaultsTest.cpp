@@ -69,54 +69,55 @@ TEST_F(ConfigServerFrontFaults, ABurstOfClientsFromOneAddressIsEveryOneAnswered)
 }
 
 TEST_F(ConfigServerFrontFaults, PipeliningClientsDoNotHoldUpOthers) {
-    // Forty kept-alive clients each keep a hundred requests in flight, the whole time.
-    constexpr int PIPELINERS = 40, DEPTH = 100, NORMAL = 20;
+    // Forty kept-alive clients each send 400 requests at once, then read the answers.
+    constexpr int PIPELINERS = 40, DEPTH = 400, NORMAL = 20;
     std::string batch;
     for (int i = 0; i < DEPTH; ++i)
         batch += KNOWN;
-    std::atomic<bool> stop{false};
     std::atomic<long> pipelinedAnswers{0};
+    std::atomic<int> sent{0};
     std::vector<std::thread> pipeliners;
     for (int p = 0; p < PIPELINERS; ++p) {
         pipeliners.emplace_back([&] {
             int fd = raw::Connect(server->Port());
             if (fd < 0) return;
-            while (!stop) {
-                if (!raw::Send(fd, batch)) break;
-                int got = 0;
-                while (got < DEPTH && raw::Read(fd, 10).status == 200)
-                    ++got;
-                pipelinedAnswers += got;
-                if (got < DEPTH) break;
+            bool ok = raw::Send(fd, batch);
+            ++sent;
+            std::string in;
+            for (int got = 0; ok && got < DEPTH; ++got) {
+                ok = raw::Read(fd, 10, in).status == 200;
+                if (ok) ++pipelinedAnswers;
             }
             close(fd);
         });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (sent < PIPELINERS)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::vector<double> waits;
     int failed = 0;
     for (int i = 0; i < NORMAL; ++i) {
         int fd = raw::Connect(server->Port());
-        const Clock::time_point sent = Clock::now();
+        const Clock::time_point asked = Clock::now();
         if (fd < 0 || !raw::Send(fd, KNOWN) || raw::Read(fd, 10).status != 200) ++failed;
-        waits.push_back(Millis(Clock::now() - sent));
+        waits.push_back(Millis(Clock::now() - asked));
         if (fd >= 0) close(fd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    stop = true;
+    const long answeredMeanwhile = pipelinedAnswers.load();
     for (auto& pipeliner : pipeliners)
         pipeliner.join();
     std::sort(waits.begin(), waits.end());
-    std::printf("%d pipelining clients (%ld answers to them meanwhile); %d normal requests: median %.2f ms, "
-                "slowest %.2f ms\n",
-                PIPELINERS, pipelinedAnswers.load(), NORMAL, waits[waits.size() / 2], waits.back());
+    std::printf("%d clients pipelining %d requests each (%ld answered while the normal ones ran); %d normal "
+                "requests: median %.2f ms, slowest %.2f ms\n",
+                PIPELINERS, DEPTH, answeredMeanwhile, NORMAL, waits[waits.size() / 2], waits.back());
     EXPECT_EQ(failed, 0);
-    // The old front took 3 to 4.7 s.
+    EXPECT_EQ(pipelinedAnswers, PIPELINERS * DEPTH);
+    // The old front served all a connection had buffered in one pass: seconds for the others.
     EXPECT_LT(waits.back(), 500);
 }
 
-TEST_F(ConfigServerFrontFaults, HeadContinueAndFullUrlsAreAnsweredAsHttpSays) {
-    // HEAD: the GET answer's head, no body, and the next answer on the connection intact.
+TEST_F(ConfigServerFrontFaults, HeadAnswersCarryNoBody) {
+    // The GET answer's head, no body, and the next answer on the connection intact.
     int fd = raw::Connect(server->Port());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(
@@ -140,9 +141,11 @@ TEST_F(ConfigServerFrontFaults, HeadContinueAndFullUrlsAreAnsweredAsHttpSays) {
         EXPECT_EQ(std::stoul(in.substr(length + 16)), get.body.size());
     }
     close(fd);
+}
 
-    // 100-continue: the client is told to send its body, then gets its (refusing) answer.
-    fd = raw::Connect(server->Port());
+TEST_F(ConfigServerFrontFaults, AClientExpectingContinueIsToldToSendItsBody) {
+    // Then it gets its (refusing) answer.
+    int fd = raw::Connect(server->Port());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(raw::Send(fd,
                           "POST /kelvaro/qrn/config HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\n"
@@ -152,9 +155,11 @@ TEST_F(ConfigServerFrontFaults, HeadContinueAndFullUrlsAreAnsweredAsHttpSays) {
     ASSERT_TRUE(raw::Send(fd, "{}"));
     EXPECT_EQ(raw::Read(fd, 5).status, 405);
     close(fd);
+}
 
-    // A full URL, as a proxy sends it, is the same request.
-    fd = raw::Connect(server->Port());
+TEST_F(ConfigServerFrontFaults, AFullUrlIsTheSameRequest) {
+    // As a proxy sends it.
+    int fd = raw::Connect(server->Port());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(raw::Send(fd, "GET http://127.0.0.1:" + std::to_string(server->Port()) +
                                   "/kelvaro/qrn/config?_ID_ADS=2 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));

@@ -45,9 +45,11 @@ class ServerProcess {
     // Any program: args[0] is its path.
     struct Command {
         std::vector<std::string> args;
+        bool saysPort = true; // waits for its "listening on" line
     };
     ServerProcess(const TempDirectory& dir, const std::string& name, Command command) {
         std::vector<std::string> args = std::move(command.args);
+        const bool saysPort = command.saysPort;
         _out = dir.File(name + ".out");
         _err = dir.File(name + ".err");
         // A file of an earlier run under the same name must not pass for this one's.
@@ -66,7 +68,7 @@ class ServerProcess {
             execv(argv[0], argv.data());
             _exit(127);
         }
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(saysPort ? 10 : 0);
         while (std::chrono::steady_clock::now() < deadline) {
             int listening = 0;
             if (std::sscanf(Slurp(_out).c_str(), "listening on 127.0.0.1:%d", &listening) == 1) {
