@@ -59,8 +59,8 @@ class Server {
         char pattern[] = "/tmp/quarn-bench-server-XXXXXX";
         _dir = mkdtemp(pattern);
         _port = FreeLoopbackPort();
-        std::vector<std::string> args = {QUARN_SERVER_PATH, "--listen",
-                                         "127.0.0.1:" + std::to_string(_port), "--date", DAY};
+        std::vector<std::string> args = {QUARN_SERVER_PATH, "--listen", "127.0.0.1:" + std::to_string(_port),
+                                         "--date", DAY};
         for (std::string& arg : store)
             args.push_back(arg == "DIR" ? _dir : arg);
         _ok = _process.Start(args, _dir + "/server.log") && WaitForPort(_process, _port, 20'000);
@@ -179,7 +179,7 @@ void RunMix(benchmark::State& state, const std::vector<std::string>& store) {
     Report(state, all, seconds, failed);
 }
 
-// The argument: the server's store threads (--store-threads; 4 by default).
+// The argument: the server's store threads (--store-threads): 4, and the 16 of the systemd unit.
 void BM_ServerMixSqlite(benchmark::State& state) {
     RunMix(state, {"--data", "DIR", "--store-threads", std::to_string(state.range(0))});
 }
@@ -195,7 +195,7 @@ void BM_ServerMixPostgresql(benchmark::State& state) {
 }
 BENCHMARK(BM_ServerMixPostgresql)
     ->Arg(4)
-    ->Arg(8)
+    ->Arg(16)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
