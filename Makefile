@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 # The test binaries whose tests hand results from real second threads to the main thread.
-TSAN_TESTS ?= test_kvlib_online test_kvlib_ads test_kvlib_core test_config_server test_server_http test_server_store test_server_api
+TSAN_TESTS ?= test_kvlib_online test_kvlib_ads test_kvlib_core test_config_server test_server_http test_server_store test_server_api test_server_program test_server_e2e
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 

@@ -622,7 +622,8 @@ std::vector<ACTG> UI::OfferedLetters(Mutation mutation, const DNA& strand, int32
     std::vector<ACTG> letters;
     for (ACTG letter : ALL_LETTERS) {
         const levels::Move move{mutation, static_cast<uint32_t>(std::max(position, 0)), letter};
-        if (!placed || levels::CheckMove(strand, move, any) != levels::MoveFault::LETTER) letters.push_back(letter);
+        if (!placed || levels::CheckMove(strand, move, any) != levels::MoveFault::LETTER)
+            letters.push_back(letter);
     }
     return letters;
 }
@@ -686,8 +687,20 @@ void UI::_ACTGTapped(ACTG letter) {
 
 void UI::_Mutate(ACTG letter) {
     GMGame* game = GMGame::Get();
-    if (!game || !game->GetPlayerDNA()) return;
-    Mutate(game->GetPlayerDNA()->GetDNA(), _mutation, static_cast<uint32_t>(_position), letter);
+    if (!game || !game->GetPlayerDNA() || _position < 0) return;
+    DNA& strand = game->GetPlayerDNA()->GetDNA();
+    const levels::Move move{_mutation, static_cast<uint32_t>(_position), letter};
+    // The same rules as the server's check of a daily solution: a move the screens let through
+    // but the rules refuse is not played.
+    const levels::Budget remaining =
+        levels::Budget::Of(game->GetRemaining(Mutation::INS), game->GetRemaining(Mutation::DEL),
+                           game->GetRemaining(Mutation::SUB), game->GetRemaining(Mutation::INV));
+    if (levels::CheckMove(strand, move, remaining) != levels::MoveFault::NONE) {
+        engine::log("UI: refused the move %s", levels::FormatMove(move).c_str());
+        Play(SOUND_UI_ERROR);
+        return;
+    }
+    Mutate(strand, move.kind, move.pos, move.letter);
     game->AddUsed(_mutation);
 }
 

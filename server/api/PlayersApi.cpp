@@ -14,6 +14,7 @@ constexpr size_t LINK_CODE_LENGTH = 8;
 // No 0/O, 1/I/L: a code is read off one screen and typed on another.
 constexpr const char* LINK_ALPHABET = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
 constexpr int64_t SEEN_EVERY_MS = 60 * 1000;
+constexpr size_t MAX_CREATION_KEY = 128;
 
 Json::Value PlayerJson(const StorePlayer& player) {
     Json::Value body(Json::objectValue);
@@ -71,15 +72,36 @@ void CreatePlayer(ApiContext& context, ApiCallPtr call, HttpDone done) {
     refusal.status = 0;
     std::optional<std::string> language = NameLanguage(call->request, refusal);
     if (!language) return done(refusal);
-    context.OnStore(std::move(done), [&context, language = *language, now](Store& store) {
-        StorePlayer player;
-        player.name = names::Draw(language);
-        player.createdMs = player.seenMs = now;
+    // A client's key for this creation: its retry after a lost answer gets the same player.
+    const std::string& key = call->request.Header("idempotency-key");
+    bool plainKey = key.size() <= MAX_CREATION_KEY;
+    for (unsigned char c : key)
+        plainKey = plainKey && c > 0x20 && c < 0x7f;
+    if (!plainKey)
+        return done(Error(400, "bad_field", "Idempotency-Key is up to 128 visible ASCII characters"));
+    const std::string keyHash = key.empty() ? "" : tokens::Sha256Hex("create " + key);
+    context.OnStore(std::move(done), [&context, language = *language, keyHash, now](Store& store) {
         const std::string token = tokens::NewToken();
+        std::optional<int32_t> variant; // one turn of the variants, however many tries
         for (int attempt = 0; attempt < ID_ATTEMPTS; ++attempt) {
+            if (!keyHash.empty()) {
+                if (std::optional<std::string> made = store.PlayerOfCreationKey(keyHash)) {
+                    // The same player again, with a token of its own (the first one never arrived).
+                    store.AddDevice(*made, tokens::Sha256Hex(token), now);
+                    std::optional<StorePlayer> player = store.PlayerByToken(tokens::Sha256Hex(token));
+                    if (!player) continue;
+                    Json::Value body = PlayerJson(*player);
+                    body["token"] = token;
+                    return Json(201, body);
+                }
+            }
+            StorePlayer player;
+            player.name = names::Draw(language);
+            player.createdMs = player.seenMs = now;
             player.id = tokens::Base64Url(tokens::RandomBytes(ID_BYTES));
-            if (attempt == 0) player.variant = context.AssignVariant(store);
-            if (store.CreatePlayer(player, tokens::Sha256Hex(token))) {
+            if (!variant) variant = context.AssignVariant(store);
+            player.variant = *variant;
+            if (store.CreatePlayer(player, tokens::Sha256Hex(token), keyHash)) {
                 Json::Value body = PlayerJson(player);
                 body["token"] = token;
                 return Json(201, body);

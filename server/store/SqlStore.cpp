@@ -76,6 +76,7 @@ constexpr TableColumns TABLE_COLUMNS[] = {
     {"players", "id, name, variant, created_ms, seen_ms", "id", -1},
     {"devices", "token_hash, player, kind, created_ms, revoked", "token_hash", -1},
     {"link_codes", "code_hash, player, expires_ms", "code_hash", -1},
+    {"creation_keys", "key_hash, player, created_ms", "key_hash", -1},
     {"saves", "player, slot, version, play_time, progress, description, modified_ms, sha256, bytes",
      "player, slot", 8},
     {"save_history", "player, slot, version, play_time, progress, description, modified_ms, sha256, bytes",
@@ -165,8 +166,15 @@ int32_t SqlStore::SchemaVersion() {
     return rows.empty() || rows[0].Null(0) ? 0 : static_cast<int32_t>(rows[0].Integer(0));
 }
 
-bool SqlStore::CreatePlayer(const StorePlayer& player, const std::string& tokenHash) {
+bool SqlStore::CreatePlayer(const StorePlayer& player, const std::string& tokenHash,
+                            const std::string& creationKeyHash) {
     Transaction tx(*_sql);
+    if (!creationKeyHash.empty()) {
+        _Exec("INSERT INTO creation_keys (key_hash, player, created_ms) VALUES ($1, $2, $3) "
+              "ON CONFLICT (key_hash) DO NOTHING",
+              {creationKeyHash, player.id, player.createdMs});
+        if (_sql->Changes() != 1) return false;
+    }
     _Exec("INSERT INTO players (id, name, variant, created_ms, seen_ms) VALUES ($1, $2, $3, $4, $5) "
           "ON CONFLICT (id) DO NOTHING",
           {player.id, player.name, player.variant, player.createdMs, player.seenMs});
@@ -175,6 +183,12 @@ bool SqlStore::CreatePlayer(const StorePlayer& player, const std::string& tokenH
           {tokenHash, player.id, player.createdMs});
     tx.Commit();
     return true;
+}
+
+std::optional<std::string> SqlStore::PlayerOfCreationKey(const std::string& creationKeyHash) {
+    SqlRows rows = _Exec("SELECT player FROM creation_keys WHERE key_hash = $1", {creationKeyHash});
+    if (rows.empty()) return std::nullopt;
+    return rows[0].Text(0);
 }
 
 std::optional<StorePlayer> SqlStore::PlayerByToken(const std::string& tokenHash) {
@@ -211,6 +225,7 @@ void SqlStore::SetVariantOnce(const std::string& player, int32_t variant) {
 void SqlStore::DeletePlayer(const std::string& player) {
     static const char* const STATEMENTS[] = {
         "DELETE FROM devices WHERE player = $1",
+        "DELETE FROM creation_keys WHERE player = $1",
         "DELETE FROM link_codes WHERE player = $1",
         "DELETE FROM saves WHERE player = $1",
         "DELETE FROM save_history WHERE player = $1",

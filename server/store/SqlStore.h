@@ -22,7 +22,9 @@ class SqlStore : public Store {
     const char* Kind() const override { return _sql->Kind(); }
     int32_t SchemaVersion() override;
 
-    bool CreatePlayer(const StorePlayer& player, const std::string& tokenHash) override;
+    bool CreatePlayer(const StorePlayer& player, const std::string& tokenHash,
+                      const std::string& creationKeyHash) override;
+    std::optional<std::string> PlayerOfCreationKey(const std::string& creationKeyHash) override;
     std::optional<StorePlayer> PlayerByToken(const std::string& tokenHash) override;
     void TouchPlayer(const std::string& player, int64_t nowMs) override;
     void AddDevice(const std::string& player, const std::string& tokenHash, int64_t nowMs) override;

@@ -78,7 +78,11 @@ class Store {
     virtual int32_t SchemaVersion() = 0;
 
     // Players and their devices. A token is known by its hash only.
-    virtual bool CreatePlayer(const StorePlayer& player, const std::string& tokenHash) = 0; // false: id taken
+    // False when the id is taken, or the creation key (the hash of a client's key for this request,
+    // "" for none) already made a player.
+    virtual bool CreatePlayer(const StorePlayer& player, const std::string& tokenHash,
+                              const std::string& creationKeyHash = "") = 0;
+    virtual std::optional<std::string> PlayerOfCreationKey(const std::string& creationKeyHash) = 0;
     virtual std::optional<StorePlayer> PlayerByToken(const std::string& tokenHash) = 0;
     virtual void TouchPlayer(const std::string& player, int64_t nowMs) = 0;
     virtual void AddDevice(const std::string& player, const std::string& tokenHash, int64_t nowMs) = 0;

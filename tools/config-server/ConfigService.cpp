@@ -35,7 +35,7 @@ ConfigService::ConfigService(VariantStore& store, std::string shortName, TimeSou
     : _store(store), _shortName(std::move(shortName)), _now(std::move(now)) {}
 
 ConfigService::Response ConfigService::Handle(const std::string& path, const Query& query,
-                                               const VariantStore::TurnSource& takeTurn) {
+                                              const VariantStore::TurnSource& takeTurn) {
     if (path != Path()) return Text(404, "not found");
     int32_t requested = 0;
     if (query.count("_ID_ADS") > 1) return Text(400, "more than one _ID_ADS");

@@ -26,7 +26,8 @@ class ConfigService {
 
     std::string Path() const { return "/kelvaro/" + _shortName + "/config"; }
     // takeTurn: where a new player's turn comes from (VariantStore::Choose); none: the store's own.
-    Response Handle(const std::string& path, const Query& query, const VariantStore::TurnSource& takeTurn = nullptr);
+    Response Handle(const std::string& path, const Query& query,
+                    const VariantStore::TurnSource& takeTurn = nullptr);
 
   private:
     VariantStore& _store;

@@ -101,3 +101,13 @@ CREATE TABLE daily_buckets (
 );
 INSERT INTO daily_buckets (day, bucket, players)
     SELECT day, best_ms / 1000, count(*) FROM daily_results GROUP BY day, best_ms / 1000;
+
+-- version 3
+-- A client's key for its request to make a player: a retry after a lost answer finds the player
+-- the first try made instead of making a second one.
+CREATE TABLE creation_keys (
+    key_hash TEXT PRIMARY KEY,
+    player TEXT NOT NULL,
+    created_ms BIGINT NOT NULL
+);
+CREATE INDEX creation_keys_player ON creation_keys (player);

@@ -33,6 +33,23 @@ TEST(PlayersApi, ANewPlayerGetsAnIdATokenAGeneratedNameAndTheNextVariant) {
         std::regex_match(ApiHarness::Parse(french)["name"].asString(), std::regex(".+ .+ [1-9][0-9]?")));
 }
 
+TEST(PlayersApi, ARetriedCreationWithItsKeyGetsTheSamePlayer) {
+    ApiHarness api;
+    const std::vector<std::pair<std::string, std::string>> key = {{"idempotency-key", "install-7f3a"}};
+    Json::Value first = ApiHarness::Parse(api.Call("POST", "/v1/players", "", key));
+    HttpResponse again = api.Call("POST", "/v1/players", "", key);
+    ASSERT_EQ(again.status, 201);
+    Json::Value second = ApiHarness::Parse(again);
+    EXPECT_EQ(second["player"].asString(), first["player"].asString());
+    EXPECT_EQ(second["variant"].asInt(), first["variant"].asInt());
+    EXPECT_NE(second["token"].asString(), first["token"].asString());
+    for (const Json::Value* token : {&first["token"], &second["token"]})
+        EXPECT_EQ(api.As(token->asString(), "GET", "/v1/me").status, 200);
+    EXPECT_EQ(api.Rows()["players"], 1);
+    EXPECT_EQ(api.Player().variant, 2) << "the retry took no turn of the variants";
+    EXPECT_EQ(api.Call("POST", "/v1/players", "", {{"idempotency-key", "two words"}}).status, 400);
+}
+
 TEST(PlayersApi, NamesAreVariedAndRedrawnOnAsk) {
     std::set<std::string> drawn;
     for (int i = 0; i < 200; ++i)

@@ -159,7 +159,8 @@ TEST(ServersBehindNginx, TwoHundredPlayersLoseNothingAcknowledgedThroughAKillAnd
         players.emplace_back([&, p] {
             Player player(port);
             Acknowledged& mine = acked[p];
-            auto created = player.Call("POST", "/v1/players");
+            auto created =
+                player.Call("POST", "/v1/players", "", {{"Idempotency-Key", "e2e-" + std::to_string(p)}});
             if (!created || created->status != 201)
                 return note("create " + std::to_string(created ? created->status : 0));
             Json::Value body;
@@ -254,6 +255,8 @@ TEST(ServersBehindNginx, TwoHundredPlayersLoseNothingAcknowledgedThroughAKillAnd
                   mine.events);
     }
     EXPECT_EQ(forgers, FORGERS);
+    EXPECT_EQ(sql.Exec("SELECT count(*) FROM players", {}).at(0).Integer(0), PLAYERS)
+        << "a retried creation made a second player";
     // The board through nginx ranks exactly as the stored times do.
     Player reader(port);
     Json::Value board;

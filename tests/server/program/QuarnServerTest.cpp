@@ -72,9 +72,10 @@ TEST(QuarnServer, HelpNamesEveryOption) {
     TempDirectory dir;
     ServerProcess help(dir, "help", ServerProcess::Command{{QUARN_SERVER_PATH, "--help"}});
     const std::string text = Slurp(dir.File("help.out"));
-    for (const char* option : {"--data", "--store", "--listen", "--web", "--variants", "--game",
-                               "--achievements", "--date", "--trusted-proxy", "--threads", "--store-threads",
-                               "--store-queue", "--statement-timeout", "--max-connections", "--max-seconds", "--copy-to"})
+    for (const char* option :
+         {"--data", "--store", "--listen", "--web", "--variants", "--game", "--achievements", "--date",
+          "--trusted-proxy", "--threads", "--store-threads", "--store-queue", "--statement-timeout",
+          "--max-connections", "--max-seconds", "--copy-to"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
     ServerProcess wrong(dir, "wrong", ServerProcess::Command{{QUARN_SERVER_PATH, "--listen", "127.0.0.1:0"}});
     EXPECT_EQ(wrong.ExitStatus(), 2) << "neither --data nor --store";

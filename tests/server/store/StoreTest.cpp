@@ -111,6 +111,17 @@ TYPED_TEST(StoreTest, PlayersAreFoundByTokenAndDeletingOneRemovesEverythingOfThe
     EXPECT_FALSE(this->store->CreatePlayer(again, "hash-again")) << "an id is never given twice";
     EXPECT_FALSE(this->store->PlayerByToken("hash-again"));
 
+    StorePlayer keyed;
+    keyed.id = "p3";
+    keyed.name = "Keyed";
+    ASSERT_TRUE(this->store->CreatePlayer(keyed, "hash-p3", "key-1"));
+    keyed.id = "p4";
+    EXPECT_FALSE(this->store->CreatePlayer(keyed, "hash-p4", "key-1")) << "a creation key makes one player";
+    EXPECT_FALSE(this->store->PlayerByToken("hash-p4"));
+    EXPECT_EQ(this->store->PlayerOfCreationKey("key-1"), "p3");
+    this->store->DeletePlayer("p3");
+    EXPECT_FALSE(this->store->PlayerOfCreationKey("key-1"));
+
     this->store->AddDevice("p1", "hash-second", 2000);
     this->store->SetName("p1", "Brave Otter 12");
     auto found = this->store->PlayerByToken("hash-second");
