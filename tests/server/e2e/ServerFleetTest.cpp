@@ -156,7 +156,9 @@ class Fleet {
         };
         auto pause = [index] { std::this_thread::sleep_for(std::chrono::milliseconds(20 + index % 7 * 10)); };
 
-        HttpTestAnswer created = _Persist(client, "POST", "/v1/players", {}, "");
+        // The key makes a retried creation whose answer was lost give back the same player.
+        HttpTestAnswer created = _Persist(client, "POST", "/v1/players",
+                                          {{"Idempotency-Key", "fleet-" + std::to_string(index)}}, "");
         if (created.status != 201)
             return fail("create: " + std::to_string(created.status) + " " + created.body);
         const Json::Value player = Parse(created.body);
@@ -307,7 +309,8 @@ TEST(ServerFleet, TwoServersBehindNginxKeepEveryAnsweredWriteThroughAKillAndADat
     for (const auto& [status, times] : fleet.RetriedStatuses())
         retried += " " + std::to_string(status) + ":" + std::to_string(times);
     RecordProperty("retried", retried);
-    std::cout << "retried (status:times, 0 = no answer):" << retried << "\n";
+    std::cout << "retried (status:times, 0 = no answer):" << retried << "; creations tried "
+              << fleet.Creations() << "\n";
 
     PgConnection sql(uri, 5000);
     std::map<std::string, int> players;
@@ -324,8 +327,8 @@ TEST(ServerFleet, TwoServersBehindNginxKeepEveryAnsweredWriteThroughAKillAndADat
     for (const SqlRow& row : sql.Exec("SELECT session, count(*) FROM events GROUP BY session", {}))
         events[row.Text(0)] = row.Integer(1);
 
-    // A retried creation whose answer was lost may leave a player nobody holds; never a second row.
-    EXPECT_LE(players.size(), static_cast<size_t>(fleet.Creations()));
+    // A retried creation whose answer was lost gave back its first player, never a second one.
+    EXPECT_EQ(players.size(), static_cast<size_t>(PLAYERS));
     std::set<std::string> ids;
     for (size_t i = 0; i < fleet.Records().size(); ++i) {
         const PlayerRecord& me = fleet.Records()[i];
