@@ -47,7 +47,8 @@ class ServerProcess {
     bool Start() {
         return _process.Start({QUARN_SERVER_PATH, "--store", _uri, "--listen",
                                "127.0.0.1:" + std::to_string(_port), "--trusted-proxy", "127.0.0.1", "--date",
-                               DAY, "--variants", _variants, "--store-threads", "4"},
+                               DAY, "--variants", _variants, "--achievements", QUARN_ACHIEVEMENTS_SOURCE,
+                               "--store-threads", "4"},
                               _log) &&
                WaitForPort(_process, _port, 10'000);
     }
@@ -261,10 +262,12 @@ TEST(ServerFleet, TwoServersBehindNginxKeepEveryAnsweredWriteThroughAKillAndADat
 
     // Both start together: the schema's migration lock lets one of them create it.
     ServerProcess first(uri, variants, dir + "/server1.log"), second(uri, variants, dir + "/server2.log");
-    std::thread starting([&] { ASSERT_TRUE(second.Start()) << ReadFile(dir + "/server2.log"); });
-    ASSERT_TRUE(first.Start()) << ReadFile(dir + "/server1.log");
+    bool secondStarted = false;
+    std::thread starting([&] { secondStarted = second.Start(); });
+    const bool firstStarted = first.Start();
     starting.join();
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(firstStarted) << ReadFile(dir + "/server1.log");
+    ASSERT_TRUE(secondStarted) << ReadFile(dir + "/server2.log");
     NginxProxy proxy;
     NginxProxyOptions options;
     options.upstreamPorts = {first.Port(), second.Port()};
@@ -276,9 +279,14 @@ TEST(ServerFleet, TwoServersBehindNginxKeepEveryAnsweredWriteThroughAKillAndADat
     ASSERT_GE(solution.size(), 2u);
 
     Fleet fleet(proxy.Port(), solution);
-    std::thread load([&] { fleet.Run(); });
+    std::atomic<bool> loaded{false};
+    std::thread load([&] {
+        fleet.Run();
+        loaded = true;
+    });
+    // Until that many calls are answered, or the players are done (then the faults come late).
     auto waitFor = [&](int answered) {
-        while (fleet.Answered() < answered)
+        while (fleet.Answered() < answered && !loaded)
             std::this_thread::sleep_for(2ms);
     };
     waitFor(PLAYERS * 3);
