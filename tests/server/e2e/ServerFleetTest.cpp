@@ -97,6 +97,19 @@ HttpTestAnswer Persist(HttpTestClient& client, const std::string& method, const 
     }
 }
 
+// The servers' logs and variants file, removed however the test ends.
+struct ScratchDirectory {
+    ScratchDirectory() {
+        char pattern[] = "/tmp/quarn-fleet-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~ScratchDirectory() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
 // What one player was told, to be held against the database afterwards.
 struct PlayerRecord {
     std::string id, token;
@@ -255,8 +268,8 @@ TEST(ServerFleet, TwoServersBehindNginxKeepEveryAnsweredWriteThroughAKillAndADat
         GTEST_SKIP() << why << ", skipped";
     }
     const std::string uri = cluster.NewDatabase();
-    char pattern[] = "/tmp/quarn-fleet-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    const ScratchDirectory scratch;
+    const std::string& dir = scratch.path;
     const std::string variants = dir + "/variants.json";
     std::ofstream(variants) << R"({"variants": {"1": {"A": 1}, "2": {"A": 2}}, "assign": [1, 2]})";
 
@@ -382,9 +395,9 @@ TEST(ServerFleet, TwoServersBehindNginxKeepEveryAnsweredWriteThroughAKillAndADat
             EXPECT_EQ(own["score"].asInt64(), me.bestSent);
         }
     }
-    HttpTestAnswer top;
-    ASSERT_TRUE(
-        reader.Send("GET", std::string("/v1/boards/daily-") + DAY + "?from=1&count=100", {}, "", top));
+    const HttpTestAnswer top =
+        Persist(reader, "GET", std::string("/v1/boards/daily-") + DAY + "?from=1&count=100", {}, "");
+    ASSERT_EQ(top.status, 200) << top.body;
     const Json::Value board = Parse(top.body);
     EXPECT_EQ(board["total"].asInt64(), static_cast<int64_t>(best.size()));
     ASSERT_EQ(board["rows"].size(), 100u);
@@ -392,8 +405,6 @@ TEST(ServerFleet, TwoServersBehindNginxKeepEveryAnsweredWriteThroughAKillAndADat
         EXPECT_EQ(row["rank"].asInt(), rankOf(row["score"].asInt64())) << row["name"].asString();
 
     proxy.Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace
