@@ -52,6 +52,7 @@ public:
 
     void AddManager(kvManager* manager, bool atFront = false);
     void SetGameModeId(int id, const kvContentList* contents);
+    // Ends the run: the game mode is removed once the frame's update has returned (at once outside it).
     void Quit();
     bool CanQuit() const { return true; }
     std::string GetGameNameLocalized();
@@ -90,6 +91,7 @@ private:
     void _LoadNextGameMode();
     void _FinishGameModeSwitch();
     void _RemoveGameMode();
+    void _FinishQuit();
 
     static kvGame* _instance;
 
@@ -109,4 +111,7 @@ private:
     kvLoc _loc;
     std::string _version;
     std::string _commandLine;
+    // Nesting of Update on the stack, and a quit waiting for it to return.
+    int _updateDepth = 0;
+    bool _quitRequested = false;
 };
