@@ -127,7 +127,9 @@ void LanguageSelection::_LanguageSelected(int32_t language) {
 bool LanguageSelection::UICallback(const std::string& event) {
     if (event == "language_selection:ok") return true;
     if (event == "language_changed:ok") {
-        if (kvGame* game = kvGame::Get()) game->Quit();
+        SaveData* save = SaveData::Main;
+        if (kvGame* game = kvGame::Get())
+            game->Restart(save ? kvLoc::GetLanguageAsString(save->Language) : std::string());
         return true;
     }
     return false;

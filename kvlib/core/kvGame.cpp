@@ -298,9 +298,16 @@ void kvGame::_FinishGameModeSwitch() {
 // A quit comes from a button, a key or a popup answer, which the game mode's own update is still
 // running: the mode (and its interface and keyboard handler) goes once that update has returned.
 void kvGame::Quit() {
+    // The page or window that stays behind says so in the player's language.
+    CallToPlatform("closing", _loc.GetText(CLOSED_NOTE_ID));
     _quitRequested = true;
     engine::Director::getInstance()->end();
     if (_updateDepth == 0) _FinishQuit();
+}
+
+void kvGame::Restart(const std::string& language) {
+    CallToPlatform("restart", language);
+    Quit();
 }
 
 void kvGame::_FinishQuit() {

@@ -27,7 +27,7 @@ bool makeParentDirectory(const std::string& file) {
 
 } // namespace
 
-ScriptResult ScriptRunner::run(const Script& script) {
+ScriptResult ScriptRunner::run(const Script& script, int fromLine) {
     ScriptResult result;
     if (script.error) {
         result.exitCode = 2;
@@ -35,7 +35,10 @@ ScriptResult ScriptRunner::run(const Script& script) {
         return result;
     }
     for (const ScriptCommand& cmd : script.commands) {
+        if (cmd.line < fromLine) continue;
         if (_ended) break;
+        // The command running when the program ends is where a restarted program takes up again.
+        result.nextLine = cmd.line;
         int exitCode = 0;
         std::string error = _execute(cmd, exitCode);
         if (!error.empty()) {

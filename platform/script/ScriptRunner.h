@@ -44,6 +44,8 @@ struct ScriptResult {
     std::string message; // empty when done
     int framesRun = 0;
     bool programEnded = false; // the program quit before the script's end
+    // After a quit: the line of the command that was running (a restarted program runs it again).
+    int nextLine = 0;
 };
 
 // Runs parsed scripts against a host. Input commands take effect at once, between frames, as a
@@ -54,7 +56,8 @@ class ScriptRunner {
 
     explicit ScriptRunner(ScriptHost& host) : _host(host) {}
 
-    ScriptResult run(const Script& script);
+    // Commands on lines before `fromLine` are skipped (a script resumed after a restart).
+    ScriptResult run(const Script& script, int fromLine = 0);
 
   private:
     // Returns an error text, empty when the command went well; sets `exitCode` for errors.

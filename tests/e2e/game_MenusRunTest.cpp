@@ -229,13 +229,17 @@ TEST_P(GameMenusRun, SettingsReachTheAccountMenuAndTheLanguageSelection) {
     expectTextsLaidOutInPanel(restart, "language_changed", 2);
     EXPECT_EQ(run.saveRecord()["Language"].asInt(), lang.otherSaveCode);
 
-    // Its OK quits the game; the next start speaks the new language.
+    // Its OK restarts the game by itself, in the new language, and the script goes on there.
     ASSERT_TRUE(run.tapButton(restart, "mi language_changed:ok"));
-    run.wait(1);
-    run.keepScene("after_quit");
-    const ProcessResult quit = run.run();
-    EXPECT_EQ(quit.exitCode, 0) << quit.err;
-    EXPECT_FALSE(std::filesystem::exists(workDir(run) + "/snapshots/after_quit.json")) << "the game went on";
+    run.wait(3);
+    run.keepScene("after_restart");
+    const ProcessResult restarted = run.run();
+    EXPECT_EQ(restarted.exitCode, 0) << restarted.err;
+    const Scene after = run.snapshot("after_restart");
+    ASSERT_FALSE(after.empty()) << "the game did not start again: " << restarted.err;
+    EXPECT_EQ(labelOf(after, "play").text(), playText(lang.other));
+    EXPECT_EQ(run.saveRecord()["NbRuns"].asInt(), 2) << "a second start of the program";
+    EXPECT_EQ(run.saveRecord()["Language"].asInt(), lang.otherSaveCode);
 
     GameRun next(_data, dir.file("next"), run.saveDir());
     next.wait(2);

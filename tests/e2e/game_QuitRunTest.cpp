@@ -1,6 +1,7 @@
-// Quitting by the keyboard from every question that ends the run: the answer's button acts inside
-// the keyboard handler, and the game that goes with it must wait until that handler has returned.
-// Each run must end cleanly (no abort, no fault) with the run's play time on disk.
+// Quitting by the keyboard from every question that ends or restarts the run: the answer's button
+// acts inside the keyboard handler, and the game that goes with it must wait until that handler has
+// returned. Each run must end cleanly (no abort, no fault) with the run's play time on disk; the
+// language's restart question starts the program again, in French, and the script goes on there.
 #include "game_GameRun.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ struct QuitCase {
     std::vector<std::string> keys;
     // The button the focus stands on before the last key, empty when the last key is not Enter.
     const char* answer;
+    // The question is the language's restart, after French was picked.
+    bool restarts = false;
 };
 
 void PrintTo(const QuitCase& c, std::ostream* out) {
@@ -34,7 +37,13 @@ const QuitCase CASES[] = {
     // A second back on the question quits as well.
     {"menu_back_twice", {}, {}, {"back", "+", "back"}, nullptr},
     // The instant edition asks from inside a level too, with the level's whole interface up.
-    {"instant_level_enter_yes", {"-instant"}, {"play"}, {"back", "+", "left", "left", "+"}, "mi quit_popup:yes"},
+    {"instant_level_enter_yes",
+     {"-instant"},
+     {"play"},
+     {"back", "+", "left", "left", "+"},
+     "mi quit_popup:yes"},
+    // Settings, Language, French: the restart question's only answer, by Tab and Enter.
+    {"language_enter_ok", {}, {"settings", "language"}, {"tab", "+"}, "mi language_changed:ok", true},
 };
 
 // The frame one pixel around that button (kept on the canvas).
@@ -77,21 +86,36 @@ TEST_P(GameQuitRun, EndsCleanlyAndKeepsTheRunOnDisk) {
         ASSERT_TRUE(run.tapButton(run.look(), button));
         run.wait(1);
     }
+    if (c.restarts) {
+        const Scene languages = run.look();
+        const std::vector<SceneNode> french = languages.all([](const SceneNode& n) {
+            return n.shown && n.isButton() && n.path.find("lang_menu_right1") != std::string::npos;
+        });
+        ASSERT_EQ(french.size(), 1u);
+        run.press(french.front().centre());
+        run.wait(1);
+    }
     playKeys(run, c.keys);
     if (c.answer) {
         const Scene asked = run.look();
         ASSERT_TRUE(focusOn(asked, c.answer)) << "the frame is not on " << c.answer;
         run.key("enter");
     }
-    run.wait(1);
+    run.wait(3);
     run.keepScene("after_quit");
     const ProcessResult quit = run.run();
     ASSERT_EQ(quit.exitCode, 0) << quit.err;
-    EXPECT_FALSE(std::filesystem::exists(dir.file(c.name) + "/snapshots/after_quit.json")) << "the game went on";
+    const bool wentOn = std::filesystem::exists(dir.file(c.name) + "/snapshots/after_quit.json");
+    EXPECT_EQ(wentOn, c.restarts) << (c.restarts ? "the game did not start again" : "the game went on");
 
     const Json::Value saved = run.saveRecord();
-    EXPECT_EQ(saved["NbRuns"].asInt(), 1);
+    EXPECT_EQ(saved["NbRuns"].asInt(), c.restarts ? 2 : 1);
     EXPECT_GE(saved["PlayTime"].asDouble(), 2.0) << "the run's play time was not saved on the way out";
+    if (c.restarts) {
+        EXPECT_EQ(saved["Language"].asInt(), 2) << "French";
+        const Scene after = run.snapshot("after_quit");
+        EXPECT_EQ(after.first("play_node").shownTexts(), "JOUER");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Questions, GameQuitRun, ::testing::ValuesIn(CASES),
