@@ -118,6 +118,24 @@ TEST_P(GameQuitRun, EndsCleanlyAndKeepsTheRunOnDisk) {
     }
 }
 
+// The frame starts on the question's safe answer: Enter pressed at once keeps the game.
+TEST_F(GameQuitRun, TheQuitQuestionStartsOnNo) {
+    for (const char* language : {"en", "fr"}) {
+        SCOPED_TRACE(language);
+        GameRun run(_data, dir.file(std::string("no_") + language));
+        run.setLanguage(language);
+        run.wait(2);
+        playKeys(run, {"back", "+", "tab", "+"});
+        const Scene asked = run.look();
+        ASSERT_TRUE(focusOn(asked, "mi quit_popup:no")) << "the frame is not on No";
+        run.key("enter");
+        run.wait(1);
+        const Scene after = run.look();
+        EXPECT_TRUE(after.button("play")) << "the main menu is back";
+        EXPECT_FALSE(after.first("mi quit_popup:no")) << "the question closed";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Questions, GameQuitRun, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<QuitCase>& param) { return param.param.name; });
 
