@@ -406,7 +406,9 @@ void UI::SetUIMode(UIMode mode) {
         const int32_t length =
             game && game->GetPlayerDNA() ? static_cast<int32_t>(game->GetPlayerDNA()->GetDNA().size()) : 0;
         _maxPosition = MaxPosition(_mutation, length);
-        _position = 0;
+        // Back from the letter choice keeps the place the player had chosen.
+        if (previous != UI_MODE_CHOOSE_LETTER) _position = 0;
+        _position = std::clamp(_position, 0, std::max(0, _maxPosition));
         _RefreshDNASel();
     } else if (game && game->GetPlayerDNA()) {
         game->GetPlayerDNA()->SetSelection(static_cast<uint32_t>(-1), Mutation::DEL);

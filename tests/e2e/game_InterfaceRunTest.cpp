@@ -3,6 +3,8 @@
 // used-up mutation says, what a press looks like, when the win popup comes, and how one screen
 // gives way to the next.
 #include "game_GameRun.h"
+
+#include "engine/render/Image.h"
 #include "game_OnlineSupport.h"
 
 #include <gtest/gtest.h>
@@ -533,6 +535,41 @@ TEST_F(GameInterfaceRun, TheLevelBadgeNamesItsPackInWords) {
         EXPECT_FALSE(overlaps(pack, clock));
     }
     EXPECT_NE(packs[0], packs[1]);
+}
+
+// Back from the letter choice returns to the place the player had chosen, not to the top: the
+// canvas of the position step is the same before and after the trip (helices at rest).
+TEST_F(GameInterfaceRun, BackFromTheLetterChoiceKeepsThePosition) {
+    constexpr int TOP_BAR = 20;
+    GameRun game(_data, _dir.file("keep_position"), seed("keep_position", 4, 0, ENGLISH, 2));
+    openFifthLevel(game);
+    ASSERT_TRUE(game.tapLevel(game.look(), 0, 4));
+    game.wait(1);
+    ASSERT_TRUE(game.tapButton(game.look(), "mut_ins"));
+    game.wait(0.6);
+    for (const char* key : {"down", "down", "down"})
+        game.key(key);
+    game.wait(0.6);
+    game.setScript(game.script() + "shot before.png\n");
+    game.key("enter");
+    game.wait(0.6);
+    const Scene letters = game.look();
+    ASSERT_TRUE(letters.button("actg_A")) << "not on the letter choice";
+    game.key("back");
+    game.wait(0.6);
+    game.setScript(game.script() + "shot after.png\n");
+    ASSERT_EQ(game.run().exitCode, 0);
+    const std::string work = std::filesystem::path(game.saveDir()).parent_path().string();
+    engine::Image before, after;
+    ASSERT_TRUE(before.initWithFile(work + "/before.png") && after.initWithFile(work + "/after.png"));
+    const engine::Surface a = before.takeSurface(), b = after.takeSurface();
+    ASSERT_EQ(a.getWidth(), b.getWidth());
+    // Below the top bar, whose chronometer runs on (rows count from the bottom).
+    int differing = 0;
+    for (int y = 0; y < a.getHeight() - TOP_BAR; ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (!(a.getPixel(x, y) == b.getPixel(x, y))) ++differing;
+    EXPECT_EQ(differing, 0) << "the cursor moved";
 }
 
 } // namespace
