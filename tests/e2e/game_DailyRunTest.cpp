@@ -206,6 +206,18 @@ TEST_F(GameDailyRun, AFreshPlayerKeepsAStreakDayAfterDayAndLosesItAfterAMissedDa
     EXPECT_TRUE(toast.onCanvas());
     EXPECT_FALSE(toast.shownTexts().empty());
     EXPECT_FALSE(toast.isButton()) << "the toast takes no taps";
+    // Over the win popup and the screen that follows it, it covers no button.
+    for (const Scene* scene : {&lessonsWon, &selection}) {
+        const SceneNode shown = scene->first("ach_toast");
+        if (!shown || !shown.onCanvas()) continue;
+        for (const SceneNode& button :
+             scene->all([](const SceneNode& n) { return n.isButton() && n.onCanvas() && n.hasBox(); })) {
+            const bool covered =
+                button.box(0) < shown.box(0) + shown.box(2) && shown.box(0) < button.box(0) + button.box(2) &&
+                button.box(1) < shown.box(1) + shown.box(3) && shown.box(1) < button.box(1) + button.box(3);
+            EXPECT_FALSE(covered) << "the toast covers " << button.path;
+        }
+    }
     EXPECT_EQ(streakText(game.snapshot("one_popup")), "Days in a row: 1");
     Json::Value save = game.saveRecord();
     EXPECT_EQ(save["daily"]["LastDay"].asInt64(), DAY_ONE.DayNumber());
