@@ -96,10 +96,13 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         _Event("help_menu");
     };
     auto back = [this] { _BackToMenu(); };
+    // It says where it goes: the daily level came from the main menu, the others from their list.
+    const GMGame* playing = GMGame::Get();
+    const std::string backText = Text(playing && playing->IsDaily() ? "backtomenu" : "backtolevels");
     switch (type) {
     case MENU_WIN:
         row("next", "play.png", Text("next"), next);
-        row("backtomenu", "menu.png", Text("backtomenu"), back);
+        row("backtomenu", "menu.png", backText, back);
         break;
     case MENU_PAUSE:
         row("resume", "play.png", Text("resume"), closePopup);
@@ -112,7 +115,7 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
         _animationsButton =
             row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
-        row("backtomenu", "menu.png", Text("backtomenu"), back);
+        row("backtomenu", "menu.png", backText, back);
         break;
     case MENU_SETTINGS:
         row("howtoplay", "help.png", Text("howtoplay"), howToPlay);
@@ -133,7 +136,7 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         row("retry", "retry.png", Text("retry"), [] {
             if (GMGame* game = GMGame::Get()) game->RetryLevel(false);
         });
-        row("backtomenu", "menu.png", Text("backtomenu"), back);
+        row("backtomenu", "menu.png", backText, back);
         break;
     }
     menu->AlignVertically(2, kvUIPosition::TOP, kvUIPosition::MIDDLE);

@@ -246,6 +246,24 @@ TEST_P(GameMenusRun, SettingsReachTheAccountMenuAndTheLanguageSelection) {
     EXPECT_EQ(labelOf(next.look(), "play").text(), playText(lang.other));
 }
 
+// The pause popup's way out of a level says where it goes, and goes there: the level list.
+TEST_P(GameMenusRun, TheWayOutOfALevelSaysItGoesToTheLevelList) {
+    const Language lang = GetParam();
+    GameRun run = menuRun("way_out", lang.code);
+    ASSERT_TRUE(run.tapButton(run.look(), "play"));
+    run.wait(1.5);
+    ASSERT_TRUE(run.tapButton(run.look(), "menu"));
+    run.wait(1);
+    const Scene paused = run.look();
+    EXPECT_EQ(labelOf(paused, "backtomenu").text(),
+              std::string(lang.code) == "fr" ? "Les niveaux" : "Level list");
+    ASSERT_TRUE(run.tapButton(paused, "backtomenu"));
+    run.wait(1);
+    const Scene after = run.look();
+    EXPECT_TRUE(after.levelButton(0, 0)) << "not on the level list";
+    EXPECT_FALSE(after.button("play")) << "on the main menu";
+}
+
 TEST_P(GameMenusRun, AnExplicitLanguageWinsOverTheSavedOneAndIsKept) {
     const Language lang = GetParam();
     // A save in the other language.
