@@ -293,11 +293,24 @@ void GMGame::_GameOver() {
     _OpenGameOverPopup();
 }
 
+float GMGame::_StrandsTop() const {
+    float top = 0;
+    for (const DNANode* strand : {_playerDNA.get(), _targetDNA.get()})
+        if (strand && !strand->GetDNA().empty())
+            top = std::max(
+                top, strand->getPositionY() +
+                         static_cast<float>(DNANode::GetY(0, static_cast<int>(strand->GetDNA().size())) +
+                                            DNANode::ROW_PITCH));
+    return top;
+}
+
 void GMGame::_OpenEndPopup(engine::Node* content) {
     kvUIPopup* popup = kvUIPopup::Create("eol");
     popup->additionalNode = content;
     popup->position = POPUP_TOP_OFFSET;
     popup->positionOffset = {0, 0.41f};
+    // A long strand (a daily level) reaches up under the panel: it rises to keep the top rung in view.
+    popup->keepAbove = _StrandsTop() + 1;
     popup->fullScreenBg = false;
     popup->onClose = [this] { _endPopup = nullptr; };
     _endPopup = popup->Open();

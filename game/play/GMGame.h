@@ -87,6 +87,8 @@ class GMGame : public kvGameMode {
     void _OpenWinPopup();
     void _OpenGameOverPopup();
     void _OpenEndPopup(engine::Node* content);
+    // The canvas y just above the strands' top rung.
+    float _StrandsTop() const;
     const struct LevelDef* _Level() const;
 
     static GMGame* _instance;

@@ -492,7 +492,7 @@ void UI::_RefreshDailyButton(UIMode mode) {
     const float width = 13 + textWidth + DAILY_PADDING;
     _dailyMenu->removeAllChildren();
     if (auto* daily = _CreateRectangleButton(
-            _dailyMenu, "daily.png", text, [this] { DailyTapped(); }, true, width))
+            _dailyMenu, DAILY_ICON, text, [this] { DailyTapped(); }, true, width))
         daily->setName("daily");
     float right = Width();
     if (_mainButtons)

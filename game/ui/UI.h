@@ -87,6 +87,8 @@ class UI : public kvManager {
     // The daily button sits on the main menu's bottom row, ending this far left of the stats
     // button, as wide as its text needs.
     static constexpr float DAILY_GAP = 2;
+    // The daily button's calendar, also the daily level's badge.
+    static constexpr const char* DAILY_ICON = "daily.png";
     static constexpr float DAILY_PADDING = 4;
     // The "origin" / "target" line rests at most this high, and off screen when the strand can
     // reach the bottom edge.

@@ -205,6 +205,13 @@ void kvUIPopup::_SetPopupLayout() {
     }
     _panelRest = {std::floor(base.x), std::floor(restY)};
     _panelStart = {std::floor(base.x), std::floor(startY)};
+    if (keepAbove >= 0) {
+        // The panel's box at rest, measured where it will stand.
+        _panel->setPosition(_panelRest);
+        const engine::Rect box = _BoxInMain(_panel.get());
+        const float lift = std::min(keepAbove - box.getMinY(), ph - 1 - box.getMaxY());
+        if (lift > 0) _panelRest.y += std::floor(lift);
+    }
     const float lift = std::floor(halfH - c);
     _contentRest = _panelRest + engine::Vec2(0, lift);
     _contentStart = _panelStart + engine::Vec2(0, lift);

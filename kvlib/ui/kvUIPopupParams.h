@@ -41,6 +41,9 @@ struct kvUIPopupParams {
     int32_t position = POPUP_MIDDLE;
     // Only y is used (kinds 4 and 5).
     engine::Vec2 positionOffset;
+    // When 0 or more: the grid y the panel's bottom keeps above at rest, the panel rising towards
+    // the top edge as far as it can (what must stay in view under it).
+    float keepAbove = -1;
     // The engine's horizontal alignment: 0 left, 1 centre, 2 right.
     int32_t textAlignment = 1;
     bool fullScreenBg = true;
