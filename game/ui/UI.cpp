@@ -578,7 +578,7 @@ engine::Node* UI::_CreateAvailableNode(Mutation mutation) {
     GMGame* game = GMGame::Get();
     const int32_t allowed = game ? game->GetAvailable(mutation) : 0;
     const int32_t remaining = game ? game->GetRemaining(mutation) : 0;
-    kvUILayoutableLabel* text = _Label(Text("available") + ":");
+    kvUILayoutableLabel* text = _Label(WithColon(Text("available")));
     if (!text) return node;
     text->setName("text");
     node->addChild(text);
@@ -752,6 +752,11 @@ void UI::Update(float dt) {
         _position = best;
         _RefreshDNASel();
     }
+}
+
+std::string UI::WithColon(const std::string& label) {
+    kvLoc* loc = kvLoc::Get();
+    return loc ? loc->WithColon(label) : label + ":";
 }
 
 std::string UI::FormatChrono(float seconds) {

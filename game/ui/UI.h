@@ -235,6 +235,8 @@ class UI : public kvManager {
     void _UpdateChronoTime(float seconds);
     // "%d:%02d" of whole minutes and seconds: an hour reads 60:00.
     static std::string FormatChrono(float seconds);
+    // A label and its colon, spaced as the current language spaces it.
+    static std::string WithColon(const std::string& label);
     // Maximum cursor position for a mutation on a strand of that length.
     static int32_t MaxPosition(Mutation mutation, int32_t length);
     // The letters a substitution or insertion offers at a position, in the order T, C, A, G.

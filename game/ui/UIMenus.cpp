@@ -48,10 +48,24 @@ kvUILayoutableLabel* GreyLabel(const std::string& text, const std::string& name,
     return label;
 }
 
-std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// Spaces, and the no-break spaces French sets before a colon.
+std::string Trim(std::string text) {
+    const std::string spaces[] = {" ", kvLoc::NARROW_NO_BREAK_SPACE, "\u00A0"};
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        for (const std::string& space : spaces) {
+            if (text.size() >= space.size() && text.compare(0, space.size(), space) == 0) {
+                text.erase(0, space.size());
+                trimmed = true;
+            }
+            if (text.size() >= space.size() &&
+                text.compare(text.size() - space.size(), space.size(), space) == 0) {
+                text.erase(text.size() - space.size());
+                trimmed = true;
+            }
+        }
+    }
+    return text;
 }
 
 // Adds `child` with its top-left corner at (x, top); returns its height.
@@ -200,7 +214,7 @@ void UI::_RefreshMusicSoundAnimBtns() {
         auto* label = inner ? dynamic_cast<kvUILayoutableLabel*>(inner->getChildByName("label")) : nullptr;
         static const char* const VALUES[] = {"ON", "UIONLY", "OFF"};
         const int32_t value = save->Animations >= 0 && save->Animations <= 2 ? save->Animations : 0;
-        if (label) label->setString(Text("ANIMATIONS") + ": " + Text(VALUES[value]));
+        if (label) label->setString(WithColon(Text("ANIMATIONS")) + " " + Text(VALUES[value]));
         setIcon(_animationsButton, AnimationsIcon(save->Animations));
     }
 }
@@ -431,7 +445,7 @@ kvUILayoutableNode* UI::CreateStatsNode() {
     // rows to the list.
     auto addRow = [&](const StatsLine& line) {
         kvUILayoutableNode* row = kvUILayoutableNode::create(line.name);
-        kvUILayoutableLabel* name = GreyLabel(line.label + ":", "name");
+        kvUILayoutableLabel* name = GreyLabel(WithColon(line.label), "name");
         kvUILayoutableLabel* value = GreyLabel(line.value, "value");
         float height = PlaceBelow(row, name, 0, 0);
         if (value)
@@ -569,8 +583,8 @@ kvUILayoutableNode* UI::CreateAchievementsNode() {
     float top = 0;
     const std::vector<const kvAchievement*> earned = EarnedAchievements(*save);
     top -= PlaceBelow(node,
-                      GreyLabel(Text("stats_achievements") + ": " + std::to_string(earned.size()) + "/" +
-                                    std::to_string(achievements->GetList().size()),
+                      GreyLabel(WithColon(Text("stats_achievements")) + " " + std::to_string(earned.size()) +
+                                    "/" + std::to_string(achievements->GetList().size()),
                                 "ach_heading"),
                       STATS_X, top) +
            STATS_GAP;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -262,6 +263,44 @@ TEST_P(GameMenusRun, TheWayOutOfALevelSaysItGoesToTheLevelList) {
     const Scene after = run.look();
     EXPECT_TRUE(after.levelButton(0, 0)) << "not on the level list";
     EXPECT_FALSE(after.button("play")) << "on the main menu";
+}
+
+// French sets a narrow no-break space before : ; ! and ?, English none: every text the settings,
+// the statistics and a lesson show, the ones the game joins itself ("Reste :", "Anim :") included.
+TEST_P(GameMenusRun, PunctuationIsSpacedAsTheLanguageWritesIt) {
+    const Language lang = GetParam();
+    const bool french = std::string(lang.code) == "fr";
+    const std::string narrow = "\u202F";
+    std::vector<Scene> scenes;
+    for (const char* screen : {"settings", "stats", "play"}) {
+        GameRun run = menuRun(std::string("marks_") + screen, lang.code);
+        ASSERT_TRUE(run.tapButton(run.look(), screen));
+        run.wait(1.5);
+        scenes.push_back(run.look());
+    }
+    int marks = 0;
+    for (const Scene& scene : scenes) {
+        for (const SceneNode& label :
+             scene.all([](const SceneNode& n) { return n.shown && !n.text().empty(); })) {
+            const std::string text = label.text();
+            for (size_t at = text.find_first_of(":;!?"); at != std::string::npos;
+                 at = text.find_first_of(":;!?", at + 1)) {
+                // A time ("0:01") is no punctuation.
+                if (at == 0 ||
+                    (std::isdigit(static_cast<unsigned char>(text[at - 1])) && at + 1 < text.size() &&
+                     std::isdigit(static_cast<unsigned char>(text[at + 1]))))
+                    continue;
+                ++marks;
+                const bool spaced =
+                    at >= narrow.size() && text.compare(at - narrow.size(), narrow.size(), narrow) == 0;
+                if (french)
+                    EXPECT_TRUE(spaced) << label.path << ": \"" << text << "\"";
+                else
+                    EXPECT_TRUE(!spaced && text[at - 1] != ' ') << label.path << ": \"" << text << "\"";
+            }
+        }
+    }
+    EXPECT_GT(marks, 2) << "no colon seen";
 }
 
 TEST_P(GameMenusRun, AnExplicitLanguageWinsOverTheSavedOneAndIsKept) {
