@@ -204,7 +204,7 @@ void UI::Install() {
     if (title) {
         title->setName("title");
         canvas->addChild(title, 0);
-        canvas->Layout(title, 150, H - 40, 48, H - 40, 0);
+        canvas->Layout(title, 150, H - TITLE_TOP, 48, H - TITLE_TOP, 0);
     }
     _mainButtons = ui->CreateMenu(main, "menu_btn");
     if (auto* stats = _CreateSquareButton(_mainButtons, "stats.png", [] {

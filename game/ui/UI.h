@@ -87,6 +87,10 @@ class UI : public kvManager {
     // The daily button sits on the main menu's bottom row, ending this far left of the stats
     // button, as wide as its text needs.
     static constexpr float DAILY_GAP = 2;
+    // The main menu's title stands this far below the canvas top (its bottom edge).
+    static constexpr float TITLE_TOP = 40;
+    // The top of the main menu's bottom row of buttons (statistics, settings, daily).
+    static constexpr float MAIN_MENU_ROW_TOP = 14;
     // The daily button's calendar, also the daily level's badge.
     static constexpr const char* DAILY_ICON = "daily.png";
     static constexpr float DAILY_PADDING = 4;

@@ -144,7 +144,8 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         row("language", "language.png", Text("language"), [] {
             if (kvUIPopup* popup = LanguageSelection::Popup()) popup->Open();
         });
-        row("resume", "settings.png", Text("resume"), closePopup);
+        // Nothing is paused under the settings: their last row only closes them.
+        row("resume", "back.png", Text("back"), closePopup);
         break;
     case MENU_GAME_OVER:
         row("retry", "retry.png", Text("retry"), [] {
@@ -190,7 +191,9 @@ void UI::_ShowPopup(bool inGame) {
     popup->additionalNode = node;
     popup->tapOutsideCloses = true;
     popup->backCloses = true;
-    popup->fullScreenBg = inGame;
+    // Dimmed below, the main menu too; the settings keep under the menu's whole title.
+    popup->fullScreenBg = true;
+    if (!inGame) popup->keepBelow = static_cast<float>(PixelRenderer::CANVAS_HEIGHT) - TITLE_TOP - 1;
     popup->onClose = [this] {
         _openPopup = nullptr;
         _soundButton = _musicButton = _animationsButton = nullptr;
@@ -207,14 +210,24 @@ void UI::_RefreshMusicSoundAnimBtns() {
         auto* icon = inner ? dynamic_cast<engine::Sprite*>(inner->getChildByName("icon")) : nullptr;
         if (icon) icon->setSpriteFrame(frame);
     };
-    if (_soundButton) setIcon(_soundButton, save->Sound ? "sound.png" : "sound_off.png");
-    if (_musicButton) setIcon(_musicButton, save->Music ? "music.png" : "music_off.png");
-    if (_animationsButton) {
-        engine::Node* inner = _animationsButton->getChildByName("inner");
+    // Each toggle says its state in words as well as by its icon.
+    auto setState = [](engine::Node* button, const std::string& name, const std::string& state) {
+        engine::Node* inner = button ? button->getChildByName("inner") : nullptr;
         auto* label = inner ? dynamic_cast<kvUILayoutableLabel*>(inner->getChildByName("label")) : nullptr;
+        if (label) label->setString(WithColon(Text(name)) + " " + Text(state));
+    };
+    if (_soundButton) {
+        setIcon(_soundButton, save->Sound ? "sound.png" : "sound_off.png");
+        setState(_soundButton, "sound", save->Sound ? "state_on" : "state_off");
+    }
+    if (_musicButton) {
+        setIcon(_musicButton, save->Music ? "music.png" : "music_off.png");
+        setState(_musicButton, "music", save->Music ? "state_on" : "state_off");
+    }
+    if (_animationsButton) {
         static const char* const VALUES[] = {"ON", "UIONLY", "OFF"};
         const int32_t value = save->Animations >= 0 && save->Animations <= 2 ? save->Animations : 0;
-        if (label) label->setString(WithColon(Text("ANIMATIONS")) + " " + Text(VALUES[value]));
+        setState(_animationsButton, "ANIMATIONS", VALUES[value]);
         setIcon(_animationsButton, AnimationsIcon(save->Animations));
     }
 }
@@ -572,7 +585,8 @@ kvUILayoutableNode* UI::CreateBestTimesNode(size_t page, bool& more) {
 }
 
 void UI::_ShowStats() {
-    OpenInfoPopup("stats", CreateStatsNode(), false);
+    // Opened from the main menu: over it, clear of its bottom row of buttons.
+    OpenInfoPopup("stats", CreateStatsNode(), false, MAIN_MENU_ROW_TOP + 1);
 }
 
 kvUILayoutableNode* UI::CreateAchievementsNode() {

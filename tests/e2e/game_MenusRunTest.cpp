@@ -412,8 +412,28 @@ TEST_P(GameMenusRun, EachToggleShowsItsStateInItsIcon) {
     run.setScript(run.script() + "frames 2\nshot s3.png\n");
     ASSERT_TRUE(run.pressAsBefore(settings, "animations"));
     run.setScript(run.script() + "frames 2\nshot s4.png\n");
+    run.keepScene("all_off");
     ASSERT_EQ(run.run().exitCode, 0);
     ASSERT_TRUE(run.checkPressesAsBefore());
+
+    // The words say it too: each row its state after its name, the animations what they keep still.
+    const bool french = std::string(GetParam().code) == "fr";
+    const std::string n = "\u202F";
+    const Scene allOff = run.snapshot("all_off");
+    const std::vector<std::pair<const char*, std::string>> words = {
+        {"music", french ? "Musique" + n + ": Oui" : "Music: On"},
+        {"sound", french ? "Son" + n + ": Oui" : "Sound: On"},
+        {"animations", french ? "Hélices" + n + ": Tournent" : "Helices: Turning"}};
+    for (const auto& [row, text] : words)
+        EXPECT_EQ(labelOf(settings, row).text(), text);
+    EXPECT_EQ(labelOf(allOff, "music").text(), french ? "Musique" + n + ": Non" : "Music: Off");
+    EXPECT_EQ(labelOf(allOff, "animations").text(), french ? "Hélices" + n + ": Fixes" : "Helices: Still");
+    // The settings close, as nothing is paused under them; the main menu stays whole and dimmed.
+    EXPECT_EQ(labelOf(settings, "resume").text(), french ? "Retour" : "Back");
+    const SceneNode panel = popupPanel(settings, "igm"), title = settings.first("title");
+    ASSERT_TRUE(panel && title);
+    EXPECT_LE(panel.box(1) + panel.box(3), title.box(1)) << "the settings cut the title";
+    EXPECT_TRUE(settings.first("popup fs bg").shown) << "the menu is not dimmed";
 
     std::vector<engine::Image> shots(5);
     for (size_t i = 0; i < shots.size(); ++i)
