@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/script/SceneFind.h"
 #include "platform/script/Script.h"
 
 #include "engine/core/Geometry.h"
@@ -68,6 +69,8 @@ class ScriptRunner {
     std::string _writeShot(const std::string& file, int& exitCode);
     std::string _writeScreen(const std::string& file, int& exitCode);
     std::string _writeScene(const std::string& file, int& exitCode);
+    // Where a "tap @PATH" lands in the scene now.
+    std::optional<CanvasPoint> _find(const std::string& target);
 
     ScriptHost& _host;
     bool _fingerDown = false;
