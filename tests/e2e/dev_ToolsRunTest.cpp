@@ -195,6 +195,41 @@ TEST_F(DevToolsRun, NavigatorSelectsAndLayoutEditorMovesAndWritesDown) {
     EXPECT_TRUE(anyStartsWith(after, "LAYOUT EDITOR  1 change")) << joined(after);
 }
 
+// The navigator's panel keeps off the selection: for every node it steps through on the main menu,
+// the whole yellow outline of a node in the upper half shows in the window (no panel over it).
+TEST_F(DevToolsRun, TheNavigatorsPanelLeavesTheSelectedNodeInView) {
+    constexpr int STEPS = 8, SCALE = 3;
+    std::string script = "wait 3\ndev F2\ndev right\n";
+    for (int i = 0; i < STEPS; ++i)
+        script += "frames 1\nscene s" + std::to_string(i) + ".json\nscreen s" + std::to_string(i) +
+                  ".png\ndev down\n";
+    play("outline", script);
+    int upper = 0;
+    for (int i = 0; i < STEPS; ++i) {
+        const std::string step = std::to_string(i);
+        std::string name;
+        for (const std::string& t : overlayTexts(file("outline", "s" + step + ".json")))
+            if (t.rfind("name: ", 0) == 0) name = t.substr(6);
+        const Scene scene = Scene::load(file("outline", "s" + step + ".json"));
+        const SceneNode node = scene.first(name);
+        if (!node || !node.hasBox() || node.box(2) < 4 || node.box(3) < 4 || node.centre().y <= 96) continue;
+        ++upper;
+        SCOPED_TRACE(name);
+        // The outline's top and bottom rows, in the window's rows (top first).
+        const engine::Surface window = png(file("outline", "s" + step + ".png"));
+        const int x0 = static_cast<int>(node.box(0)) * SCALE,
+                  x1 = static_cast<int>(node.box(0) + node.box(2)) * SCALE;
+        const int yTop = (192 - static_cast<int>(node.box(1) + node.box(3))) * SCALE;
+        int yellow = 0, seen = 0;
+        for (int x = std::max(0, x0); x < std::min(window.getWidth(), x1); ++x, ++seen) {
+            const engine::Color4B c = window.getPixel(x, window.getHeight() - 1 - yTop);
+            yellow += c.r > 200 && c.g > 200 && c.b < 60;
+        }
+        EXPECT_GE(yellow, seen * 9 / 10) << "the outline's top edge is covered";
+    }
+    EXPECT_GT(upper, 0) << "no node of the upper half was selected";
+}
+
 // One key writes the canvas, the window and the scene into a folder it names: the same pictures
 // the script's own captures take of that frame.
 TEST_F(DevToolsRun, CaptureWritesCanvasWindowAndSceneSideBySide) {
