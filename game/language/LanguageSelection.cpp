@@ -118,10 +118,14 @@ void LanguageSelection::_LanguageSelected(int32_t language) {
     if (!save || save->Language == language) return;
     save->Language = language;
     save->SaveGame();
+    OpenRestartQuestion();
+}
+
+kvUIPopup* LanguageSelection::OpenRestartQuestion() {
     kvUIPopup* changed = kvUIPopup::Create("language_changed");
     changed->text = Text("game_restart");
     changed->buttons = kvUIPopupButtons::Ok;
-    changed->Open();
+    return changed->Open();
 }
 
 bool LanguageSelection::UICallback(const std::string& event) {

@@ -249,31 +249,58 @@ TEST_F(DevToolsRun, CaptureWritesCanvasWindowAndSceneSideBySide) {
 
 // The popup test opens the game's popups one after the other, says which, and checks their texts.
 TEST_F(DevToolsRun, PopupTestOpensThePopupsOneAfterTheOther) {
-    const char* names[] = {"pause", "settings", "how to play", "statistics", "quit question"};
+    // Every popup of the game, in the order the test shows them; the tooltip and the notices are
+    // banners over the game rather than popups.
+    struct Sample {
+        const char* name;
+        bool popup;
+    };
+    const Sample samples[] = {{"pause", true},
+                              {"settings", true},
+                              {"how to play", true},
+                              {"statistics", true},
+                              {"quit question", true},
+                              {"account menu", true},
+                              {"language selection", true},
+                              {"tooltip", false},
+                              {"keyboard page", true},
+                              {"best times", true},
+                              {"achievements", true},
+                              {"leaderboard", true},
+                              {"restart question", true},
+                              {"win", true},
+                              {"game over", true},
+                              {"notice: not saved", false},
+                              {"notice: levels unreadable", false}};
+    const int count = static_cast<int>(std::size(samples));
     std::string script = "wait 3\ntap 84 130\nwait 1.5\ndev F7\n";
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i > 0) script += "dev right\n";
         script +=
             "wait 1\nscene popup" + std::to_string(i) + ".json\nshot popup" + std::to_string(i) + ".png\n";
     }
     const ProcessResult result = play("popups", script);
     std::set<std::string> canvases;
-    for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(names[i]);
+    for (int i = 0; i < count; ++i) {
+        const Sample& sample = samples[i];
+        SCOPED_TRACE(sample.name);
         const std::vector<std::string> texts =
             overlayTexts(file("popups", "popup" + std::to_string(i) + ".json"));
-        EXPECT_TRUE(anyStartsWith(texts, "POPUP TEST " + std::to_string(i + 1) + "/10: " + names[i]))
+        EXPECT_TRUE(anyStartsWith(texts, "POPUP TEST " + std::to_string(i + 1) + "/" + std::to_string(count) +
+                                             ": " + sample.name))
             << joined(texts);
         const Scene scene = Scene::load(file("popups", "popup" + std::to_string(i) + ".json"));
-        EXPECT_FALSE(
-            scene.all([](const SceneNode& n) { return n.name().rfind("popup main", 0) == 0 && n.shown; })
-                .empty());
-        EXPECT_NE(result.err.find(std::string("popup test: ") + names[i] + ": every text inside"),
-                  std::string::npos)
-            << result.err;
+        if (sample.popup) {
+            EXPECT_FALSE(
+                scene.all([](const SceneNode& n) { return n.name().rfind("popup main", 0) == 0 && n.shown; })
+                    .empty());
+            EXPECT_NE(result.err.find(std::string("popup test: ") + sample.name + ": every text inside"),
+                      std::string::npos)
+                << result.err;
+        }
         canvases.insert(readFile(file("popups", "popup" + std::to_string(i) + ".png")));
     }
-    EXPECT_EQ(canvases.size(), 5u) << "each step shows another popup";
+    EXPECT_EQ(canvases.size(), static_cast<size_t>(count)) << "each step shows another popup";
 }
 
 // The on-screen log shows the last lines of the engine log (those the process also printed) and
