@@ -148,7 +148,8 @@ kvUILayoutableMenuItemSprite* UI::_CreateRectangleButton(kvUILayoutableMenu* men
     if (!icon.empty()) AddIcon(inner, icon, {3, 2});
     if (kvUILayoutableLabel* label = _Label(text)) {
         label->setName("label");
-        const float x = icon.empty() ? std::floor((size.width - label->getContentSize().width) / 2) : 13.0f;
+        const float x =
+            icon.empty() ? std::floor((size.width - label->getContentSize().width) / 2) : BUTTON_LABEL_X;
         label->setPosition(x, 3);
         inner->addChild(label);
     }
@@ -489,7 +490,7 @@ void UI::_RefreshDailyButton(UIMode mode) {
     kvUILayoutableLabel* measure = _Label(text);
     const float textWidth = measure ? std::ceil(measure->getContentSize().width) : 0;
     // The icon's column, the text, and the padding after it.
-    const float width = 13 + textWidth + DAILY_PADDING;
+    const float width = BUTTON_LABEL_X + textWidth + DAILY_PADDING;
     _dailyMenu->removeAllChildren();
     if (auto* daily = _CreateRectangleButton(
             _dailyMenu, DAILY_ICON, text, [this] { DailyTapped(); }, true, width))

@@ -59,8 +59,11 @@ class UI : public kvManager {
     // A mutation button's two lines: its name above its count, each a pixel clear of the other
     // and of the button's rim.
     static constexpr float MUTATION_TEXT_X = 7;
-    static constexpr float MUTATION_NAME_Y = 7;
-    static constexpr float MUTATION_COUNT_Y = 1;
+    // One pixel up from the button's foot, whose dark rim takes the bottom rows.
+    static constexpr float MUTATION_NAME_Y = 8;
+    static constexpr float MUTATION_COUNT_Y = 2;
+    // A rectangle button's text after its icon (3 + 9 pixels) and a pixel of space.
+    static constexpr float BUTTON_LABEL_X = 14;
     // The in-game top bar: the chronometer's text starts here, leaving the right for the pack
     // and level badge, whose "Pack N" ends this far left of the level's number.
     static constexpr float CHRONO_X = 42;

@@ -572,5 +572,38 @@ TEST_F(GameInterfaceRun, BackFromTheLetterChoiceKeepsThePosition) {
     EXPECT_EQ(differing, 0) << "the cursor moved";
 }
 
+// Texts keep a pixel off their button's rims and icons: the mutation buttons' count clears the dark
+// foot, each pause row's label stands two pixels after its icon.
+TEST_F(GameInterfaceRun, ButtonTextsKeepOffTheRimsAndIcons) {
+    for (const Language& language : LANGUAGES) {
+        SCOPED_TRACE(language.name);
+        GameRun game(_data, _dir.file(std::string("rims_") + language.name),
+                     seed(std::string("rims_") + language.name, 4, 0, language.code));
+        openFifthLevel(game);
+        ASSERT_TRUE(game.tapLevel(game.look(), 0, 4));
+        game.wait(1);
+        const Scene level = game.look();
+        for (const char* mutation : {"mut_ins", "mut_del", "mut_sub", "mut_inv"}) {
+            const SceneNode button = level.button(mutation);
+            const SceneNode text = level.first("text", mutation);
+            ASSERT_TRUE(button && text && text.hasBox()) << mutation;
+            // Capitals stand on rows 2-6 of the 8-row line: their foot is 1 row above the box's.
+            EXPECT_GE(text.box(1) + 1, button.box(1) + 3) << mutation << ": on the button's foot";
+        }
+        ASSERT_TRUE(game.tapButton(level, "menu"));
+        game.wait(1);
+        const Scene paused = game.look();
+        for (const char* row :
+             {"resume", "retry", "howtoplay", "music", "sound", "animations", "backtomenu"}) {
+            const SceneNode icon = paused.first("icon", row), label = paused.first("label", row);
+            const SceneNode button = paused.button(row);
+            ASSERT_TRUE(icon && label && button) << row;
+            EXPECT_GE(label.box(0), icon.box(0) + icon.box(2) + 2) << row << ": the label touches its icon";
+            EXPECT_LE(label.box(0) + label.box(2), button.box(0) + button.box(2) - 2)
+                << row << ": past the button";
+        }
+    }
+}
+
 } // namespace
 } // namespace e2e

@@ -423,7 +423,7 @@ TEST_P(GameMenusRun, EachToggleShowsItsStateInItsIcon) {
     const std::vector<std::pair<const char*, std::string>> words = {
         {"music", french ? "Musique" + n + ": Oui" : "Music: On"},
         {"sound", french ? "Son" + n + ": Oui" : "Sound: On"},
-        {"animations", french ? "Hélices" + n + ": Tournent" : "Helices: Turning"}};
+        {"animations", french ? "Hélices" + n + ": Oui" : "Helices: On"}};
     for (const auto& [row, text] : words)
         EXPECT_EQ(labelOf(settings, row).text(), text);
     EXPECT_EQ(labelOf(allOff, "music").text(), french ? "Musique" + n + ": Non" : "Music: Off");
