@@ -214,7 +214,11 @@ int Host::_runHeadless() {
         DirectorScriptHost host(view, _state->app, frame);
         ScriptRunner runner(host);
         ScriptResult result = runner.run(_script, _options.scriptFrom);
-        if (result.programEnded) _scriptNextLine = result.nextLine;
+        // A restart takes up the command the program ended in; after the whole script (in the
+        // frames that follow it) nothing of it is run again.
+        _scriptNextLine = result.programEnded
+                              ? result.nextLine
+                              : (_script.commands.empty() ? 1 : _script.commands.back().line + 1);
         if (result.exitCode != 0) {
             std::fprintf(stderr, "quarn: %s\n", result.message.c_str());
             return result.exitCode;

@@ -48,7 +48,7 @@ class Host {
     Host& operator=(const Host&) = delete;
 
     int run(const ApplicationFactory& factory);
-    // After a run whose script the program ended: the script's first line not yet run; else 0.
+    // After a scripted run: the script line a restarted program starts at; 0 without a script.
     int scriptNextLine() const { return _scriptNextLine; }
 
   private:
