@@ -49,6 +49,7 @@ engine::Node* AchievementToast::Show(const kvAchievement& achievement, float del
         return nullptr;
     }
     banner->setName(NAME);
+    banner->setCascadeOpacityEnabled(true);
     banner->setAnchorPoint({0, 0});
     banner->setContentSize({WIDTH, HEIGHT});
     const float W = static_cast<float>(PixelRenderer::CANVAS_WIDTH);
@@ -94,17 +95,16 @@ engine::Node* AchievementToast::Show(const kvAchievement& achievement, float del
             std::vector<engine::Rect> boxes;
             if (main) CollectButtonBoxes(main, main, boxes);
             const float rest = RestY(boxes, x, H);
-            const float above = H + 1;
-            // In, shown, out: the share of the way from above the canvas to the place.
+            const float above = H + 1, top = H - HEIGHT - 1;
+            // In, shown, out: the share of its time in or out.
             const float in = t < 0 ? 0 : std::min(1.0f, t / SLIDE_TIME);
             const float out = std::clamp((Duration() - t) / SLIDE_TIME, 0.0f, 1.0f);
             const float share = std::min(in, out);
-            float y = above + (rest - above) * share;
-            // Shown, it glides to a new place rather than jumping there.
-            if (share >= 1) {
-                const float now = banner->getPositionY();
-                y = now + std::clamp(y - now, -FOLLOW_STEP, FOLLOW_STEP);
-            }
+            // At the top it slides in from above the canvas; lower down it fades in and out where it
+            // stands, and jumps to a new place, so that it never passes over a button.
+            const bool atTop = rest >= top;
+            const float y = atTop ? above + (rest - above) * share : rest;
+            banner->setOpacity(static_cast<uint8_t>(std::lround((atTop ? 1.0f : share) * 255)));
             banner->setPosition(x, y);
         },
         0, "toast");

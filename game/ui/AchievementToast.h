@@ -29,6 +29,4 @@ struct AchievementToast {
     // The bottom of the highest place, within a canvas of that height, where a banner at `left`
     // covers none of the buttons (canvas pixels, y up); the top place when every one covers some.
     static float RestY(const std::vector<engine::Rect>& buttons, float left, float canvasHeight);
-    // Canvas pixels a frame the banner moves by when the place it should stand at changes.
-    static constexpr float FOLLOW_STEP = 3;
 };

@@ -694,6 +694,9 @@ void UI::_Mutate(ACTG letter) {
     GMGame* game = GMGame::Get();
     if (!game || !game->GetPlayerDNA()) return;
     Mutate(game->GetPlayerDNA()->GetDNA(), _mutation, static_cast<uint32_t>(_position), letter);
+    // The letters the move brings in open out where they land (a deletion brings none).
+    const int arriving = _mutation == Mutation::INV ? 2 : _mutation == Mutation::DEL ? 0 : 1;
+    game->GetPlayerDNA()->MarkArrival(_position, arriving);
     game->AddUsed(_mutation);
 }
 

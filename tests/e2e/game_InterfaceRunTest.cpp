@@ -605,5 +605,51 @@ TEST_F(GameInterfaceRun, ButtonTextsKeepOffTheRimsAndIcons) {
     }
 }
 
+// The winning letter arrives in view before the level is won: a few frames after the tap it is on
+// the strand, opening out, while the level still waits; a moment later the win has come.
+TEST_F(GameInterfaceRun, TheLastLetterArrivesBeforeTheCelebration) {
+    // Helices at rest, so that a row's width tells how far it has opened.
+    GameRun game(_data, _dir.file("arrival"), seed("arrival", 4, 0, ENGLISH, 2));
+    openFifthLevel(game);
+    ASSERT_TRUE(game.tapLevel(game.look(), 0, 4));
+    game.wait(1);
+    const Scene level = game.look();
+    ASSERT_TRUE(game.tapButton(level, "mut_ins"));
+    game.wait(0.5);
+    ASSERT_TRUE(game.tapHiddenButton(level, "up"));
+    game.frames(2);
+    ASSERT_TRUE(game.tapHiddenButton(level, "valid"));
+    game.wait(0.6);
+    const Scene letters = game.look();
+    const SceneNode a = letters.button("actg_A");
+    ASSERT_TRUE(a);
+    game.tap(a.centre());
+    game.frames(4);
+    game.keepScene("arriving");
+    game.wait(0.8);
+    game.keepScene("won");
+    ASSERT_EQ(game.run().exitCode, 0);
+    const Scene arriving = game.snapshot("arriving"), won = game.snapshot("won");
+    EXPECT_EQ(arriving.first("player_dna").shownTexts(), "ACGTA") << "the letter is not on the strand";
+    EXPECT_TRUE(arriving.button("mut_ins")) << "won before the letter arrived";
+    // The new row (the last) is still narrower than the same row once settled.
+    auto rowWidth = [](const Scene& scene) {
+        double lowest = 1e9, width = 0;
+        for (const SceneNode& n : scene.all([](const SceneNode& node) {
+                 return node.shown && node.hasBox() && node.type() == "Sprite" &&
+                        node.path.rfind("player_dna/dnaparent/", 0) == 0 && node.box(3) == 3;
+             }))
+            if (n.box(1) < lowest) {
+                lowest = n.box(1);
+                width = n.box(2);
+            } else if (n.box(1) == lowest) {
+                width += n.box(2);
+            }
+        return width;
+    };
+    EXPECT_LT(rowWidth(arriving), rowWidth(won)) << "the letter snapped in";
+    EXPECT_FALSE(won.button("mut_ins")) << "no win after the letter arrived";
+}
+
 } // namespace
 } // namespace e2e
