@@ -8,6 +8,7 @@
 #include "game/online/DailyBoards.h"
 #include "game/progress/SaveLanguage.h"
 #include "game/ui/LeaderboardPopup.h"
+#include "platform/Restart.h"
 #include "platform/ads/DesktopAdNetwork.h"
 #include "platform/bridge/JavaSide.h"
 #include "platform/online/DesktopPlayGames.h"
@@ -65,6 +66,12 @@ platform::HostedApplication createGameApplication(const std::string& commandLine
     });
     kvAdAdMobFirebase::SetSDK(adNetwork.get());
     java->setAdMutedHandler([network = adNetwork.get()](bool muted) { network->SetMuted(muted); });
+    java->setHostRequestHandler([](const std::string& name, const std::string& text) {
+        if (name == "restart")
+            platform::requestRestart(text);
+        else
+            platform::setClosingNote(text);
+    });
 
     // The day of the daily level, when the run names one.
     DailyClock::SetOverride(DailyClock::FromCommandLine(commandLine));

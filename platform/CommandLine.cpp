@@ -104,6 +104,10 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             if (!takeNonEmpty(options.screenshot)) return fail("--screenshot needs a file name");
         } else if (arg == "--script") {
             if (!takeNonEmpty(options.script)) return fail("--script needs a file name");
+        } else if (arg == "--script-from") {
+            std::string value;
+            if (!takeValue(value) || !parseFrameCount(value, options.scriptFrom) || options.scriptFrom < 1)
+                return fail("--script-from needs a line number, 1 or more");
         } else if (arg == "--dev") {
             options.dev = true;
         } else if (arg == "--profile") {
@@ -158,6 +162,7 @@ std::string usageText(const std::string& programName) {
            "  --frames N          run N frames, then quit\n"
            "  --screenshot FILE   write the last frame as PNG when quitting\n"
            "  --script FILE       run a script of input and captures (implies --headless)\n"
+           "  --script-from LINE  start the script at that line (a restarted program does)\n"
            "  --dev               developer tools (F1 lists their keys); also QUARN_DEV=1\n"
            "  --profile FILE      write the profiler's figures of every frame to a CSV file\n"
            "  --config-url URL    base URL of the remote configuration server (default:\n"

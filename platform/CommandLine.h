@@ -25,6 +25,7 @@ struct HostOptions {
     int frames = -1;   // -1: not given
     std::string screenshot;
     std::string script;
+    int scriptFrom = 0;    // the script's first line to run (after a restart); 0: from the start
     std::string configURL; // the remote configuration's base URL; empty: the application's choice
     std::string date;      // the calendar day of the daily level, "YYYY-MM-DD"; empty: the clock's
     bool dev = false;      // the developer tools (also QUARN_DEV=1)

@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "platform/CanvasPlacement.h"
 #include "platform/HostSetup.h"
+#include "platform/Restart.h"
 #include "platform/headless/HeadlessView.h"
 #include "platform/script/DirectorScriptHost.h"
 #include "platform/script/SceneJson.h"
@@ -22,11 +23,15 @@
 #include "platform/sdl/SdlView.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -51,6 +56,20 @@ engine::Color4B clearColorOfDirector() {
     engine::Color4F c = engine::Director::getInstance()->getClearColor();
     auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+// The same program, in place of this process; returns only when that failed.
+int startAgain(const char* programName, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(programName));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    execv("/proc/self/exe", argv.data());
+    std::fprintf(stderr, "quarn: could not start again (%s); the new language applies at the next start\n",
+                 std::strerror(errno));
+    return 0;
 }
 
 } // namespace
@@ -195,7 +214,12 @@ int Host::_runHeadless() {
     if (!_options.script.empty()) {
         DirectorScriptHost host(view, _state->app, frame);
         ScriptRunner runner(host);
-        ScriptResult result = runner.run(_script);
+        ScriptResult result = runner.run(_script, _options.scriptFrom);
+        // A restart takes up the command the program ended in; after the whole script (in the
+        // frames that follow it) nothing of it is run again.
+        _scriptNextLine = result.programEnded
+                              ? result.nextLine
+                              : (_script.commands.empty() ? 1 : _script.commands.back().line + 1);
         if (result.exitCode != 0) {
             std::fprintf(stderr, "quarn: %s\n", engine::printable(result.message).c_str());
             return result.exitCode;
@@ -306,13 +330,17 @@ int runHost(int argc, char** argv, const ApplicationFactory& factory) {
         return 0;
     }
     int status = 0;
+    int scriptFrom = 0;
     {
         Host host(*parsed.options);
         status = host.run(factory);
+        scriptFrom = host.scriptNextLine();
     }
     // The process ends here: let SDL close the audio device and its desktop connections.
     engine::AudioEngine::reset();
     SDL_Quit();
+    if (std::optional<std::string> language = pendingRestart(); language && status == 0)
+        return startAgain(argc > 0 ? argv[0] : "quarn", restartArguments(args, *language, scriptFrom));
     return status;
 }
 

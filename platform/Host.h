@@ -48,6 +48,8 @@ class Host {
     Host& operator=(const Host&) = delete;
 
     int run(const ApplicationFactory& factory);
+    // After a scripted run: the script line a restarted program starts at; 0 without a script.
+    int scriptNextLine() const { return _scriptNextLine; }
 
   private:
     struct State;
@@ -63,6 +65,7 @@ class Host {
 
     HostOptions _options;
     Script _script;
+    int _scriptNextLine = 0;
     std::unique_ptr<State> _state;
 };
 

@@ -4,6 +4,8 @@
 #include "game/language/LanguageSelection.h"
 #include "game/online/CloudAchUI.h"
 #include "game/play/GMGame.h"
+#include "game/ui/GameNotice.h"
+#include "game/ui/LeaderboardPopup.h"
 #include "game/ui/UI.h"
 
 #include "kvlib/core/debug/kvDebug.h"
@@ -56,8 +58,8 @@ void InstallDevTools() {
     kvDebug* debug = kvDebug::Get();
     if (!debug) return;
     debug->SetCanvasSource(CanvasOfRenderer);
-    // Every popup of the game with representative content; the end-of-level ones last, as they
-    // leave the level in its won or lost mode.
+    // Every popup of the game with representative content; the end-of-level ones near the end, as
+    // they leave the level in its won or lost mode, then the notices.
     debug->AddPopupSample("pause", [] {
         if (UI* ui = UI::Get()) ui->_ShowPopup(true);
     });
@@ -83,6 +85,23 @@ void InstallDevTools() {
     debug->AddPopupSample("tooltip", [] {
         if (UI* ui = UI::Get()) ui->_ShowTooltip(Text("tuto_wrong_actg"));
     });
+    debug->AddPopupSample("keyboard page", [] { UI::_ShowKeys(); });
+    debug->AddPopupSample("best times", [] { UI::_ShowBestTimes(0); });
+    debug->AddPopupSample("achievements", [] { UI::_ShowAchievements(); });
+    debug->AddPopupSample("leaderboard", [] {
+        // A day's board with the player's row below a gap.
+        LeaderboardPopup::Show(Text("leaderboard_streak"), {{1, "alice", "12", false},
+                                                            {2, "bob", "9", false},
+                                                            {3, "carol", "7", false},
+                                                            {0, "", "", false},
+                                                            {41, "you", "2", true}});
+    });
+    debug->AddPopupSample("restart question", [] { LanguageSelection::OpenRestartQuestion(); });
     debug->AddPopupSample("win", DevPopupSamples::Win);
     debug->AddPopupSample("game over", DevPopupSamples::GameOver);
+    // The notices are banners over the game, each shown once a run, over whatever is open.
+    debug->AddPopupSample("notice: not saved",
+                          [] { GameNotice::Post(NOTICE_SAVE_FAILED, GameNotice::SHORT_TIME); });
+    debug->AddPopupSample("notice: levels unreadable",
+                          [] { GameNotice::Post(NOTICE_LEVELS_UNREADABLE, GameNotice::SHORT_TIME); });
 }

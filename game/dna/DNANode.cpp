@@ -155,7 +155,21 @@ void SetFrameIfChanged(engine::Sprite* sprite, engine::SpriteFrame* frame) {
 }
 } // namespace
 
-void DNANode::_DrawRow(DNALine& line, ACTG letter, int y, float offset, float phase, bool selected) {
+void DNANode::MarkArrival(int row, int count) {
+    _arrivalRow = row;
+    _arrivalCount = count;
+    _arrivalLeft = count > 0 ? ARRIVAL_TIME : 0;
+}
+
+float DNANode::ArrivalOf(int row) const {
+    if (_arrivalLeft <= 0 || row < _arrivalRow || row >= _arrivalRow + _arrivalCount) return 1;
+    const float t = 1 - _arrivalLeft / ARRIVAL_TIME;
+    // Eased out: quick at first, settling into place.
+    return 1 - (1 - t) * (1 - t);
+}
+
+void DNANode::_DrawRow(DNALine& line, ACTG letter, int y, float offset, float phase, bool selected,
+                       float open) {
     float g = phase + 0.25f;
     g -= std::floor(g);
     engine::SpriteFrame* left = g < 0.1f   ? _circle3.get()
@@ -176,7 +190,7 @@ void DNANode::_DrawRow(DNALine& line, ACTG letter, int y, float offset, float ph
         SetFrameIfChanged(line.rightBead, _circle5.get());
     }
 
-    const float swing = std::cos(-2 * std::numbers::pi_v<float> * phase) * MAX_HWIDTH;
+    const float swing = std::cos(-2 * std::numbers::pi_v<float> * phase) * MAX_HWIDTH * open;
     const float rowY = static_cast<float>(y);
     line.leftBead->setPosition(offset - swing - 3, rowY - 2);
     line.rightBead->setPosition(offset + swing - 3, rowY - 2);
@@ -214,6 +228,7 @@ void DNANode::update(float dt) {
     _firstArrow->setVisible(false);
     _secondArrow->setVisible(false);
     _clock += _speed * dt;
+    if (_arrivalLeft > 0) _arrivalLeft = std::max(0.0f, _arrivalLeft - dt);
 
     const int n = static_cast<int>(_dna.size());
     const int s = _selection;
@@ -252,7 +267,7 @@ void DNANode::update(float dt) {
         }
         if (j < n)
             _DrawRow(_GetLine(static_cast<size_t>(j)), _dna[static_cast<size_t>(j)], y, offset, _Phase(j),
-                     selected);
+                     selected, ArrivalOf(j));
     }
 
     for (size_t i = static_cast<size_t>(n); i < _lines.size(); ++i) {

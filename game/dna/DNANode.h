@@ -43,6 +43,8 @@ class DNANode : public kvUILayoutableNode {
     static constexpr int ROW_PITCH = 6;
     static constexpr float TURN_TIME = 3.0f;
     static constexpr float ROW_LAG = 0.06f;
+    // Seconds a letter a move brings in takes to open out to its full rung.
+    static constexpr float ARRIVAL_TIME = 0.35f;
 
     // What the strand view needs to know of level play, which lives above it. The defaults mean
     // "no level play": the helix always turns.
@@ -61,6 +63,12 @@ class DNANode : public kvUILayoutableNode {
     void Animate(DNAAnim anim, float startTime);
     // Row index; all bits set (-1) clears it.
     void SetSelection(uint32_t row, Mutation kind);
+
+    // The rows from `row` on (`count` of them) have just come in: they open out from the middle.
+    void MarkArrival(int row, int count);
+    bool IsArriving() const { return _arrivalLeft > 0; }
+    // How far the row has opened out, 0 to 1.
+    float ArrivalOf(int row) const;
 
     static int GetY(int row, int count);
     int GetY(int row) const;
@@ -94,7 +102,7 @@ class DNANode : public kvUILayoutableNode {
   private:
     DNALine& _GetLine(size_t row);
     float _Phase(int row) const;
-    void _DrawRow(DNALine& line, ACTG letter, int y, float offset, float phase, bool selected);
+    void _DrawRow(DNALine& line, ACTG letter, int y, float offset, float phase, bool selected, float open);
     static engine::Sprite* _MakeSprite(const char* frameName);
 
     static PlayContextSource _playContext;
@@ -109,6 +117,8 @@ class DNANode : public kvUILayoutableNode {
     DNAAnim _anim = DNA_ANIM_STILL;
     int32_t _selection = -1;
     Mutation _selectionKind = Mutation::INS;
+    int _arrivalRow = -1, _arrivalCount = 0;
+    float _arrivalLeft = 0;
     engine::Sprite* _firstArrow = nullptr;
     engine::Sprite* _secondArrow = nullptr;
     std::vector<DNALine> _lines;

@@ -118,16 +118,22 @@ void LanguageSelection::_LanguageSelected(int32_t language) {
     if (!save || save->Language == language) return;
     save->Language = language;
     save->SaveGame();
+    OpenRestartQuestion();
+}
+
+kvUIPopup* LanguageSelection::OpenRestartQuestion() {
     kvUIPopup* changed = kvUIPopup::Create("language_changed");
     changed->text = Text("game_restart");
     changed->buttons = kvUIPopupButtons::Ok;
-    changed->Open();
+    return changed->Open();
 }
 
 bool LanguageSelection::UICallback(const std::string& event) {
     if (event == "language_selection:ok") return true;
     if (event == "language_changed:ok") {
-        if (kvGame* game = kvGame::Get()) game->Quit();
+        SaveData* save = SaveData::Main;
+        if (kvGame* game = kvGame::Get())
+            game->Restart(save ? kvLoc::GetLanguageAsString(save->Language) : std::string());
         return true;
     }
     return false;

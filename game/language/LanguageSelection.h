@@ -24,6 +24,8 @@ class LanguageSelection {
     static kvUIPopup* Popup();
     static void _FillAdditionalNode(kvUILayoutableNode* node, int layer);
     static void _LanguageSelected(int32_t language);
+    // The note that the game restarts in the new language; its OK restarts it.
+    static kvUIPopup* OpenRestartQuestion();
     // The application's routing hands it the events that begin with "language_".
     static bool UICallback(const std::string& event);
 };

@@ -131,9 +131,7 @@ void LevelSelectNode::_CreateMainNode(engine::Node* parent) {
         bool havePrevious = false;
         Difficulty previous;
 
-        const std::string lockText =
-            kvGenerics::Replace(_Text("completetounlock"), "<levels>", std::to_string(pack.levels_to_unlock));
-        kvLabel* lock = GreyLabel(lockText, LOCK_LABEL_WIDTH);
+        kvLabel* lock = GreyLabel(LockText(pack.levels_to_unlock), LOCK_LABEL_WIDTH);
         if (lock) {
             lock->setPosition({o + PAGE_LEFT + 15, 70});
             _pages->addChild(lock);
@@ -184,6 +182,11 @@ void LevelSelectNode::_CreateMainNode(engine::Node* parent) {
     }
 }
 
+std::string LevelSelectNode::LockText(uint32_t more) {
+    if (more == 1) return _Text("completetounlock_one");
+    return kvGenerics::Replace(_Text("completetounlock"), "<levels>", std::to_string(more));
+}
+
 void LevelSelectNode::RefreshMainNode() {
     const float H = _CanvasHeight();
     const auto& packs = PackDefs::Packs;
@@ -191,7 +194,13 @@ void LevelSelectNode::RefreshMainNode() {
     float m = 0;
     for (uint32_t i = 0; i < packs.size(); ++i) {
         const bool locked = progress.IsPackLocked(packs[i]);
-        if (_lockLabels[i]) _lockLabels[i]->setVisible(locked);
+        if (_lockLabels[i]) {
+            _lockLabels[i]->setVisible(locked);
+            // How many more: the count goes down with every level completed anywhere.
+            const uint32_t done = progress.GetNbCompletedLevels(GamePlayData::ALL_PACKS);
+            const uint32_t needed = packs[i].levels_to_unlock;
+            if (locked) _lockLabels[i]->setString(LockText(needed > done ? needed - done : 0));
+        }
         _packLevels[i]->setVisible(!locked);
         if (!locked) {
             // Copied: the record reference may not outlive the next lookup.

@@ -62,6 +62,8 @@ class LevelSelectNode : public kvUILayoutableNode {
 
     // Re-reads locks and completion from the save and re-initialises both panels.
     void RefreshMainNode();
+    // What a locked pack says: how many more completed levels open it.
+    static std::string LockText(uint32_t more);
     void StopSwipe();
 
     // The level's number, centred on the button, and its difficulty badge, in grey.

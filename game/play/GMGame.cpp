@@ -144,6 +144,8 @@ void GMGame::PlayDaily() {
 }
 
 void GMGame::LoadLevel() {
+    _arrivalFrames = 0;
+    _touchedWhileArriving = false;
     UnloadLevel();
     const LevelDef* level = _Level();
     PixelRenderer* canvas = PixelRenderer::Get();
@@ -293,11 +295,24 @@ void GMGame::_GameOver() {
     _OpenGameOverPopup();
 }
 
+float GMGame::_StrandsTop() const {
+    float top = 0;
+    for (const DNANode* strand : {_playerDNA.get(), _targetDNA.get()})
+        if (strand && !strand->GetDNA().empty())
+            top = std::max(
+                top, strand->getPositionY() +
+                         static_cast<float>(DNANode::GetY(0, static_cast<int>(strand->GetDNA().size())) +
+                                            DNANode::ROW_PITCH));
+    return top;
+}
+
 void GMGame::_OpenEndPopup(engine::Node* content) {
     kvUIPopup* popup = kvUIPopup::Create("eol");
     popup->additionalNode = content;
     popup->position = POPUP_TOP_OFFSET;
     popup->positionOffset = {0, 0.41f};
+    // A long strand (a daily level) reaches up under the panel: it rises to keep the top rung in view.
+    popup->keepAbove = _StrandsTop() + 1;
     popup->fullScreenBg = false;
     popup->onClose = [this] { _endPopup = nullptr; };
     _endPopup = popup->Open();
@@ -375,7 +390,18 @@ void GMGame::Update(float dt) {
     }
     const bool solved = IsSolved();
     bool wonNow = false;
-    if (_ui->GetUIMode() == UI_MODE_CHOOSE_MUTATION && _playerDNA) {
+    PixelRenderer* renderer = PixelRenderer::Get();
+    const bool touchedNow = renderer && renderer->IsTouching() && renderer->GetTouch().IsNew();
+    // The move's letters arrive before the level ends, won or lost. A touch while they do (not
+    // the move's own, still new in its frame) asks for the end popup as one after the win would.
+    const bool arriving =
+        _ui->GetUIMode() == UI_MODE_CHOOSE_MUTATION && _playerDNA && _playerDNA->IsArriving();
+    if (arriving) {
+        if (_arrivalFrames++ > 0 && touchedNow) _touchedWhileArriving = true;
+    } else if (_ui->GetUIMode() != UI_MODE_WON) {
+        _arrivalFrames = 0;
+    }
+    if (_ui->GetUIMode() == UI_MODE_CHOOSE_MUTATION && _playerDNA && !arriving) {
         int32_t remaining = 0;
         for (Mutation mutation : ALL_MUTATIONS)
             remaining += GetRemaining(mutation);
@@ -391,8 +417,10 @@ void GMGame::Update(float dt) {
         PixelRenderer* canvas = PixelRenderer::Get();
         // A touch that began after the win. The winning tap itself, pressed and released within
         // one frame (a touchpad's tap), is still new in the frame it wins in.
-        const bool newTouch = !wonNow && canvas && canvas->IsTouching() && canvas->GetTouch().IsNew();
+        const bool newTouch = (!wonNow && canvas && canvas->IsTouching() && canvas->GetTouch().IsNew()) ||
+                              _touchedWhileArriving;
         if (_winDelay > WIN_POPUP_DELAY || newTouch) {
+            _touchedWhileArriving = false;
             // Asked in the same frame as the popup: the ad, when one is due, shows over it.
             if (Ads* ads = Ads::Get(); ads && ads->WantToPlayInterstitial())
                 ads->PlayInterstitialIfAvailable([] {});

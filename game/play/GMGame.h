@@ -87,6 +87,8 @@ class GMGame : public kvGameMode {
     void _OpenWinPopup();
     void _OpenGameOverPopup();
     void _OpenEndPopup(engine::Node* content);
+    // The canvas y just above the strands' top rung.
+    float _StrandsTop() const;
     const struct LevelDef* _Level() const;
 
     static GMGame* _instance;
@@ -102,6 +104,9 @@ class GMGame : public kvGameMode {
     int32_t _packIndex = 0;
     float _chrono = 0;
     float _winDelay = 0;
+    // Frames the last move's letters have been arriving, and whether a touch came meanwhile.
+    int _arrivalFrames = 0;
+    bool _touchedWhileArriving = false;
     float _musicDip = 0;
     bool _daily = false;
     CalendarDate _dailyDate;

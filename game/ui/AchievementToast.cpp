@@ -2,6 +2,9 @@
 
 #include "game/canvas/PixelRenderer.h"
 #include "game/ui/UI.h"
+#include "game/ui/UIKeyboard.h"
+
+#include "engine/scene/MenuItem.h"
 
 #include "kvlib/online/kvAchievement.h"
 #include "kvlib/text/kvLoc.h"
@@ -10,18 +13,31 @@
 #include "engine/core/Log.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/ActionComposite.h"
 #include "engine/scene/ActionInstant.h"
-#include "engine/scene/ActionInterval.h"
-#include "engine/scene/ActionMotion.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
+constexpr int REMOVE_TAG = 1;
+
 std::string Param(const kvAchievement& achievement, const char* key) {
     auto found = achievement.params.find(key);
     return found == achievement.params.end() ? std::string() : found->second;
 }
+// Every button drawn under `node`, covered by a popup or not: the toast keeps off the buttons of
+// the screen under a popup too, which take taps again once it closes.
+void CollectButtonBoxes(engine::Node* node, engine::Node* main, std::vector<engine::Rect>& out) {
+    for (engine::Node* child : node->getChildren()) {
+        if (!child->isVisible()) continue;
+        if (auto* item = dynamic_cast<engine::MenuItem*>(child))
+            out.push_back(UIKeyboard::CanvasBox(item, main));
+        CollectButtonBoxes(child, main, out);
+    }
+}
+
 } // namespace
 
 engine::Node* AchievementToast::Show(const kvAchievement& achievement, float delay) {
@@ -33,6 +49,7 @@ engine::Node* AchievementToast::Show(const kvAchievement& achievement, float del
         return nullptr;
     }
     banner->setName(NAME);
+    banner->setCascadeOpacityEnabled(true);
     banner->setAnchorPoint({0, 0});
     banner->setContentSize({WIDTH, HEIGHT});
     const float W = static_cast<float>(PixelRenderer::CANVAS_WIDTH);
@@ -58,9 +75,51 @@ engine::Node* AchievementToast::Show(const kvAchievement& achievement, float del
         banner->addChild(label);
     }
     canvas->addChild(banner, Z);
-    banner->runAction(
-        engine::Sequence::create({engine::DelayTime::create(delay), engine::MoveTo::create(SLIDE_TIME, shown),
-                                  engine::DelayTime::create(SHOW_TIME),
-                                  engine::MoveTo::create(SLIDE_TIME, hidden), engine::RemoveSelf::create()}));
+    // Time since the call; the place follows the buttons on screen every frame.
+    auto elapsed = std::make_shared<float>(0);
+    banner->schedule(
+        [banner, elapsed, delay, x, H](float dt) {
+            *elapsed += dt;
+            const float t = *elapsed - delay;
+            if (t >= Duration()) {
+                // Not from inside its own callback: the action manager takes it away.
+                if (!banner->getActionByTag(REMOVE_TAG)) {
+                    engine::Action* remove = engine::RemoveSelf::create();
+                    remove->setTag(REMOVE_TAG);
+                    banner->runAction(remove);
+                }
+                return;
+            }
+            PixelRenderer* renderer = PixelRenderer::Get();
+            engine::Node* main = renderer ? renderer->GetMain() : nullptr;
+            std::vector<engine::Rect> boxes;
+            if (main) CollectButtonBoxes(main, main, boxes);
+            const float rest = RestY(boxes, x, H);
+            const float above = H + 1, top = H - HEIGHT - 1;
+            // In, shown, out: the share of its time in or out.
+            const float in = t < 0 ? 0 : std::min(1.0f, t / SLIDE_TIME);
+            const float out = std::clamp((Duration() - t) / SLIDE_TIME, 0.0f, 1.0f);
+            const float share = std::min(in, out);
+            // At the top it slides in from above the canvas; lower down it fades in and out where it
+            // stands, and jumps to a new place, so that it never passes over a button.
+            const bool atTop = rest >= top;
+            const float y = atTop ? above + (rest - above) * share : rest;
+            banner->setOpacity(static_cast<uint8_t>(std::lround((atTop ? 1.0f : share) * 255)));
+            banner->setPosition(x, y);
+        },
+        0, "toast");
     return banner;
+}
+
+float AchievementToast::RestY(const std::vector<engine::Rect>& buttons, float left, float canvasHeight) {
+    const float top = canvasHeight - HEIGHT - 1;
+    for (float y = top; y >= 0; --y) {
+        const engine::Rect band{left, y, WIDTH, HEIGHT};
+        const bool free = std::none_of(buttons.begin(), buttons.end(), [&band](const engine::Rect& b) {
+            return b.getMinX() < band.getMaxX() && band.getMinX() < b.getMaxX() &&
+                   b.getMinY() < band.getMaxY() && band.getMinY() < b.getMaxY();
+        });
+        if (free) return y;
+    }
+    return top;
 }

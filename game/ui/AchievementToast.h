@@ -1,13 +1,18 @@
 #pragma once
 
+#include "engine/core/Geometry.h"
+
+#include <vector>
+
 namespace engine {
 class Node;
 }
 struct kvAchievement;
 
 // The short notice of an achievement just earned: its icon and name on a banner that slides in
-// at the top of the canvas, stays a moment and slides out. It takes no taps: the game goes on
-// under it.
+// from the top of the canvas, stays a moment and slides out. It takes no taps: the game goes on
+// under it, so it stands as high as it can without covering a button, and moves when the screen
+// under it changes (the next level's top bar comes in).
 struct AchievementToast {
     static constexpr const char* NAME = "ach_toast";
     static constexpr float SLIDE_TIME = 0.25f;
@@ -21,4 +26,7 @@ struct AchievementToast {
     static engine::Node* Show(const kvAchievement& achievement, float delay);
     // How long one toast lasts, slides included.
     static constexpr float Duration() { return SLIDE_TIME * 2 + SHOW_TIME; }
+    // The bottom of the highest place, within a canvas of that height, where a banner at `left`
+    // covers none of the buttons (canvas pixels, y up); the top place when every one covers some.
+    static float RestY(const std::vector<engine::Rect>& buttons, float left, float canvasHeight);
 };

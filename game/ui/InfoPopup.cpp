@@ -2,10 +2,11 @@
 
 #include "kvlib/ui/kvUIPopup.h"
 
-kvUIPopup* OpenInfoPopup(const std::string& name, engine::Node* content, bool hidesBelow) {
+kvUIPopup* OpenInfoPopup(const std::string& name, engine::Node* content, bool hidesBelow, float overScreen) {
     kvUIPopup* popup = kvUIPopup::Create(name);
     popup->additionalNode = content;
-    popup->fullScreenBg = false;
+    popup->fullScreenBg = overScreen >= 0;
+    popup->keepAbove = overScreen;
     popup->tapOutsideCloses = true;
     popup->hidesPopupsBelow = hidesBelow;
     popup->backCloses = true;

@@ -149,7 +149,8 @@ kvUILayoutableMenuItemSprite* UI::_CreateRectangleButton(kvUILayoutableMenu* men
     if (!icon.empty()) AddIcon(inner, icon, {3, 2});
     if (kvUILayoutableLabel* label = _Label(text)) {
         label->setName("label");
-        const float x = icon.empty() ? std::floor((size.width - label->getContentSize().width) / 2) : 13.0f;
+        const float x =
+            icon.empty() ? std::floor((size.width - label->getContentSize().width) / 2) : BUTTON_LABEL_X;
         label->setPosition(x, 3);
         inner->addChild(label);
     }
@@ -205,7 +206,7 @@ void UI::Install() {
     if (title) {
         title->setName("title");
         canvas->addChild(title, 0);
-        canvas->Layout(title, 150, H - 40, 48, H - 40, 0);
+        canvas->Layout(title, 150, H - TITLE_TOP, 48, H - TITLE_TOP, 0);
     }
     _mainButtons = ui->CreateMenu(main, "menu_btn");
     if (auto* stats = _CreateSquareButton(_mainButtons, "stats.png", [] {
@@ -407,7 +408,9 @@ void UI::SetUIMode(UIMode mode) {
         const int32_t length =
             game && game->GetPlayerDNA() ? static_cast<int32_t>(game->GetPlayerDNA()->GetDNA().size()) : 0;
         _maxPosition = MaxPosition(_mutation, length);
-        _position = 0;
+        // Back from the letter choice keeps the place the player had chosen.
+        if (previous != UI_MODE_CHOOSE_LETTER) _position = 0;
+        _position = std::clamp(_position, 0, std::max(0, _maxPosition));
         _RefreshDNASel();
     } else if (game && game->GetPlayerDNA()) {
         game->GetPlayerDNA()->SetSelection(static_cast<uint32_t>(-1), Mutation::DEL);
@@ -488,10 +491,10 @@ void UI::_RefreshDailyButton(UIMode mode) {
     kvUILayoutableLabel* measure = _Label(text);
     const float textWidth = measure ? std::ceil(measure->getContentSize().width) : 0;
     // The icon's column, the text, and the padding after it.
-    const float width = 13 + textWidth + DAILY_PADDING;
+    const float width = BUTTON_LABEL_X + textWidth + DAILY_PADDING;
     _dailyMenu->removeAllChildren();
     if (auto* daily = _CreateRectangleButton(
-            _dailyMenu, "daily.png", text, [this] { DailyTapped(); }, true, width))
+            _dailyMenu, DAILY_ICON, text, [this] { DailyTapped(); }, true, width))
         daily->setName("daily");
     float right = Width();
     if (_mainButtons)
@@ -577,7 +580,7 @@ engine::Node* UI::_CreateAvailableNode(Mutation mutation) {
     GMGame* game = GMGame::Get();
     const int32_t allowed = game ? game->GetAvailable(mutation) : 0;
     const int32_t remaining = game ? game->GetRemaining(mutation) : 0;
-    kvUILayoutableLabel* text = _Label(Text("available") + ":");
+    kvUILayoutableLabel* text = _Label(WithColon(Text("available")));
     if (!text) return node;
     text->setName("text");
     node->addChild(text);
@@ -701,6 +704,9 @@ void UI::_Mutate(ACTG letter) {
         return;
     }
     Mutate(strand, move.kind, move.pos, move.letter);
+    // The letters the move brings in open out where they land (a deletion brings none).
+    const int arriving = _mutation == Mutation::INV ? 2 : _mutation == Mutation::DEL ? 0 : 1;
+    game->GetPlayerDNA()->MarkArrival(_position, arriving);
     game->AddUsed(_mutation);
 }
 
@@ -760,6 +766,11 @@ void UI::Update(float dt) {
         _position = best;
         _RefreshDNASel();
     }
+}
+
+std::string UI::WithColon(const std::string& label) {
+    kvLoc* loc = kvLoc::Get();
+    return loc ? loc->WithColon(label) : label + ":";
 }
 
 std::string UI::FormatChrono(float seconds) {

@@ -59,8 +59,11 @@ class UI : public kvManager {
     // A mutation button's two lines: its name above its count, each a pixel clear of the other
     // and of the button's rim.
     static constexpr float MUTATION_TEXT_X = 7;
-    static constexpr float MUTATION_NAME_Y = 7;
-    static constexpr float MUTATION_COUNT_Y = 1;
+    // One pixel up from the button's foot, whose dark rim takes the bottom rows.
+    static constexpr float MUTATION_NAME_Y = 8;
+    static constexpr float MUTATION_COUNT_Y = 2;
+    // A rectangle button's text after its icon (3 + 9 pixels) and a pixel of space.
+    static constexpr float BUTTON_LABEL_X = 14;
     // The in-game top bar: the chronometer's text starts here, leaving the right for the pack
     // and level badge, whose "Pack N" ends this far left of the level's number.
     static constexpr float CHRONO_X = 42;
@@ -87,6 +90,12 @@ class UI : public kvManager {
     // The daily button sits on the main menu's bottom row, ending this far left of the stats
     // button, as wide as its text needs.
     static constexpr float DAILY_GAP = 2;
+    // The main menu's title stands this far below the canvas top (its bottom edge).
+    static constexpr float TITLE_TOP = 40;
+    // The top of the main menu's bottom row of buttons (statistics, settings, daily).
+    static constexpr float MAIN_MENU_ROW_TOP = 14;
+    // The daily button's calendar, also the daily level's badge.
+    static constexpr const char* DAILY_ICON = "daily.png";
     static constexpr float DAILY_PADDING = 4;
     // The "origin" / "target" line rests at most this high, and off screen when the strand can
     // reach the bottom edge.
@@ -235,6 +244,8 @@ class UI : public kvManager {
     void _UpdateChronoTime(float seconds);
     // "%d:%02d" of whole minutes and seconds: an hour reads 60:00.
     static std::string FormatChrono(float seconds);
+    // A label and its colon, spaced as the current language spaces it.
+    static std::string WithColon(const std::string& label);
     // Maximum cursor position for a mutation on a strand of that length.
     static int32_t MaxPosition(Mutation mutation, int32_t length);
     // The letters a substitution or insertion offers at a position, in the order T, C, A, G.

@@ -117,10 +117,21 @@ void UI::_RefreshLevelBadge(UIMode mode) {
     _levelBadge = kvUILayoutableSprite::createWithSpriteFrameName("square_btn.png");
     if (!_levelBadge) return;
     _levelBadge->setName("level_badge");
-    _levelBadge->addChild(LevelSelectNode::CreateLevelNumberNode(*level));
     const GMGame* game = GMGame::Get();
+    // The daily level has no number in a pack: its badge shows the daily button's calendar.
+    engine::Sprite* calendar =
+        game->IsDaily() ? engine::Sprite::createWithSpriteFrameName(DAILY_ICON) : nullptr;
+    if (calendar) {
+        calendar->setName("calendar");
+        calendar->setAnchorPoint({0, 0});
+        const engine::Size face = _levelBadge->getContentSize(), icon = calendar->getContentSize();
+        calendar->setPosition(std::floor((face.width - icon.width) / 2),
+                              std::floor((face.height - icon.height) / 2));
+        _levelBadge->addChild(calendar);
+    } else {
+        _levelBadge->addChild(LevelSelectNode::CreateLevelNumberNode(*level));
+    }
     // "Pack 2" beside the level's own button look says what the two numbers are.
-    // The daily level's number is its day of the month.
     const std::string badge =
         game->IsDaily()
             ? Text("daily_badge")

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -60,6 +61,12 @@ engine::MenuItem* FirstIn(const std::vector<kvUIFocus::Candidate>& candidates, c
         if (IsIn(candidates[static_cast<size_t>(index)].item, menu))
             return candidates[static_cast<size_t>(index)].item;
     return nullptr;
+}
+
+// The "no" of a yes-or-no question: popup answers are named "mi POPUP:MESSAGE".
+bool IsSafeAnswer(const std::string& name) {
+    constexpr std::string_view NO = ":no";
+    return name.size() > NO.size() && name.compare(name.size() - NO.size(), NO.size(), NO) == 0;
 }
 
 void Play(SoundType sound) {
@@ -179,7 +186,10 @@ void UIKeyboard::_Refresh() {
 
 engine::MenuItem* UIKeyboard::_Preferred(const std::vector<kvUIFocus::Candidate>& candidates) const {
     if (CurrentLayer() > 0) {
-        // A popup: its first answer, read from the top.
+        // A question that undoes something ("Quit the game?") starts on its safe answer, so that
+        // Enter pressed at once does no harm; any other popup on its first answer, read from the top.
+        for (const kvUIFocus::Candidate& c : candidates)
+            if (IsSafeAnswer(c.item->getName())) return c.item;
         const std::vector<int> order = kvUIFocus::ReadingOrder(candidates);
         return order.empty() ? nullptr : candidates[static_cast<size_t>(order.front())].item;
     }

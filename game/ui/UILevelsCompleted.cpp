@@ -20,6 +20,9 @@
 
 namespace {
 
+// Pixels between the bar and the count after it.
+constexpr float COUNT_GAP = 2;
+
 kvUILayoutableLabel* GreyLabel(const std::string& text, const std::string& name) {
     kvUILayoutableLabel* label = kvUILayoutableLabel::create(text);
     if (!label) return nullptr;
@@ -74,8 +77,12 @@ void RefreshRow(engine::Node* row, uint32_t pack) {
         label->setString(locked ? (loc ? loc->GetText("locked") : std::string("locked"))
                                 : std::to_string(completed) + "/" + std::to_string(def.levels.size()));
         const float bgWidth = bg ? bg->getContentSize().width : 0;
-        label->setPosition(std::floor((bgWidth - label->getContentSize().width) / 2) + 4, 1);
-        // The count stands over the bar's fill: a dark rim keeps it readable on green.
+        const float bgX = bg ? bg->getPositionX() : 0;
+        // The count stands after the bar, clear of its green fill; "Locked" in the empty bar.
+        if (locked)
+            label->setPosition(bgX + std::floor((bgWidth - label->getContentSize().width) / 2) + 4, 1);
+        else
+            label->setPosition(bgX + bgWidth + COUNT_GAP, 1);
         UIHelper::Outline(label, UI::TEXT_RIM);
     }
 }

@@ -48,10 +48,24 @@ kvUILayoutableLabel* GreyLabel(const std::string& text, const std::string& name,
     return label;
 }
 
-std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// Spaces, and the no-break spaces French sets before a colon.
+std::string Trim(std::string text) {
+    const std::string spaces[] = {" ", kvLoc::NARROW_NO_BREAK_SPACE, "\u00A0"};
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        for (const std::string& space : spaces) {
+            if (text.size() >= space.size() && text.compare(0, space.size(), space) == 0) {
+                text.erase(0, space.size());
+                trimmed = true;
+            }
+            if (text.size() >= space.size() &&
+                text.compare(text.size() - space.size(), space.size(), space) == 0) {
+                text.erase(text.size() - space.size());
+                trimmed = true;
+            }
+        }
+    }
+    return text;
 }
 
 // Adds `child` with its top-left corner at (x, top); returns its height.
@@ -96,10 +110,13 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         _Event("help_menu");
     };
     auto back = [this] { _BackToMenu(); };
+    // It says where it goes: the daily level came from the main menu, the others from their list.
+    const GMGame* playing = GMGame::Get();
+    const std::string backText = Text(playing && playing->IsDaily() ? "backtomenu" : "backtolevels");
     switch (type) {
     case MENU_WIN:
         row("next", "play.png", Text("next"), next);
-        row("backtomenu", "menu.png", Text("backtomenu"), back);
+        row("backtomenu", "menu.png", backText, back);
         break;
     case MENU_PAUSE:
         row("resume", "play.png", Text("resume"), closePopup);
@@ -112,7 +129,7 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
         _animationsButton =
             row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
-        row("backtomenu", "menu.png", Text("backtomenu"), back);
+        row("backtomenu", "menu.png", backText, back);
         break;
     case MENU_SETTINGS:
         row("howtoplay", "help.png", Text("howtoplay"), howToPlay);
@@ -127,13 +144,14 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         row("language", "language.png", Text("language"), [] {
             if (kvUIPopup* popup = LanguageSelection::Popup()) popup->Open();
         });
-        row("resume", "settings.png", Text("resume"), closePopup);
+        // Nothing is paused under the settings: their last row only closes them.
+        row("resume", "back.png", Text("back"), closePopup);
         break;
     case MENU_GAME_OVER:
         row("retry", "retry.png", Text("retry"), [] {
             if (GMGame* game = GMGame::Get()) game->RetryLevel(false);
         });
-        row("backtomenu", "menu.png", Text("backtomenu"), back);
+        row("backtomenu", "menu.png", backText, back);
         break;
     }
     menu->AlignVertically(2, kvUIPosition::TOP, kvUIPosition::MIDDLE);
@@ -173,7 +191,9 @@ void UI::_ShowPopup(bool inGame) {
     popup->additionalNode = node;
     popup->tapOutsideCloses = true;
     popup->backCloses = true;
-    popup->fullScreenBg = inGame;
+    // Dimmed below, the main menu too; the settings keep under the menu's whole title.
+    popup->fullScreenBg = true;
+    if (!inGame) popup->keepBelow = static_cast<float>(PixelRenderer::CANVAS_HEIGHT) - TITLE_TOP - 1;
     popup->onClose = [this] {
         _openPopup = nullptr;
         _soundButton = _musicButton = _animationsButton = nullptr;
@@ -190,14 +210,24 @@ void UI::_RefreshMusicSoundAnimBtns() {
         auto* icon = inner ? dynamic_cast<engine::Sprite*>(inner->getChildByName("icon")) : nullptr;
         if (icon) icon->setSpriteFrame(frame);
     };
-    if (_soundButton) setIcon(_soundButton, save->Sound ? "sound.png" : "sound_off.png");
-    if (_musicButton) setIcon(_musicButton, save->Music ? "music.png" : "music_off.png");
-    if (_animationsButton) {
-        engine::Node* inner = _animationsButton->getChildByName("inner");
+    // Each toggle says its state in words as well as by its icon.
+    auto setState = [](engine::Node* button, const std::string& name, const std::string& state) {
+        engine::Node* inner = button ? button->getChildByName("inner") : nullptr;
         auto* label = inner ? dynamic_cast<kvUILayoutableLabel*>(inner->getChildByName("label")) : nullptr;
+        if (label) label->setString(WithColon(Text(name)) + " " + Text(state));
+    };
+    if (_soundButton) {
+        setIcon(_soundButton, save->Sound ? "sound.png" : "sound_off.png");
+        setState(_soundButton, "sound", save->Sound ? "state_on" : "state_off");
+    }
+    if (_musicButton) {
+        setIcon(_musicButton, save->Music ? "music.png" : "music_off.png");
+        setState(_musicButton, "music", save->Music ? "state_on" : "state_off");
+    }
+    if (_animationsButton) {
         static const char* const VALUES[] = {"ON", "UIONLY", "OFF"};
         const int32_t value = save->Animations >= 0 && save->Animations <= 2 ? save->Animations : 0;
-        if (label) label->setString(Text("ANIMATIONS") + ": " + Text(VALUES[value]));
+        setState(_animationsButton, "ANIMATIONS", VALUES[value]);
         setIcon(_animationsButton, AnimationsIcon(save->Animations));
     }
 }
@@ -430,7 +460,7 @@ kvUILayoutableNode* UI::CreateStatsNode() {
     // rows to the list.
     auto addRow = [&](const StatsLine& line) {
         kvUILayoutableNode* row = kvUILayoutableNode::create(line.name);
-        kvUILayoutableLabel* name = GreyLabel(line.label + ":", "name");
+        kvUILayoutableLabel* name = GreyLabel(WithColon(line.label), "name");
         kvUILayoutableLabel* value = GreyLabel(line.value, "value");
         float height = PlaceBelow(row, name, 0, 0);
         if (value)
@@ -557,7 +587,8 @@ kvUILayoutableNode* UI::CreateBestTimesNode(size_t page, bool& more) {
 }
 
 void UI::_ShowStats() {
-    OpenInfoPopup("stats", CreateStatsNode(), false);
+    // Opened from the main menu: over it, clear of its bottom row of buttons.
+    OpenInfoPopup("stats", CreateStatsNode(), false, MAIN_MENU_ROW_TOP + 1);
 }
 
 kvUILayoutableNode* UI::CreateAchievementsNode() {
@@ -568,8 +599,8 @@ kvUILayoutableNode* UI::CreateAchievementsNode() {
     float top = 0;
     const std::vector<const kvAchievement*> earned = EarnedAchievements(*save);
     top -= PlaceBelow(node,
-                      GreyLabel(Text("stats_achievements") + ": " + std::to_string(earned.size()) + "/" +
-                                    std::to_string(achievements->GetList().size()),
+                      GreyLabel(WithColon(Text("stats_achievements")) + " " + std::to_string(earned.size()) +
+                                    "/" + std::to_string(achievements->GetList().size()),
                                 "ach_heading"),
                       STATS_X, top) +
            STATS_GAP;

@@ -205,6 +205,7 @@ const char* kvGame::_StageName(size_t index, bool post) {
 
 void kvGame::Update(float dt) {
     const bool timed = engine::getFrameStageListener() != nullptr;
+    ++_updateDepth;
     {
         engine::FrameStage stage("game mode switch");
         _UpdateGameMode(dt);
@@ -213,7 +214,7 @@ void kvGame::Update(float dt) {
         engine::FrameStage stage(timed ? _StageName(i, false) : nullptr);
         _managers[i]->Update(dt);
     }
-    if (_currentGameMode && _currentGameMode->IsInstalled()) {
+    if (_currentGameMode && _currentGameMode->IsInstalled() && !_quitRequested) {
         engine::FrameStage stage("game mode");
         _currentGameMode->Update(dt);
     }
@@ -222,6 +223,8 @@ void kvGame::Update(float dt) {
         _managers[i]->PostUpdate(dt);
     }
     UpdateNotificationOrigin(dt);
+    --_updateDepth;
+    if (_quitRequested && _updateDepth == 0) _FinishQuit();
 }
 
 kvGameMode* kvGame::CreateGameMode(int) {
@@ -292,9 +295,24 @@ void kvGame::_FinishGameModeSwitch() {
     if (_scene) _scene->addChild(mode, 0, GAME_MODE_TAG);
 }
 
+// A quit comes from a button, a key or a popup answer, which the game mode's own update is still
+// running: the mode (and its interface and keyboard handler) goes once that update has returned.
 void kvGame::Quit() {
-    _RemoveGameMode();
+    // The page or window that stays behind says so in the player's language.
+    CallToPlatform("closing", _loc.GetText(CLOSED_NOTE_ID));
+    _quitRequested = true;
     engine::Director::getInstance()->end();
+    if (_updateDepth == 0) _FinishQuit();
+}
+
+void kvGame::Restart(const std::string& language) {
+    CallToPlatform("restart", language);
+    Quit();
+}
+
+void kvGame::_FinishQuit() {
+    _quitRequested = false;
+    _RemoveGameMode();
 }
 
 void kvGame::applicationScreenSizeChanged(int width, int height) {

@@ -21,8 +21,9 @@ class kvLoadingAnimation;
 // The root object of the application: owns the services, runs them every frame, hosts one game
 // mode at a time and switches modes behind a loading animation.
 class kvGame : public engine::Application {
-public:
+  public:
     static constexpr int GAME_MODE_TAG = 103;
+    static constexpr const char* CLOSED_NOTE_ID = "closed_note";
 
     static kvGame* Get() { return _instance; }
     static engine::Size DefaultResolutionSize;
@@ -52,7 +53,10 @@ public:
 
     void AddManager(kvManager* manager, bool atFront = false);
     void SetGameModeId(int id, const kvContentList* contents);
+    // Ends the run: the game mode is removed once the frame's update has returned (at once outside it).
     void Quit();
+    // Quits and asks the platform to start the program again in that language (a code, "fr").
+    void Restart(const std::string& language);
     bool CanQuit() const { return true; }
     std::string GetGameNameLocalized();
     std::string GetPlatformShortName() const { return "and"; }
@@ -82,14 +86,15 @@ public:
     // Counts the notification-origin delay down; sends its analytics event when it runs out.
     static void UpdateNotificationOrigin(float dt);
 
-protected:
+  protected:
     static void _ConfigureSearchPaths(engine::Size frameSize);
 
-private:
+  private:
     void _UpdateGameMode(float dt);
     void _LoadNextGameMode();
     void _FinishGameModeSwitch();
     void _RemoveGameMode();
+    void _FinishQuit();
 
     static kvGame* _instance;
 
@@ -109,4 +114,7 @@ private:
     kvLoc _loc;
     std::string _version;
     std::string _commandLine;
+    // Nesting of Update on the stack, and a quit waiting for it to return.
+    int _updateDepth = 0;
+    bool _quitRequested = false;
 };

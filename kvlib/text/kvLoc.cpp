@@ -89,6 +89,11 @@ int32_t kvLoc::GetLanguageAsType(const std::string& id) {
     return kvLanguages::FromId(id);
 }
 
+std::string kvLoc::WithColon(const std::string& label) const {
+    const bool spaced = _languageSet && GetLanguageAsString(_language) == "fr";
+    return label + (spaced ? NARROW_NO_BREAK_SPACE : "") + ":";
+}
+
 const std::string& kvLoc::GetText(const std::string& id) const {
     static const std::string unknown = UNKNOWN_TEXT;
     auto it = _texts.find(id);

@@ -67,6 +67,10 @@ class kvLoc : public kvContent {
     // The stored text (valid while the service lives); UNKNOWN_TEXT, logged, for an unknown id.
     const std::string& GetText(const std::string& id) const;
     bool HasText(const std::string& id) const { return _texts.count(id) != 0; }
+    // A label with its colon as the current language writes it: "Left:" in English, "Reste :" in
+    // French, with the narrow no-break space of the font between.
+    std::string WithColon(const std::string& label) const;
+    static constexpr const char* NARROW_NO_BREAK_SPACE = "\u202F";
     const std::map<std::string, std::string>& GetTexts() const { return _texts; }
     // Every replacement in ascending order of search text, each on the previous one's output.
     std::string ParseLoc(const std::string& text) const;

@@ -205,6 +205,17 @@ void kvUIPopup::_SetPopupLayout() {
     }
     _panelRest = {std::floor(base.x), std::floor(restY)};
     _panelStart = {std::floor(base.x), std::floor(startY)};
+    if (keepAbove >= 0 || keepBelow >= 0) {
+        // The panel's box at rest, measured where it will stand.
+        _panel->setPosition(_panelRest);
+        const engine::Rect box = _BoxInMain(_panel.get());
+        const float lift = keepAbove >= 0 ? std::min(keepAbove - box.getMinY(), ph - 1 - box.getMaxY()) : 0;
+        const float drop = keepBelow >= 0 ? std::min(box.getMaxY() - keepBelow, box.getMinY()) : 0;
+        if (lift > 0)
+            _panelRest.y += std::floor(lift);
+        else if (drop > 0)
+            _panelRest.y -= std::ceil(drop);
+    }
     const float lift = std::floor(halfH - c);
     _contentRest = _panelRest + engine::Vec2(0, lift);
     _contentStart = _panelStart + engine::Vec2(0, lift);

@@ -73,6 +73,8 @@ void JavaSide::CallFromCPP(const std::string& name, const std::vector<std::strin
         if (_options.registrationToken) post("notificationregister", *_options.registrationToken);
     } else if (name == "share") {
         _share.share(argAt(args, 0), argAt(args, 1));
+    } else if (name == "restart" || name == "closing") {
+        if (_hostRequest) _hostRequest(name, argAt(args, 0));
     } else {
         engine::log("platform: unknown message %s", name.c_str());
     }

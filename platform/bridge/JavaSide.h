@@ -71,6 +71,10 @@ class JavaSide : public kvPlatformHost {
 
     // Where "ad_muted" goes besides the log: the desktop ad network mutes its house ads.
     void setAdMutedHandler(std::function<void(bool muted)> handler) { _adMuted = std::move(handler); }
+    // Where "restart" (the language to start again in) and "closing" (the note to show once
+    // closed) go: the host that runs the program.
+    using HostRequest = std::function<void(const std::string& name, const std::string& text)>;
+    void setHostRequestHandler(HostRequest handler) { _hostRequest = std::move(handler); }
 
     const Options& options() const { return _options; }
     DesktopNotifications& notifications() { return _notifications; }
@@ -85,6 +89,7 @@ class JavaSide : public kvPlatformHost {
 
     Options _options;
     std::function<void(bool muted)> _adMuted;
+    HostRequest _hostRequest;
     FacebookStandIn* _facebook;
     DesktopNotifications _notifications;
     DesktopShare _share;

@@ -79,6 +79,14 @@ std::optional<std::string> parseLine(std::string_view line, ScriptCommand& cmd) 
         if (args != 1) return wrongCount("wait SECONDS");
         if (!parseSeconds(w[1], cmd.frames))
             return "seconds must be a number, 0 or more, at most 86400 (a day)";
+    } else if (name == "tap" && args >= 1 && !w[1].empty() && w[1][0] == '@') {
+        // "tap @PATH": the node named so in the scene of that moment.
+        cmd.kind = Kind::TAP;
+        const size_t at = line.find('@');
+        cmd.target = std::string(line.substr(at + 1));
+        while (!cmd.target.empty() && (cmd.target.back() == ' ' || cmd.target.back() == '\t'))
+            cmd.target.pop_back();
+        if (cmd.target.empty()) return std::string("expected \"tap @PATH\"");
     } else if (name == "tap" || name == "down" || name == "move") {
         cmd.kind = name == "tap" ? Kind::TAP : name == "down" ? Kind::DOWN : Kind::MOVE;
         if (args != 2) return wrongCount((std::string(name) + " X Y").c_str());

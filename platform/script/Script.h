@@ -33,6 +33,7 @@ struct ScriptCommand {
     float x1 = 0, y1 = 0; // TAP, DOWN, MOVE, DRAG start
     float x2 = 0, y2 = 0; // DRAG end
     std::string file;     // SHOT, SCREEN, SCENE
+    std::string target;   // TAP by name ("tap @PATH"): the path looked up in the scene when it runs
     int key = 0;          // KEY, KEY_DOWN, KEY_UP: the engine's key code
     float notches = 0;    // WHEEL: positive away from the player
 };

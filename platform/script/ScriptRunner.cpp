@@ -9,6 +9,8 @@
 #include "platform/CanvasPlacement.h"
 #include "platform/script/SceneJson.h"
 
+#include <json/json.h>
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -27,7 +29,7 @@ bool makeParentDirectory(const std::string& file) {
 
 } // namespace
 
-ScriptResult ScriptRunner::run(const Script& script) {
+ScriptResult ScriptRunner::run(const Script& script, int fromLine) {
     ScriptResult result;
     if (script.error) {
         result.exitCode = 2;
@@ -35,7 +37,10 @@ ScriptResult ScriptRunner::run(const Script& script) {
         return result;
     }
     for (const ScriptCommand& cmd : script.commands) {
+        if (cmd.line < fromLine) continue;
         if (_ended) break;
+        // The command running when the program ends is where a restarted program takes up again.
+        result.nextLine = cmd.line;
         int exitCode = 0;
         std::string error = _execute(cmd, exitCode);
         if (!error.empty()) {
@@ -80,12 +85,20 @@ std::string ScriptRunner::_execute(const ScriptCommand& cmd, int& exitCode) {
     case Kind::WAIT:
         _frames(cmd.frames);
         return {};
-    case Kind::TAP:
+    case Kind::TAP: {
         if (_fingerDown) return "a finger is already down";
-        if (!_toFrame(cmd.x1, cmd.y1, at, error)) return error;
+        float x = cmd.x1, y = cmd.y1;
+        if (!cmd.target.empty()) {
+            std::optional<CanvasPoint> found = _find(cmd.target);
+            if (!found) return "no " + cmd.target + " on screen";
+            x = found->x;
+            y = found->y;
+        }
+        if (!_toFrame(x, y, at, error)) return error;
         view.handleTouchesBegin({{FINGER, at}});
         view.handleTouchesEnd({{FINGER, at}});
         return {};
+    }
     case Kind::DOWN:
         if (_fingerDown) return "a finger is already down";
         if (!_toFrame(cmd.x1, cmd.y1, at, error)) return error;
@@ -169,6 +182,15 @@ std::string ScriptRunner::_writeScreen(const std::string& file, int& exitCode) {
     exitCode = 1;
     if (!makeParentDirectory(file) || !engine::Image::savePng(screen, file)) return "cannot write " + file;
     return {};
+}
+
+std::optional<CanvasPoint> ScriptRunner::_find(const std::string& target) {
+    engine::Node* root = _host.sceneRoot();
+    if (!root) return std::nullopt;
+    SceneJsonOptions options;
+    options.canvasRoot = _host.canvasRoot();
+    options.textOf = [this](const engine::Node& node) { return _host.textOf(node); };
+    return findShownNode(sceneToJson(*root, options), target);
 }
 
 std::string ScriptRunner::_writeScene(const std::string& file, int& exitCode) {

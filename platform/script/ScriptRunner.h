@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/script/SceneFind.h"
 #include "platform/script/Script.h"
 
 #include "engine/core/Geometry.h"
@@ -44,6 +45,8 @@ struct ScriptResult {
     std::string message; // empty when done
     int framesRun = 0;
     bool programEnded = false; // the program quit before the script's end
+    // After a quit: the line of the command that was running (a restarted program runs it again).
+    int nextLine = 0;
 };
 
 // Runs parsed scripts against a host. Input commands take effect at once, between frames, as a
@@ -54,7 +57,8 @@ class ScriptRunner {
 
     explicit ScriptRunner(ScriptHost& host) : _host(host) {}
 
-    ScriptResult run(const Script& script);
+    // Commands on lines before `fromLine` are skipped (a script resumed after a restart).
+    ScriptResult run(const Script& script, int fromLine = 0);
 
   private:
     // Returns an error text, empty when the command went well; sets `exitCode` for errors.
@@ -65,6 +69,8 @@ class ScriptRunner {
     std::string _writeShot(const std::string& file, int& exitCode);
     std::string _writeScreen(const std::string& file, int& exitCode);
     std::string _writeScene(const std::string& file, int& exitCode);
+    // Where a "tap @PATH" lands in the scene now.
+    std::optional<CanvasPoint> _find(const std::string& target);
 
     ScriptHost& _host;
     bool _fingerDown = false;

@@ -145,9 +145,14 @@ bool SdlEventMapper::handle(const SDL_Event& event) {
 
 void SdlEventMapper::_window(const SDL_WindowEvent& event) {
     switch (event.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        _resize(event.data1, event.data2);
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        // A full screen asked for but not granted (no window manager) announces a size the window
+        // never took: the display's own size wins.
+        int width = event.data1, height = event.data2;
+        if (_windowSize) _windowSize(width, height);
+        _resize(width, height);
         break;
+    }
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
         _enterBackground();

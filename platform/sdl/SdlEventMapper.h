@@ -38,6 +38,11 @@ class SdlEventMapper {
 
     // F11 runs this instead of reaching the game, when set (the window toggles full screen).
     void setFullscreenToggle(std::function<void()> toggle) { _fullscreenToggle = std::move(toggle); }
+    // The window's size as the display has it, in place of the size a resize event announces;
+    // false when it cannot tell.
+    void setWindowSizeSource(std::function<bool(int& width, int& height)> source) {
+        _windowSize = std::move(source);
+    }
 
   private:
     void _window(const SDL_WindowEvent& event);
@@ -53,6 +58,7 @@ class SdlEventMapper {
     bool _mouseDown = false;
     bool _background = false;
     std::map<SDL_FingerID, int> _fingers;
+    std::function<bool(int& width, int& height)> _windowSize;
     std::function<void()> _fullscreenToggle;
 };
 

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+// Last: the X headers define short macro names.
+#include <SDL_syswm.h>
+
 namespace platform {
 
 namespace {
@@ -74,6 +77,37 @@ SdlView::SdlView(const std::string& title, engine::Size frameSize, SDL_Window* w
       _presenter(std::make_unique<SdlPresenter>(renderer)), _events(*this, app) {
     _updatePixelRatio();
     _events.setFullscreenToggle([this] { toggleFullscreen(); });
+    _events.setWindowSizeSource([this](int& width, int& height) { return _displayedSize(width, height); });
+}
+
+bool SdlView::_fullScreenGrantable() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!_window || !SDL_GetWindowWMInfo(_window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    // A window manager that follows the desktop conventions names its check window on the root.
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          AnyPropertyType, &type, &format, &items, &left, &data);
+    if (data) XFree(data);
+    return status == Success && items > 0;
+}
+
+bool SdlView::_displayedSize(int& width, int& height) const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!_window || !SDL_GetWindowWMInfo(_window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return false;
+    if (attributes.width <= 0 || attributes.height <= 0) return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
 }
 
 bool SdlView::isFullscreen() const {
@@ -84,6 +118,12 @@ bool SdlView::toggleFullscreen() {
     if (!_window) return false;
     // The desktop's own mode: no mode switch, the canvas is scaled up again by the resize that follows.
     const Uint32 flags = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // On X only a window manager grants it; without one SDL would take the screen's size for the
+    // window's while the window keeps its own.
+    if (flags && !_fullScreenGrantable()) {
+        engine::log("SDL: no window manager to grant full screen; the window stays as it is");
+        return false;
+    }
     if (SDL_SetWindowFullscreen(_window, flags) != 0) {
         engine::log("SDL: cannot change full screen: %s", SDL_GetError());
         return false;

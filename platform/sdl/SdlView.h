@@ -45,6 +45,11 @@ class SdlView : public engine::GLView {
     SdlView(const std::string& title, engine::Size frameSize, SDL_Window* window, SDL_Renderer* renderer,
             engine::Application* app);
     bool _outputSize(int& width, int& height) const;
+    // The window's size on the X display, which a full screen nobody granted leaves as it was;
+    // false elsewhere.
+    bool _displayedSize(int& width, int& height) const;
+    // Whether someone is there to grant a full screen (a window manager on X); true off X.
+    bool _fullScreenGrantable() const;
     void _updatePixelRatio();
 
     SDL_Window* _window;

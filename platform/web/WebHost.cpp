@@ -11,6 +11,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Event.h"
 #include "platform/HostSetup.h"
+#include "platform/Restart.h"
 #include "platform/script/DirectorScriptHost.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/web/WebAudioBackend.h"
@@ -34,7 +35,8 @@ EM_JS(void, quarn_page_script_done, (int code, const char* message, int frames, 
       { Module.quarnScriptDone(code, UTF8ToString(message), frames, ended != 0); });
 EM_JS(void, quarn_page_open_url, (const char* url),
       { window.open(UTF8ToString(url), "_blank", "noopener"); });
-EM_JS(void, quarn_page_ended, (), { Module.quarnEnded(); });
+EM_JS(void, quarn_page_ended, (const char* note, const char* restart),
+      { Module.quarnEnded(UTF8ToString(note), UTF8ToString(restart)); });
 
 namespace platform {
 
@@ -77,7 +79,8 @@ void endProgram() {
     if (!s.background && s.app.application) s.app.application->applicationDidEnterBackground();
     engine::AudioEngine::getInstance()->stopAll();
     quarn_page_frame_done();
-    quarn_page_ended();
+    // A restart (a new language) reloads the page; a quit leaves the game's own note.
+    quarn_page_ended(closingNote().c_str(), pendingRestart().value_or("").c_str());
 }
 
 void liveFrame() {

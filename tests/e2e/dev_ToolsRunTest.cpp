@@ -212,6 +212,41 @@ TEST_F(DevToolsRun, ProfileRefusesWhatIsNoRegularFile) {
     }
 }
 
+// The navigator's panel keeps off the selection: for every node it steps through on the main menu,
+// the whole yellow outline of a node in the upper half shows in the window (no panel over it).
+TEST_F(DevToolsRun, TheNavigatorsPanelLeavesTheSelectedNodeInView) {
+    constexpr int STEPS = 8, SCALE = 3;
+    std::string script = "wait 3\ndev F2\ndev right\n";
+    for (int i = 0; i < STEPS; ++i)
+        script += "frames 1\nscene s" + std::to_string(i) + ".json\nscreen s" + std::to_string(i) +
+                  ".png\ndev down\n";
+    play("outline", script);
+    int upper = 0;
+    for (int i = 0; i < STEPS; ++i) {
+        const std::string step = std::to_string(i);
+        std::string name;
+        for (const std::string& t : overlayTexts(file("outline", "s" + step + ".json")))
+            if (t.rfind("name: ", 0) == 0) name = t.substr(6);
+        const Scene scene = Scene::load(file("outline", "s" + step + ".json"));
+        const SceneNode node = scene.first(name);
+        if (!node || !node.hasBox() || node.box(2) < 4 || node.box(3) < 4 || node.centre().y <= 96) continue;
+        ++upper;
+        SCOPED_TRACE(name);
+        // The outline's top and bottom rows, in the window's rows (top first).
+        const engine::Surface window = png(file("outline", "s" + step + ".png"));
+        const int x0 = static_cast<int>(node.box(0)) * SCALE,
+                  x1 = static_cast<int>(node.box(0) + node.box(2)) * SCALE;
+        const int yTop = (192 - static_cast<int>(node.box(1) + node.box(3))) * SCALE;
+        int yellow = 0, seen = 0;
+        for (int x = std::max(0, x0); x < std::min(window.getWidth(), x1); ++x, ++seen) {
+            const engine::Color4B c = window.getPixel(x, window.getHeight() - 1 - yTop);
+            yellow += c.r > 200 && c.g > 200 && c.b < 60;
+        }
+        EXPECT_GE(yellow, seen * 9 / 10) << "the outline's top edge is covered";
+    }
+    EXPECT_GT(upper, 0) << "no node of the upper half was selected";
+}
+
 // One key writes the canvas, the window and the scene into a folder it names: the same pictures
 // the script's own captures take of that frame.
 TEST_F(DevToolsRun, CaptureWritesCanvasWindowAndSceneSideBySide) {
@@ -231,31 +266,58 @@ TEST_F(DevToolsRun, CaptureWritesCanvasWindowAndSceneSideBySide) {
 
 // The popup test opens the game's popups one after the other, says which, and checks their texts.
 TEST_F(DevToolsRun, PopupTestOpensThePopupsOneAfterTheOther) {
-    const char* names[] = {"pause", "settings", "how to play", "statistics", "quit question"};
+    // Every popup of the game, in the order the test shows them; the tooltip and the notices are
+    // banners over the game rather than popups.
+    struct Sample {
+        const char* name;
+        bool popup;
+    };
+    const Sample samples[] = {{"pause", true},
+                              {"settings", true},
+                              {"how to play", true},
+                              {"statistics", true},
+                              {"quit question", true},
+                              {"account menu", true},
+                              {"language selection", true},
+                              {"tooltip", false},
+                              {"keyboard page", true},
+                              {"best times", true},
+                              {"achievements", true},
+                              {"leaderboard", true},
+                              {"restart question", true},
+                              {"win", true},
+                              {"game over", true},
+                              {"notice: not saved", false},
+                              {"notice: levels unreadable", false}};
+    const int count = static_cast<int>(std::size(samples));
     std::string script = "wait 3\ntap 84 130\nwait 1.5\ndev F7\n";
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i > 0) script += "dev right\n";
         script +=
             "wait 1\nscene popup" + std::to_string(i) + ".json\nshot popup" + std::to_string(i) + ".png\n";
     }
     const ProcessResult result = play("popups", script);
     std::set<std::string> canvases;
-    for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(names[i]);
+    for (int i = 0; i < count; ++i) {
+        const Sample& sample = samples[i];
+        SCOPED_TRACE(sample.name);
         const std::vector<std::string> texts =
             overlayTexts(file("popups", "popup" + std::to_string(i) + ".json"));
-        EXPECT_TRUE(anyStartsWith(texts, "POPUP TEST " + std::to_string(i + 1) + "/10: " + names[i]))
+        EXPECT_TRUE(anyStartsWith(texts, "POPUP TEST " + std::to_string(i + 1) + "/" + std::to_string(count) +
+                                             ": " + sample.name))
             << joined(texts);
         const Scene scene = Scene::load(file("popups", "popup" + std::to_string(i) + ".json"));
-        EXPECT_FALSE(
-            scene.all([](const SceneNode& n) { return n.name().rfind("popup main", 0) == 0 && n.shown; })
-                .empty());
-        EXPECT_NE(result.err.find(std::string("popup test: ") + names[i] + ": every text inside"),
-                  std::string::npos)
-            << result.err;
+        if (sample.popup) {
+            EXPECT_FALSE(
+                scene.all([](const SceneNode& n) { return n.name().rfind("popup main", 0) == 0 && n.shown; })
+                    .empty());
+            EXPECT_NE(result.err.find(std::string("popup test: ") + sample.name + ": every text inside"),
+                      std::string::npos)
+                << result.err;
+        }
         canvases.insert(readFile(file("popups", "popup" + std::to_string(i) + ".png")));
     }
-    EXPECT_EQ(canvases.size(), 5u) << "each step shows another popup";
+    EXPECT_EQ(canvases.size(), static_cast<size_t>(count)) << "each step shows another popup";
 }
 
 // The on-screen log shows the last lines of the engine log (those the process also printed) and

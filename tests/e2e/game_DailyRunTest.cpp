@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -206,6 +207,18 @@ TEST_F(GameDailyRun, AFreshPlayerKeepsAStreakDayAfterDayAndLosesItAfterAMissedDa
     EXPECT_TRUE(toast.onCanvas());
     EXPECT_FALSE(toast.shownTexts().empty());
     EXPECT_FALSE(toast.isButton()) << "the toast takes no taps";
+    // Over the win popup and the screen that follows it, it covers no button.
+    for (const Scene* scene : {&lessonsWon, &selection}) {
+        const SceneNode shown = scene->first("ach_toast");
+        if (!shown || !shown.onCanvas()) continue;
+        for (const SceneNode& button :
+             scene->all([](const SceneNode& n) { return n.isButton() && n.onCanvas() && n.hasBox(); })) {
+            const bool covered =
+                button.box(0) < shown.box(0) + shown.box(2) && shown.box(0) < button.box(0) + button.box(2) &&
+                button.box(1) < shown.box(1) + shown.box(3) && shown.box(1) < button.box(1) + button.box(3);
+            EXPECT_FALSE(covered) << "the toast covers " << button.path;
+        }
+    }
     EXPECT_EQ(streakText(game.snapshot("one_popup")), "Days in a row: 1");
     Json::Value save = game.saveRecord();
     EXPECT_EQ(save["daily"]["LastDay"].asInt64(), DAY_ONE.DayNumber());
@@ -329,6 +342,52 @@ TEST_F(GameDailyRun, AFreshPlayerKeepsAStreakDayAfterDayAndLosesItAfterAMissedDa
     EXPECT_EQ(record["Streak"].asInt(), 1);
     EXPECT_EQ(record["BestStreak"].asInt(), 2);
     EXPECT_EQ(record["Solved"].asInt(), 3);
+}
+
+// A day whose target runs to 13 letters or more: the badge shows the calendar rather than a day
+// taken for a level number, and the win popup rests above the strands' top rung.
+TEST_F(GameDailyRun, ALongDailyKeepsItsStrandsInViewUnderTheWinPopup) {
+    CalendarDate day = DAY_ONE;
+    for (int i = 0; i < 366 && DailyLevel::Make(day).right.size() < 13; ++i)
+        day = After(day, 1);
+    const DailyLevel level = DailyLevel::Make(day);
+    ASSERT_GE(level.right.size(), 13u) << "no long daily in a year";
+    const std::string seed = dir.file("long_seed");
+    std::filesystem::create_directories(seed);
+    writeFile(dir.file("long.json"),
+              R"({"NbRuns":2,"game_play_data":{"Completed":[],"PackSaves":[{"Name":"1","BestTimes":[],)"
+              R"("Completed":[true,true,true,true]}]}})");
+    const std::filesystem::path tool = std::filesystem::path(QUARN_BINARY).parent_path() / "quarn-tool";
+    ASSERT_EQ(std::system(
+                  (tool.string() + " save-write " + dir.file("long.json") + " " + seed + "/qrn.sav").c_str()),
+              0);
+    GameRun game(_data, dir.file("long"), seed);
+    dated(game, day);
+    game.wait(2);
+    ASSERT_TRUE(playDaily(game, game.look(), level, "long"));
+    game.wait(1);
+    game.keepScene("long_rest");
+    ASSERT_EQ(game.run().exitCode, 0);
+
+    const Scene opened = game.snapshot("long_level");
+    const SceneNode badge = opened.first("level_badge");
+    ASSERT_TRUE(badge && badge.onCanvas());
+    EXPECT_TRUE(opened.first("calendar", "level_badge").shown);
+    EXPECT_FALSE(opened.first("number", "level_badge").shown) << "a day of the month read as a level number";
+
+    const Scene popup = game.snapshot("long_rest");
+    const SceneNode panel = popup.first("popup small bg", "popup main (eol)");
+    ASSERT_TRUE(panel && panel.shown);
+    double strandsTop = 0;
+    for (const char* strandName : {"player_dna", "target_dna"})
+        for (const SceneNode& letter : popup.all([&](const SceneNode& n) {
+                 return n.shown && n.hasBox() && n.box(2) > 0 &&
+                        n.path.rfind(std::string(strandName) + "/", 0) == 0;
+             }))
+            strandsTop = std::max(strandsTop, letter.box(1) + letter.box(3));
+    ASSERT_GT(strandsTop, 0) << "no letters of the strands";
+    EXPECT_GE(panel.box(1), strandsTop) << "the win popup covers the strands' top rung";
+    EXPECT_TRUE(inside(panel)) << describe(panel);
 }
 
 TEST_F(GameDailyRun, TheLeaderboardOfADayRanksTwoAccountsOfOneMachine) {

@@ -23,7 +23,8 @@ class GameDamagedFilesRun : public ::testing::Test {
     static void WinFirstLesson(GameRun& game) {
         game.wait(2);
         ASSERT_TRUE(game.playFirstLessonToItsWin());
-        game.frames(10);
+        // The letter arrives, then the win saves.
+        game.wait(0.6);
     }
 
     TempDir dir;
@@ -63,7 +64,8 @@ TEST_F(GameDamagedFilesRun, ASaveThatCannotBeWrittenIsShownOnceAndCostsNoGoodFil
     game.wait(0.5);
     Scene letters = game.look();
     ASSERT_TRUE(game.tapButton(letters, "actg_C"));
-    game.frames(10);
+    // The letter arrives, then the win tries to save.
+    game.wait(0.6);
     game.setScript(game.script() + "shot notice.png\n");
     Scene told = game.look();
     ASSERT_TRUE(told.shows("notice")) << "the failed save was not shown";

@@ -3,6 +3,8 @@
 // used-up mutation says, what a press looks like, when the win popup comes, and how one screen
 // gives way to the next.
 #include "game_GameRun.h"
+
+#include "engine/render/Image.h"
 #include "game_OnlineSupport.h"
 
 #include <gtest/gtest.h>
@@ -533,6 +535,120 @@ TEST_F(GameInterfaceRun, TheLevelBadgeNamesItsPackInWords) {
         EXPECT_FALSE(overlaps(pack, clock));
     }
     EXPECT_NE(packs[0], packs[1]);
+}
+
+// Back from the letter choice returns to the place the player had chosen, not to the top: the
+// canvas of the position step is the same before and after the trip (helices at rest).
+TEST_F(GameInterfaceRun, BackFromTheLetterChoiceKeepsThePosition) {
+    constexpr int TOP_BAR = 20;
+    GameRun game(_data, _dir.file("keep_position"), seed("keep_position", 4, 0, ENGLISH, 2));
+    openFifthLevel(game);
+    ASSERT_TRUE(game.tapLevel(game.look(), 0, 4));
+    game.wait(1);
+    ASSERT_TRUE(game.tapButton(game.look(), "mut_ins"));
+    game.wait(0.6);
+    for (const char* key : {"down", "down", "down"})
+        game.key(key);
+    game.wait(0.6);
+    game.setScript(game.script() + "shot before.png\n");
+    game.key("enter");
+    game.wait(0.6);
+    const Scene letters = game.look();
+    ASSERT_TRUE(letters.button("actg_A")) << "not on the letter choice";
+    game.key("back");
+    game.wait(0.6);
+    game.setScript(game.script() + "shot after.png\n");
+    ASSERT_EQ(game.run().exitCode, 0);
+    const std::string work = std::filesystem::path(game.saveDir()).parent_path().string();
+    engine::Image before, after;
+    ASSERT_TRUE(before.initWithFile(work + "/before.png") && after.initWithFile(work + "/after.png"));
+    const engine::Surface a = before.takeSurface(), b = after.takeSurface();
+    ASSERT_EQ(a.getWidth(), b.getWidth());
+    // Below the top bar, whose chronometer runs on (rows count from the bottom).
+    int differing = 0;
+    for (int y = 0; y < a.getHeight() - TOP_BAR; ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (!(a.getPixel(x, y) == b.getPixel(x, y))) ++differing;
+    EXPECT_EQ(differing, 0) << "the cursor moved";
+}
+
+// Texts keep a pixel off their button's rims and icons: the mutation buttons' count clears the dark
+// foot, each pause row's label stands two pixels after its icon.
+TEST_F(GameInterfaceRun, ButtonTextsKeepOffTheRimsAndIcons) {
+    for (const Language& language : LANGUAGES) {
+        SCOPED_TRACE(language.name);
+        GameRun game(_data, _dir.file(std::string("rims_") + language.name),
+                     seed(std::string("rims_") + language.name, 4, 0, language.code));
+        openFifthLevel(game);
+        ASSERT_TRUE(game.tapLevel(game.look(), 0, 4));
+        game.wait(1);
+        const Scene level = game.look();
+        for (const char* mutation : {"mut_ins", "mut_del", "mut_sub", "mut_inv"}) {
+            const SceneNode button = level.button(mutation);
+            const SceneNode text = level.first("text", mutation);
+            ASSERT_TRUE(button && text && text.hasBox()) << mutation;
+            // Capitals stand on rows 2-6 of the 8-row line: their foot is 1 row above the box's.
+            EXPECT_GE(text.box(1) + 1, button.box(1) + 3) << mutation << ": on the button's foot";
+        }
+        ASSERT_TRUE(game.tapButton(level, "menu"));
+        game.wait(1);
+        const Scene paused = game.look();
+        for (const char* row :
+             {"resume", "retry", "howtoplay", "music", "sound", "animations", "backtomenu"}) {
+            const SceneNode icon = paused.first("icon", row), label = paused.first("label", row);
+            const SceneNode button = paused.button(row);
+            ASSERT_TRUE(icon && label && button) << row;
+            EXPECT_GE(label.box(0), icon.box(0) + icon.box(2) + 2) << row << ": the label touches its icon";
+            EXPECT_LE(label.box(0) + label.box(2), button.box(0) + button.box(2) - 2)
+                << row << ": past the button";
+        }
+    }
+}
+
+// The winning letter arrives in view before the level is won: a few frames after the tap it is on
+// the strand, opening out, while the level still waits; a moment later the win has come.
+TEST_F(GameInterfaceRun, TheLastLetterArrivesBeforeTheCelebration) {
+    // Helices at rest, so that a row's width tells how far it has opened.
+    GameRun game(_data, _dir.file("arrival"), seed("arrival", 4, 0, ENGLISH, 2));
+    openFifthLevel(game);
+    ASSERT_TRUE(game.tapLevel(game.look(), 0, 4));
+    game.wait(1);
+    const Scene level = game.look();
+    ASSERT_TRUE(game.tapButton(level, "mut_ins"));
+    game.wait(0.5);
+    ASSERT_TRUE(game.tapHiddenButton(level, "up"));
+    game.frames(2);
+    ASSERT_TRUE(game.tapHiddenButton(level, "valid"));
+    game.wait(0.6);
+    const Scene letters = game.look();
+    const SceneNode a = letters.button("actg_A");
+    ASSERT_TRUE(a);
+    game.tap(a.centre());
+    game.frames(4);
+    game.keepScene("arriving");
+    game.wait(0.8);
+    game.keepScene("won");
+    ASSERT_EQ(game.run().exitCode, 0);
+    const Scene arriving = game.snapshot("arriving"), won = game.snapshot("won");
+    EXPECT_EQ(arriving.first("player_dna").shownTexts(), "ACGTA") << "the letter is not on the strand";
+    EXPECT_TRUE(arriving.button("mut_ins")) << "won before the letter arrived";
+    // The new row (the last) is still narrower than the same row once settled.
+    auto rowWidth = [](const Scene& scene) {
+        double lowest = 1e9, width = 0;
+        for (const SceneNode& n : scene.all([](const SceneNode& node) {
+                 return node.shown && node.hasBox() && node.type() == "Sprite" &&
+                        node.path.rfind("player_dna/dnaparent/", 0) == 0 && node.box(3) == 3;
+             }))
+            if (n.box(1) < lowest) {
+                lowest = n.box(1);
+                width = n.box(2);
+            } else if (n.box(1) == lowest) {
+                width += n.box(2);
+            }
+        return width;
+    };
+    EXPECT_LT(rowWidth(arriving), rowWidth(won)) << "the letter snapped in";
+    EXPECT_FALSE(won.button("mut_ins")) << "no win after the letter arrived";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -229,17 +230,77 @@ TEST_P(GameMenusRun, SettingsReachTheAccountMenuAndTheLanguageSelection) {
     expectTextsLaidOutInPanel(restart, "language_changed", 2);
     EXPECT_EQ(run.saveRecord()["Language"].asInt(), lang.otherSaveCode);
 
-    // Its OK quits the game; the next start speaks the new language.
+    // Its OK restarts the game by itself, in the new language, and the script goes on there.
     ASSERT_TRUE(run.tapButton(restart, "mi language_changed:ok"));
-    run.wait(1);
-    run.keepScene("after_quit");
-    const ProcessResult quit = run.run();
-    EXPECT_EQ(quit.exitCode, 0) << quit.err;
-    EXPECT_FALSE(std::filesystem::exists(workDir(run) + "/snapshots/after_quit.json")) << "the game went on";
+    run.wait(3);
+    run.keepScene("after_restart");
+    const ProcessResult restarted = run.run();
+    EXPECT_EQ(restarted.exitCode, 0) << restarted.err;
+    const Scene after = run.snapshot("after_restart");
+    ASSERT_FALSE(after.empty()) << "the game did not start again: " << restarted.err;
+    EXPECT_EQ(labelOf(after, "play").text(), playText(lang.other));
+    EXPECT_EQ(run.saveRecord()["NbRuns"].asInt(), 2) << "a second start of the program";
+    EXPECT_EQ(run.saveRecord()["Language"].asInt(), lang.otherSaveCode);
 
     GameRun next(_data, dir.file("next"), run.saveDir());
     next.wait(2);
     EXPECT_EQ(labelOf(next.look(), "play").text(), playText(lang.other));
+}
+
+// The pause popup's way out of a level says where it goes, and goes there: the level list.
+TEST_P(GameMenusRun, TheWayOutOfALevelSaysItGoesToTheLevelList) {
+    const Language lang = GetParam();
+    GameRun run = menuRun("way_out", lang.code);
+    ASSERT_TRUE(run.tapButton(run.look(), "play"));
+    run.wait(1.5);
+    ASSERT_TRUE(run.tapButton(run.look(), "menu"));
+    run.wait(1);
+    const Scene paused = run.look();
+    EXPECT_EQ(labelOf(paused, "backtomenu").text(),
+              std::string(lang.code) == "fr" ? "Les niveaux" : "Level list");
+    ASSERT_TRUE(run.tapButton(paused, "backtomenu"));
+    run.wait(1);
+    const Scene after = run.look();
+    EXPECT_TRUE(after.levelButton(0, 0)) << "not on the level list";
+    EXPECT_FALSE(after.button("play")) << "on the main menu";
+}
+
+// French sets a narrow no-break space before : ; ! and ?, English none: every text the settings,
+// the statistics and a lesson show, the ones the game joins itself ("Reste :", "Anim :") included.
+TEST_P(GameMenusRun, PunctuationIsSpacedAsTheLanguageWritesIt) {
+    const Language lang = GetParam();
+    const bool french = std::string(lang.code) == "fr";
+    const std::string narrow = "\u202F";
+    std::vector<Scene> scenes;
+    for (const char* screen : {"settings", "stats", "play"}) {
+        GameRun run = menuRun(std::string("marks_") + screen, lang.code);
+        ASSERT_TRUE(run.tapButton(run.look(), screen));
+        run.wait(1.5);
+        scenes.push_back(run.look());
+    }
+    int marks = 0;
+    for (const Scene& scene : scenes) {
+        for (const SceneNode& label :
+             scene.all([](const SceneNode& n) { return n.shown && !n.text().empty(); })) {
+            const std::string text = label.text();
+            for (size_t at = text.find_first_of(":;!?"); at != std::string::npos;
+                 at = text.find_first_of(":;!?", at + 1)) {
+                // A time ("0:01") is no punctuation.
+                if (at == 0 ||
+                    (std::isdigit(static_cast<unsigned char>(text[at - 1])) && at + 1 < text.size() &&
+                     std::isdigit(static_cast<unsigned char>(text[at + 1]))))
+                    continue;
+                ++marks;
+                const bool spaced =
+                    at >= narrow.size() && text.compare(at - narrow.size(), narrow.size(), narrow) == 0;
+                if (french)
+                    EXPECT_TRUE(spaced) << label.path << ": \"" << text << "\"";
+                else
+                    EXPECT_TRUE(!spaced && text[at - 1] != ' ') << label.path << ": \"" << text << "\"";
+            }
+        }
+    }
+    EXPECT_GT(marks, 2) << "no colon seen";
 }
 
 TEST_P(GameMenusRun, AnExplicitLanguageWinsOverTheSavedOneAndIsKept) {
@@ -351,8 +412,28 @@ TEST_P(GameMenusRun, EachToggleShowsItsStateInItsIcon) {
     run.setScript(run.script() + "frames 2\nshot s3.png\n");
     ASSERT_TRUE(run.pressAsBefore(settings, "animations"));
     run.setScript(run.script() + "frames 2\nshot s4.png\n");
+    run.keepScene("all_off");
     ASSERT_EQ(run.run().exitCode, 0);
     ASSERT_TRUE(run.checkPressesAsBefore());
+
+    // The words say it too: each row its state after its name, the animations what they keep still.
+    const bool french = std::string(GetParam().code) == "fr";
+    const std::string n = "\u202F";
+    const Scene allOff = run.snapshot("all_off");
+    const std::vector<std::pair<const char*, std::string>> words = {
+        {"music", french ? "Musique" + n + ": Oui" : "Music: On"},
+        {"sound", french ? "Son" + n + ": Oui" : "Sound: On"},
+        {"animations", french ? "Hélices" + n + ": Oui" : "Helices: On"}};
+    for (const auto& [row, text] : words)
+        EXPECT_EQ(labelOf(settings, row).text(), text);
+    EXPECT_EQ(labelOf(allOff, "music").text(), french ? "Musique" + n + ": Non" : "Music: Off");
+    EXPECT_EQ(labelOf(allOff, "animations").text(), french ? "Hélices" + n + ": Fixes" : "Helices: Still");
+    // The settings close, as nothing is paused under them; the main menu stays whole and dimmed.
+    EXPECT_EQ(labelOf(settings, "resume").text(), french ? "Retour" : "Back");
+    const SceneNode panel = popupPanel(settings, "igm"), title = settings.first("title");
+    ASSERT_TRUE(panel && title);
+    EXPECT_LE(panel.box(1) + panel.box(3), title.box(1)) << "the settings cut the title";
+    EXPECT_TRUE(settings.first("popup fs bg").shown) << "the menu is not dimmed";
 
     std::vector<engine::Image> shots(5);
     for (size_t i = 0; i < shots.size(); ++i)

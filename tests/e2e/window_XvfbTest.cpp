@@ -476,6 +476,51 @@ TEST_F(WindowUnderXvfb, F11TogglesFullScreen) {
     EXPECT_FALSE(game.wait(0)) << "the game ended: " << readFile(_dir.file("game.err"));
 }
 
+// Without a window manager nobody grants full screen: the window keeps its size, and the game draws
+// at that size, as before F11, not at the size of the screen it asked for.
+TEST_F(WindowUnderXvfb, F11WithoutAWindowManagerKeepsDrawingAtTheWindowsSize) {
+    Child game;
+    ASSERT_TRUE(game.start(
+        {QUARN_BINARY, "--data", _data, "--save-dir", _dir.file("save"), "--lang", "en", "-r", WINDOW_SIZE},
+        windowEnv(), _dir.file("game.out"), _dir.file("game.err")));
+    std::optional<WindowPlace> place;
+    eventually(SCREEN_LIMIT, [&] { return game.wait(0).has_value() || (place = findWindow()).has_value(); });
+    ASSERT_TRUE(place) << "no window: " << readFile(_dir.file("game.err"));
+    _window = *place;
+    std::optional<std::string> ids = xdotool({"search", "--name", "^Quarn$"});
+    ASSERT_TRUE(ids && !ids->empty());
+    const std::string id = ids->substr(0, ids->find('\n'));
+    // The window's own frame, cut out of the X screen.
+    auto cut = [&](const engine::Surface& xscreen) {
+        engine::Surface frame(WINDOW_W, WINDOW_H);
+        for (int y = 0; y < WINDOW_H; ++y)
+            for (int x = 0; x < WINDOW_W; ++x)
+                frame.setPixel(x, y, xscreen.getPixel(_window.x + x, _window.y + y));
+        return frame;
+    };
+    // The menu in place first: its still parts the same in two looks a moment apart.
+    const std::vector<Box> menuParts(std::begin(MENU_STILL_PARTS), std::end(MENU_STILL_PARTS));
+    std::optional<engine::Surface> frame;
+    const bool settled = eventually(SCREEN_LIMIT, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::optional<engine::Surface> now = screen();
+        if (!now) return false;
+        engine::Surface next = cut(*now);
+        const bool same = frame && showsIn(*frame, menuParts) && showsIn(next, menuParts);
+        frame = next;
+        return same && readFile(_dir.file("game.err")).find("Screen:") != std::string::npos;
+    });
+    ASSERT_TRUE(settled && frame) << "the menu never settled: " << readFile(_dir.file("game.err"));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", id, "key", "F11"}).has_value());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::optional<WindowPlace> after = findWindow();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->width, WINDOW_W);
+    EXPECT_EQ(after->height, WINDOW_H);
+    EXPECT_TRUE(showsIn(*frame, menuParts)) << "the canvas moved: " << explain(game, *frame, menuParts);
+    EXPECT_FALSE(game.wait(0)) << "the game ended: " << readFile(_dir.file("game.err"));
+}
+
 // The developer tools in the window: each key opens its tool over the canvas. The tools' titles
 // stand above the canvas (the window's top rows outside it), where the window must show the very
 // title pixels of a headless run with the same tool open; the log stands below the canvas; the

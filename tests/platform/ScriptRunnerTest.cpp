@@ -56,9 +56,9 @@ class FakeHost : public ScriptHost {
 
 class ScriptRunnerTest : public ::testing::Test {
   protected:
-    ScriptResult run(const std::string& source) {
+    ScriptResult run(const std::string& source, int fromLine = 0) {
         ScriptRunner runner(host);
-        return runner.run(parseScript(source));
+        return runner.run(parseScript(source), fromLine);
     }
     // Touches seen, each with the number of frames run before it.
     struct Seen {
@@ -232,6 +232,16 @@ TEST_F(ScriptRunnerTest, StopsWhenTheProgramEnds) {
     EXPECT_TRUE(r.programEnded);
     EXPECT_EQ(r.framesRun, 5);
     EXPECT_TRUE(input.touches.empty());
+    // A restarted program takes up the command that was running.
+    EXPECT_EQ(r.nextLine, 1);
+}
+
+TEST_F(ScriptRunnerTest, AResumedScriptSkipsTheLinesBefore) {
+    host.endAfter = 5;
+    ScriptResult r = run("frames 10\n# a comment\nframes 2\nframes 10\nframes 3", 3);
+    EXPECT_EQ(r.framesRun, 5);
+    EXPECT_TRUE(r.programEnded);
+    EXPECT_EQ(r.nextLine, 4);
 }
 
 TEST_F(ScriptRunnerTest, ShotWritesTheCanvasAndScreenTheWholeFrame) {

@@ -511,14 +511,18 @@ void kvDebug::_Panel(const std::vector<std::string>& given, engine::Color3B colo
     const float pad = static_cast<float>(_overlay.GetTextScale()) * 2;
     float width = 0;
     float height = line * static_cast<float>(lines.size()) + pad * 2;
-    const float top = _top;
+    // Stacked down from the top, or up from the bottom while a selected node stands in the upper half.
+    const float top = _panelsBelow ? _bottom + height : _top;
     // Text first to learn the width; the panel behind it is drawn at the same place.
     float y = top - pad - line;
     for (size_t i = 0; i < lines.size(); ++i, y -= line)
         width = std::max(width, _overlay.Text(pad * 2, y + static_cast<float>(_overlay.GetTextScale()),
                                               lines[i], i == 0 ? TITLE : color));
     _overlay.Rect(pad, top - height, width + pad * 2, height, PANEL);
-    _top = top - height - pad;
+    if (_panelsBelow)
+        _bottom = top + pad;
+    else
+        _top = top - height - pad;
 }
 
 void kvDebug::_Draw() {
@@ -528,11 +532,14 @@ void kvDebug::_Draw() {
     _top = height - static_cast<float>(_overlay.GetTextScale()) * 2;
     _bottom = static_cast<float>(_overlay.GetTextScale()) * 2;
     if (_open[DRAWING]) _DrawBoxes();
+    _panelsBelow = false;
     if (_open[NAVIGATOR] || _open[LAYOUT]) {
         engine::Node* node = _navigator.GetSelected();
         if (node && node != _navigator.GetRoot()) {
             const engine::Rect box = kvDebugNavigator::CanvasBox(node, _navigator.GetRoot());
             _CanvasOutline(box, SELECTED_COLOR, static_cast<float>(std::max(1, _overlay.GetTextScale() / 2)));
+            // The panels keep off the selection: a node in the canvas's upper half has them below.
+            _panelsBelow = box.getMidY() > static_cast<float>(_Canvas().height) / 2;
         }
     }
     if (_open[HELP]) _DrawHelp();

@@ -165,6 +165,7 @@ class kvDebug : public kvManager {
 
     std::string _message;
     float _messageTime = 0;
-    float _top = 0;    // where the next panel goes (its top edge), screen pixels
-    float _bottom = 0; // the log and the graph grow up from here
+    float _top = 0;            // where the next panel goes (its top edge), screen pixels
+    float _bottom = 0;         // the log and the graph grow up from here
+    bool _panelsBelow = false; // this frame's panels stack up from the bottom
 };

@@ -550,17 +550,26 @@
       window.quarn.lastScript = result;
       scriptResolve(result);
     },
-    // The game quit (the back key on its main menu), as an app closes on a phone: the page says so,
-    // and a tap starts it again.
-    quarnEnded() {
+    // The game quit (the back key on its main menu), as an app closes on a phone: the page says so
+    // in the game's language, over an empty page, and a tap starts it again. A restart (a new
+    // language) reloads at once, in that language when the address names one.
+    quarnEnded(closedNote, restartLanguage) {
       running = false;
       window.quarn.ended = true;
+      window.quarn.restart = restartLanguage || null;
       storeSaves();
       if (params.get('script')) return;
+      if (restartLanguage) {
+        const next = new URL(location.href);
+        if (next.searchParams.has('lang')) next.searchParams.set('lang', restartLanguage);
+        window.quarn.stored().then(() => location.replace(next.href));
+        return;
+      }
+      screen.style.visibility = 'hidden';
       loading.done();
       document.getElementById('loading').hidden = false;
       document.getElementById('bar').hidden = true;
-      note.textContent = loading.text.closed;
+      note.textContent = closedNote || loading.text.closed;
       window.addEventListener('pointerup', () => location.reload(), {once: true});
     },
     locateFile: name => fileUrl(name),

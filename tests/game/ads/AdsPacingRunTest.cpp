@@ -182,7 +182,9 @@ class AdsPacingRun : public ::testing::Test {
         ui->_MutationTapped(Mutation::INV);
         Frame();
         ui->_ValidLineTapped();
-        Frame();
+        // The swapped letters arrive, then the level is won.
+        for (int i = 0; i < 60 && ui->GetUIMode() != UI_MODE_WON; ++i)
+            Frame();
         EXPECT_EQ(ui->GetUIMode(), UI_MODE_WON) << "level " << level;
         for (int i = 0; i < 40 && !game->GetEndPopup(); ++i)
             Frame();

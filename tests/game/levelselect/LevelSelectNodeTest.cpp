@@ -193,15 +193,25 @@ TEST_F(LevelSelectTest, LockedPackShowsWhatItNeedsInsteadOfItsLevels) {
     kvLabel* lock = screen->GetLockLabels()[1];
     ASSERT_NE(lock, nullptr);
     EXPECT_TRUE(lock->isVisible());
-    EXPECT_NE(lock->GetTaggedString().find("30"), std::string::npos);
+    // 25 of the 30 done: it asks for the 5 more, not the 30 in all.
+    EXPECT_EQ(lock->GetTaggedString(), LevelSelectNode::LockText(5));
+    EXPECT_NE(lock->GetTaggedString().find("5"), std::string::npos);
+    EXPECT_EQ(lock->GetTaggedString().find("30"), std::string::npos);
     EXPECT_EQ(lock->GetTaggedString().find("<levels>"), std::string::npos);
+    // One more done: the count follows at the next refresh, in the singular.
+    save.game_play_data.GetPackSave("a").Completed.push_back(true);
+    save.game_play_data.GetPackSave("a").Completed.push_back(true);
+    save.game_play_data.GetPackSave("a").Completed.push_back(true);
+    save.game_play_data.GetPackSave("a").Completed.push_back(true);
+    screen->RefreshMainNode();
+    EXPECT_EQ(lock->GetTaggedString(), LevelSelectNode::LockText(1));
+    EXPECT_EQ(LevelSelectNode::LockText(1), loc->GetText("completetounlock_one"));
     EXPECT_FALSE(screen->GetPackLevelNodes()[1]->isVisible());
     EXPECT_FALSE(screen->GetLockLabels()[0]->isVisible());
     EXPECT_TRUE(screen->GetPackLevelNodes()[0]->isVisible());
 
-    // Five more completed levels open it at the next refresh.
-    for (uint32_t j = 0; j < 5; ++j)
-        save.game_play_data.GetPackSave("a").Completed.push_back(true);
+    // The last one opens it at the next refresh.
+    save.game_play_data.GetPackSave("a").Completed.push_back(true);
     screen->RefreshMainNode();
     EXPECT_FALSE(lock->isVisible());
     EXPECT_TRUE(screen->GetPackLevelNodes()[1]->isVisible());

@@ -64,11 +64,15 @@ class UILevelsCompleted : public levelselecttest::LevelSelectFixture {
         row.label = label->getString();
         row.barShown = bar->isVisible();
         row.percentage = bar->getPercentage();
-        // The count sits over the bar, a little right of the middle of the background.
-        EXPECT_EQ(label->getPositionX(),
-                  std::floor((bg->getContentSize().width - label->getContentSize().width) / 2) + 4);
+        // The count stands after the bar, clear of its fill; "Locked" in the middle of the empty bar.
+        if (row.barShown)
+            EXPECT_EQ(label->getPositionX(), bg->getPositionX() + bg->getContentSize().width + 2);
+        else
+            EXPECT_EQ(label->getPositionX(),
+                      bg->getPositionX() +
+                          std::floor((bg->getContentSize().width - label->getContentSize().width) / 2) + 4);
         EXPECT_EQ(bar->getPosition(), engine::Vec2(9, 1));
-        // Readable over the bar's fill: a dark rim of the same text, kept in step with it.
+        // A dark rim of the same text, kept in step with it.
         engine::Node* rim = label->getChildByName(UIHelper::OUTLINE);
         EXPECT_NE(rim, nullptr) << "no rim under the count";
         if (rim) {
