@@ -9,6 +9,8 @@ DailyRecord::DailyRecord() {
     _AddField("Streak", Streak);
     _AddField("BestStreak", BestStreak);
     _AddField("Solved", Solved);
+    _AddField("LastHelped", LastHelped);
+    _AddField("HelpedSolved", HelpedSolved);
 }
 
 void DailyRecord::Reset() {
@@ -30,13 +32,20 @@ int32_t DailyRecord::CurrentStreak(int32_t day) const {
 }
 
 bool DailyRecord::RecordWin(int32_t day, float seconds) {
+    return RecordWin(day, seconds, false);
+}
+
+bool DailyRecord::RecordWin(int32_t day, float seconds, bool helped) {
     if (!CanRecord(day)) return false;
     const bool follows = LastDay != NO_DAY && static_cast<int64_t>(day) == static_cast<int64_t>(LastDay) + 1;
     Streak = follows ? Streak + 1 : 1;
     BestStreak = std::max(BestStreak, Streak);
     LastDay = day;
     LastTime = seconds;
-    BestTime = Solved == 0 ? seconds : std::min(BestTime, seconds);
+    const int32_t timed = Solved - HelpedSolved;
+    if (!helped) BestTime = timed == 0 ? seconds : std::min(BestTime, seconds);
+    LastHelped = helped;
+    if (helped) ++HelpedSolved;
     ++Solved;
     return true;
 }

@@ -690,8 +690,7 @@ void UI::_ACTGTapped(ACTG letter) {
 void UI::_Mutate(ACTG letter) {
     GMGame* game = GMGame::Get();
     if (!game || !game->GetPlayerDNA()) return;
-    Mutate(game->GetPlayerDNA()->GetDNA(), _mutation, static_cast<uint32_t>(_position), letter);
-    game->AddUsed(_mutation);
+    game->ApplyMove(_mutation, static_cast<uint32_t>(_position), letter);
 }
 
 void UI::_UpTapped() {
@@ -824,4 +823,10 @@ void UI::_BlinkButton(engine::Node* button, bool blink) {
     sprite->stopAllActions();
     sprite->setVisible(blink);
     if (blink) sprite->runAction(kvNodeUtils::CreateBlinkAction(BACK_IN, 0, 0, 0.6f, 0.2f, 0, 255, -1));
+}
+
+void UI::FocusPosition(int32_t position) {
+    if (_mode != UI_MODE_CHOOSE_POSITION) return;
+    _position = std::clamp(position, 0, std::max(_maxPosition, 0));
+    _RefreshDNASel();
 }

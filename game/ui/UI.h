@@ -266,6 +266,10 @@ class UI : public kvManager {
     engine::Node* GetLevelBadge() const;
     // Keys and the mouse wheel (UIKeyboard.cpp); null before Install.
     UIKeyboard* GetKeyboard() const { return _keyboard.get(); }
+    // In the position step: the cursor at `position` (kept within range), as if moved there.
+    void FocusPosition(int32_t position);
+    // Flashes a button's "blink" sprite for ever, or stops it.
+    void Blink(engine::Node* button, bool blink) { _BlinkButton(button, blink); }
 
   private:
     kvUILayoutableMenuItemSprite* _CreateSquareButton(kvUILayoutableMenu* menu, const std::string& icon,

@@ -133,6 +133,14 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         row("retry", "retry.png", Text("retry"), [] {
             if (GMGame* game = GMGame::Get()) game->RetryLevel(false);
         });
+        if (GMGame* game = GMGame::Get(); game && game->CanUndo())
+            row("undo", "undo.png", Text("undo_move"), [] {
+                if (GMGame* playing = GMGame::Get()) playing->Undo();
+            });
+        if (GMGame* game = GMGame::Get(); game && game->CanShowSolution())
+            row("solution", "solution.png", Text("show_solution"), [] {
+                if (GMGame* playing = GMGame::Get()) playing->ShowSolution();
+            });
         row("backtomenu", "menu.png", Text("backtomenu"), back);
         break;
     }

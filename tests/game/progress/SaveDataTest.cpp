@@ -89,10 +89,10 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
               "\"CurrentDay\":40,\"InterstitialAdsViewedToday\":0,\"LevelsSinceLastAd\":0,"
               "\"RewardedAdsViewedToday\":0,\"TimeSinceLastAd\":1.5},"
               "\"config\":{\"params\":[{\"key\":\"_ID_ADS\",\"value\":2}]},"
-              "\"daily\":{\"BestStreak\":1,\"BestTime\":42.5,\"LastDay\":20000,\"LastTime\":42.5,"
-              "\"Solved\":1,\"Streak\":1},"
+              "\"daily\":{\"BestStreak\":1,\"BestTime\":42.5,\"HelpedSolved\":0,\"LastDay\":20000,"
+              "\"LastHelped\":false,\"LastTime\":42.5,\"Solved\":1,\"Streak\":1},"
               "\"game_play_data\":{\"Completed\":[],"
-              "\"PackSaves\":[{\"BestTimes\":[],\"Completed\":[false,true,false],\"Name\":\"b\"}]}}\n");
+              "\"PackSaves\":[{\"BestTimes\":[],\"Completed\":[false,true,false],\"Name\":\"b\",\"Stars\":[]}]}}\n");
 }
 
 TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {

@@ -1,0 +1,39 @@
+#include "game/ui/StarsNode.h"
+
+#include "game/play/StarRating.h"
+
+#include "kvlib/ui/kvUILayoutableNode.h"
+
+#include "engine/render/Sprite.h"
+
+#include <string>
+
+kvUILayoutableNode* StarsNode::Create(int32_t stars) {
+    kvUILayoutableNode* node = kvUILayoutableNode::create(NAME);
+    if (!node) return nullptr;
+    const int32_t count = StarRating::MAX_STARS;
+    node->setContentSize({count * STAR_SIZE + (count - 1) * GAP, STAR_SIZE});
+    for (int32_t i = 0; i < count; ++i) {
+        engine::Sprite* star =
+            engine::Sprite::createWithSpriteFrameName(i < stars ? "star.png" : "star_empty.png");
+        if (!star) continue;
+        star->setName("star" + std::to_string(i));
+        star->setAnchorPoint({0, 0});
+        star->setPosition(static_cast<float>(i) * (STAR_SIZE + GAP), 0);
+        node->addChild(star);
+    }
+    return node;
+}
+
+const char* StarsNode::ButtonFrame(int32_t stars) {
+    switch (stars) {
+    case 1:
+        return "stars_1.png";
+    case 2:
+        return "stars_2.png";
+    case 3:
+        return "stars_3.png";
+    default:
+        return "";
+    }
+}
