@@ -24,16 +24,3 @@ kvUILayoutableNode* StarsNode::Create(int32_t stars) {
     }
     return node;
 }
-
-const char* StarsNode::ButtonFrame(int32_t stars) {
-    switch (stars) {
-    case 1:
-        return "stars_1.png";
-    case 2:
-        return "stars_2.png";
-    case 3:
-        return "stars_3.png";
-    default:
-        return "";
-    }
-}

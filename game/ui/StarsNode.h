@@ -12,6 +12,4 @@ struct StarsNode {
 
     // A node named "stars" of STAR_SIZE height, its stars "star0" to "star2"; null without sprites.
     static kvUILayoutableNode* Create(int32_t stars);
-    // The frame of a level button's stars: "stars_1.png" to "stars_3.png", empty for none.
-    static const char* ButtonFrame(int32_t stars);
 };

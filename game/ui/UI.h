@@ -182,6 +182,8 @@ class UI : public kvManager {
     static constexpr float STATS_GAP = 3;
     // Apart enough that one row's outlined text keeps clear of the next one's.
     static constexpr float STATS_PACK_ROW = 10;
+    // Between a pack's star and its count of stars.
+    static constexpr float STATS_STAR_GAP = 2;
     static constexpr size_t STATS_BEST_COLUMNS = 3;
     // Rows of best times a page: with its heading and buttons a page keeps within the canvas.
     static constexpr size_t STATS_BEST_ROWS = 14;

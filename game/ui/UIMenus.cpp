@@ -71,6 +71,32 @@ void Seal(engine::Node* column, float top, float width) {
     column->setContentSize({width, -top});
 }
 
+// Beside each pack's row of the levels completed, at the right edge: a star and the stars won
+// out of the pack's three a level. Only packs with a level done.
+void AddPackStars(engine::Node* node, float firstRowY) {
+    SaveData* save = SaveData::Main;
+    if (!save) return;
+    for (uint32_t pack = 0; pack < PackDefs::Packs.size(); ++pack) {
+        if (save->game_play_data.GetNbCompletedLevels(pack) == 0) continue;
+        const int32_t stars = save->game_play_data.GetPackStars(pack);
+        const size_t levels = PackDefs::Packs[pack].levels.size();
+        kvUILayoutableLabel* label = GreyLabel(std::to_string(stars) + "/" + std::to_string(3 * levels),
+                                               "stars_" + std::to_string(pack));
+        if (!label) continue;
+        const float y = firstRowY - UI::STATS_PACK_ROW * static_cast<float>(pack);
+        const float right = UI::STATS_X + UI::STATS_WIDTH;
+        const float width = std::ceil(label->getContentSize().width);
+        label->setPosition(right - width, y + 1);
+        node->addChild(label);
+        if (engine::Sprite* star = engine::Sprite::createWithSpriteFrameName("star.png")) {
+            star->setName("star_" + std::to_string(pack));
+            star->setAnchorPoint({0, 0});
+            star->setPosition(right - width - UI::STATS_STAR_GAP - star->getContentSize().width, y);
+            node->addChild(star);
+        }
+    }
+}
+
 } // namespace
 
 kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
@@ -454,6 +480,7 @@ kvUILayoutableNode* UI::CreateStatsNode() {
         // Its rows hang below its origin, the first one above it.
         packs->setPosition(STATS_X, top - STATS_PACK_ROW);
         node->addChild(packs);
+        AddPackStars(node, top - STATS_PACK_ROW);
         top -= STATS_PACK_ROW * static_cast<float>(std::max<size_t>(PackDefs::Packs.size(), 1)) + STATS_GAP;
     }
 
