@@ -17,7 +17,7 @@ kvUILayoutableNode* StarsNode::Create(int32_t stars) {
         engine::Sprite* star =
             engine::Sprite::createWithSpriteFrameName(i < stars ? "star.png" : "star_empty.png");
         if (!star) continue;
-        star->setName("star" + std::to_string(i));
+        star->setName(i < stars ? WON : EMPTY);
         star->setAnchorPoint({0, 0});
         star->setPosition(static_cast<float>(i) * (STAR_SIZE + GAP), 0);
         node->addChild(star);

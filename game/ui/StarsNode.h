@@ -10,6 +10,9 @@ struct StarsNode {
     static constexpr float GAP = 2;
     static constexpr const char* NAME = "stars";
 
-    // A node named "stars" of STAR_SIZE height, its stars "star0" to "star2"; null without sprites.
+    static constexpr const char* WON = "star_won";
+    static constexpr const char* EMPTY = "star_empty";
+
+    // A node named "stars" of STAR_SIZE height, its stars named WON or EMPTY; null without sprites.
     static kvUILayoutableNode* Create(int32_t stars);
 };
