@@ -19,6 +19,7 @@
 #include "platform/script/SceneJson.h"
 #include "platform/script/Script.h"
 #include "platform/script/ScriptRunner.h"
+#include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlView.h"
 
 #include <algorithm>
@@ -112,6 +113,7 @@ int Host::run(const ApplicationFactory& factory) {
         } else {
             s.window = SdlView::open(WINDOW_TITLE, size, engine::Application::getInstance());
             s.view = s.window.get();
+            if (s.window) installSdlClipboard();
         }
         return s.view;
     });

@@ -440,11 +440,11 @@ kvUILayoutableNode* EndNode() {
     return node;
 }
 
-void AddCentredLabel(engine::Node* parent, const std::string& id) {
+void AddCentredLabel(engine::Node* parent, const std::string& id, const std::string& name = "title") {
     kvLoc* loc = kvLoc::Get();
     kvUILayoutableLabel* label = kvUILayoutableLabel::create(loc ? loc->GetText(id) : id);
     if (!label) return;
-    label->setName("title");
+    label->setName(name);
     label->setAnchorPoint({0, 0});
     label->setColor(engine::Color3B::WHITE);
     if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(label);
@@ -479,6 +479,7 @@ void GMGame::_OpenWinPopup() {
         kvLoc* loc = kvLoc::Get();
         const std::string text =
             (loc ? loc->GetText("daily_streak") : std::string("daily_streak")) + " " + std::to_string(streak);
+        if (_helped) AddCentredLabel(node, "daily_helped", "daily_helped");
         if (kvUILayoutableLabel* label = kvUILayoutableLabel::create(text)) {
             label->setName("daily_streak");
             label->setAnchorPoint({0, 0});

@@ -93,6 +93,9 @@ class UI : public kvManager {
     static constexpr int32_t BOTTOM_HELP_MAX_Y = 18;
     static constexpr float BOTTOM_HELP_HIDDEN_Y = -10;
 
+    // The "copied" note of the daily's share, near the canvas bottom, clear of the win popup.
+    static constexpr float SHARE_TOOLTIP_Y = 4;
+
     enum MenuType : int32_t { MENU_WIN = 0, MENU_PAUSE = 1, MENU_SETTINGS = 2, MENU_GAME_OVER = 3 };
 
     static UI* Get() { return _instance; }

@@ -1,5 +1,6 @@
 // The menus and information popups: the button column of the end-of-level, pause and settings
 // popups, the setting toggles, how to play and the statistics.
+#include "game/ui/DailyShare.h"
 #include "game/ui/InfoPopup.h"
 #include "game/ui/UI.h"
 
@@ -125,6 +126,18 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
     switch (type) {
     case MENU_WIN:
         row("next", "play.png", Text("next"), next);
+        if (GMGame* game = GMGame::Get(); game && game->IsDaily())
+            row("share", "share.png", Text("share"), [this] {
+                GMGame* playing = GMGame::Get();
+                SaveData* save = SaveData::Main;
+                if (!playing || !save) return;
+                const CalendarDate& date = playing->GetDailyDate();
+                const int32_t streak = save->daily.CurrentStreak(static_cast<int32_t>(date.DayNumber()));
+                if (DailyShare::Copy(date, playing->GetChrono(),
+                                     static_cast<int32_t>(playing->GetMovesMade()), playing->GetPar(),
+                                     streak))
+                    _ShowTooltip(Text("share_copied"), SHARE_TOOLTIP_Y);
+            });
         row("backtomenu", "menu.png", Text("backtomenu"), back);
         break;
     case MENU_PAUSE:

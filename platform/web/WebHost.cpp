@@ -4,6 +4,7 @@
 #include "engine/app/Director.h"
 #include "engine/app/GLViewFactory.h"
 #include "engine/io/AudioEngine.h"
+#include "engine/io/Clipboard.h"
 #include "engine/io/Device.h"
 #include "engine/io/HttpClient.h"
 #include "engine/render/TextureCache.h"
@@ -33,6 +34,8 @@ EM_JS(void, quarn_page_script_done, (int code, const char* message, int frames, 
 EM_JS(void, quarn_page_open_url, (const char* url),
       { window.open(UTF8ToString(url), "_blank", "noopener"); });
 EM_JS(void, quarn_page_ended, (), { Module.quarnEnded(); });
+// A copied text: the system's share sheet where the browser has one, else the clipboard.
+EM_JS(void, quarn_page_share_text, (const char* text), { Module.quarnShareText(UTF8ToString(text)); });
 
 namespace platform {
 
@@ -141,6 +144,12 @@ int runWebHost(int argc, char** argv, const ApplicationFactory& factory) {
     setUpHostLanguage(s.options);
     engine::TextureCache::getInstance().setWaitForDecodes(true);
     engine::HttpClient::getInstance()->setTransport(std::make_shared<WebFetchTransport>());
+    // A live page hands copied texts to the browser; a scripted one keeps the stand-in's file.
+    if (s.live)
+        engine::Clipboard::setHook([](const std::string& text) {
+            quarn_page_share_text(text.c_str());
+            return true;
+        });
     // Links open in a new tab; anything but a web address (javascript: and the like) is refused.
     if (s.live)
         engine::Device::setURLHook([](const std::string& url) {

@@ -2,9 +2,12 @@
 // popups' buttons, in English and French: an undo gives back the count and the strand, each hint
 // is a move of a shortest way (the level analysis' figure), stars follow par, and the replayed
 // solution ends on the target.
+#include "game_DailyPlay.h"
 #include "game_GameRun.h"
 #include "game_OnlineSupport.h"
 
+#include "game/daily/CalendarDate.h"
+#include "game/daily/DailyLevel.h"
 #include "game/puzzle/ACTG.h"
 #include "game/puzzle/LevelAnalysis.h"
 #include "game/puzzle/Move.h"
@@ -13,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace e2e {
@@ -286,6 +291,72 @@ TEST_F(GamePlayAidsRun, TheSolutionReplaysAfterALossAndEndsOnTheTarget) {
         EXPECT_EQ(strand(shown, "player_dna"), "ACGTA");
         EXPECT_TRUE(shown.button("retry")) << "the popup comes back";
         EXPECT_FALSE(shown.shows("solution_step"));
+    }
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The daily's win popup shares a line without the strands; a win helped by a hint carries its
+// mark and stays off the day's board.
+TEST_F(GamePlayAidsRun, TheDailyWinSharesItsLineAndAHelpedWinStaysOffTheBoard) {
+    const CalendarDate day{2026, 12, 28}; // a Monday
+    const DailyLevel level = DailyLevel::Make(day);
+    const struct {
+        const char *language, *format;
+        bool hinted;
+    } cases[] = {
+        {"en", "Quarn daily 2026-12-28: %s, %d moves (par %d), streak 1", false},
+        {"fr", "Quarn du jour 2026-12-28 : %s, %d coups (par %d), série 1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        online::ScopedEnv account("QUARN_GPG_ACCOUNT", "sharer");
+        GameRun game(_data, _dir.file(std::string("share_") + c.language),
+                     seed(std::string("share_") + c.language));
+        game.setLanguage(c.language);
+        game.setExtraArgs({"--date", day.Format()});
+        game.wait(2);
+        ASSERT_TRUE(game.tapButton(game.look(), "daily"));
+        game.wait(1);
+        if (c.hinted) {
+            // A hint near the end, then the last move taken back (which ends the hint, so the keys'
+            // cursor starts where they expect) and the way played on.
+            DailyLevel start = level, end = level;
+            start.solution.resize(level.solution.size() - 1);
+            end.solution.erase(end.solution.begin(), end.solution.end() - 2);
+            playSolution(game, start);
+            game.key("h");
+            game.frames(2);
+            game.key("z");
+            game.frames(2);
+            playSolution(game, end);
+        } else {
+            playSolution(game, level);
+        }
+        game.wait(3);
+        const Scene won = game.look();
+        ASSERT_TRUE(won.button("share"));
+        EXPECT_EQ(won.shows("daily_helped"), c.hinted);
+        const std::string time = won.first("text", "chrono").text();
+        ASSERT_TRUE(game.tapButton(won, "share"));
+        game.frames(2);
+        ASSERT_EQ(game.run().exitCode, 0);
+        char expected[256];
+        std::snprintf(expected, sizeof(expected), c.format, time.c_str(),
+                      static_cast<int>(level.solution.size()), static_cast<int>(level.solution.size()));
+        const std::string shared = readFile(game.saveDir() + "/clipboard.txt");
+        EXPECT_EQ(shared, expected);
+        for (const char* letters : {DNAToString(level.left).c_str(), DNAToString(level.right).c_str()})
+            EXPECT_EQ(shared.find(letters), std::string::npos) << "no spoiler";
+        const Json::Value daily = game.saveRecord()["daily"];
+        EXPECT_EQ(daily["Solved"].asInt(), 1);
+        EXPECT_EQ(daily["LastHelped"].asBool(), c.hinted);
+        const bool onBoard =
+            std::filesystem::exists(game.saveDir() + "/cloud/boards/daily-" + day.Format() + ".board");
+        EXPECT_EQ(onBoard, !c.hinted);
     }
 }
 
