@@ -9,6 +9,7 @@
 #include "game/progress/SaveData.h"
 #include "game/puzzle/PackDef.h"
 #include "game/sounds/Sounds.h"
+#include "game/ui/DailySteps.h"
 #include "game/ui/UIHelper.h"
 #include "game/ui/UIKeyboard.h"
 
@@ -490,8 +491,14 @@ void UI::_RefreshDailyButton(UIMode mode) {
     const float width = 13 + textWidth + DAILY_PADDING;
     _dailyMenu->removeAllChildren();
     if (auto* daily = _CreateRectangleButton(
-            _dailyMenu, "daily.png", text, [this] { DailyTapped(); }, true, width))
+            _dailyMenu, "daily.png", text, [this] { DailyTapped(); }, true, width)) {
         daily->setName("daily");
+        if (engine::Node* inner = daily->getChildByName("inner"))
+            if (engine::Node* steps = DailySteps::Create(DailySteps::Lit(today))) {
+                steps->setPosition(std::floor((width - DailySteps::WIDTH) / 2), DAILY_STEPS_Y);
+                inner->addChild(steps);
+            }
+    }
     float right = Width();
     if (_mainButtons)
         for (engine::Node* button : _mainButtons->getChildren())

@@ -88,6 +88,8 @@ class UI : public kvManager {
     // button, as wide as its text needs.
     static constexpr float DAILY_GAP = 2;
     static constexpr float DAILY_PADDING = 4;
+    // The week's steps stand just over the daily button, centred on it, clear of the focus frame.
+    static constexpr float DAILY_STEPS_Y = 16;
     // The "origin" / "target" line rests at most this high, and off screen when the strand can
     // reach the bottom edge.
     static constexpr int32_t BOTTOM_HELP_MAX_Y = 18;

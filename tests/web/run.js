@@ -280,7 +280,9 @@ test('Share of a daily win goes to the share sheet, or to the clipboard without 
   const env = await s.start();
   try {
     for (const sheet of [true, false]) {
-      const page = await s.openPage(env.browser);
+      // A fresh profile each: no save of the run before.
+      const context = await env.browser.createBrowserContext();
+      const page = await s.openPage(context);
       await page.evaluateOnNewDocument(hasSheet => {
         window.standIn = {shared: [], copied: []};
         Object.defineProperty(navigator, 'share', {
@@ -308,7 +310,7 @@ test('Share of a daily win goes to the share sheet, or to the clipboard without 
       assert.deepEqual(sheet ? standIn.shared : standIn.copied, [line], page.quarnLog.join('\n'));
       assert.deepEqual(sheet ? standIn.copied : standIn.shared, []);
       assert.equal(await page.evaluate(() => window.quarn.shared), sheet ? 'share' : 'clipboard');
-      await page.close();
+      await context.close();
     }
   } finally {
     await env.stop();
