@@ -250,9 +250,12 @@ void DNANode::update(float dt) {
             arrow->setVisible(true);
             arrow->setPosition(offset + MAX_HWIDTH + 10, static_cast<float>(arrowY));
         }
-        if (j < n)
-            _DrawRow(_GetLine(static_cast<size_t>(j)), _dna[static_cast<size_t>(j)], y, offset, _Phase(j),
-                     selected);
+        if (j < n) {
+            DNALine& line = _GetLine(static_cast<size_t>(j));
+            _DrawRow(line, _dna[static_cast<size_t>(j)], y, offset, _Phase(j), selected);
+            _DrawKept(line, static_cast<size_t>(j) < _kept.size() && _kept[static_cast<size_t>(j)], y,
+                      offset);
+        }
     }
 
     for (size_t i = static_cast<size_t>(n); i < _lines.size(); ++i) {
@@ -262,5 +265,21 @@ void DNANode::update(float dt) {
         line.firstRung->setVisible(false);
         line.secondRung->setVisible(false);
         if (line.letter) line.letter->setVisible(false);
+        if (line.keptMark) line.keptMark->setVisible(false);
     }
+}
+
+void DNANode::_DrawKept(DNALine& line, bool kept, int y, float offset) {
+    kept = kept && _lettersPos != DNA_LETTERS_HIDDEN;
+    if (kept && !line.keptMark) {
+        line.keptMark = _MakeSprite(KEPT_FRAME);
+        line.keptMark->setName("kept");
+        _lettersParent->addChild(line.keptMark);
+    }
+    if (!line.keptMark) return;
+    line.keptMark->setVisible(kept);
+    // On the letters' side, past the letter.
+    const float x =
+        _lettersPos == DNA_LETTERS_LEFT ? offset - MAX_HWIDTH - KEPT_X : offset + MAX_HWIDTH + KEPT_X;
+    line.keptMark->setPosition(x, static_cast<float>(y) + KEPT_Y);
 }

@@ -17,6 +17,7 @@
 #include "game/sounds/Sounds.h"
 #include "game/ui/PlayAids.h"
 #include "game/ui/StarsNode.h"
+#include "game/ui/StrandComparison.h"
 #include "game/ui/UI.h"
 #include "game/ui/UIHelper.h"
 
@@ -63,6 +64,7 @@ GMGame::GMGame() {
     AddManager(_particles);
     _aids = new PlayAids();
     AddManager(_aids);
+    AddManager(new StrandComparison());
     // The strand views turn or stand still by the animation setting and what level play shows.
     DNANode::SetPlayContextSource([] {
         DNANode::PlayContext context;

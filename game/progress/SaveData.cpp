@@ -39,6 +39,8 @@ SaveData::SaveData() {
     _AddField("Wins", Wins);
     _AddField("Losses", Losses);
     _AddField("achievements", achievements);
+    _AddField("CompareStrands", CompareStrands);
+    _AddField("ColourBlind", ColourBlind);
 }
 
 SaveData::~SaveData() {
@@ -61,6 +63,8 @@ void SaveData::_Reset() {
     Wins = 0;
     Losses = 0;
     achievements.clear();
+    CompareStrands = true;
+    ColourBlind = false;
     _loaded = false;
 }
 

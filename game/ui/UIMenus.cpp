@@ -98,6 +98,45 @@ void AddPackStars(engine::Node* node, float firstRowY) {
     }
 }
 
+// "Compare: On" and the like.
+std::string SettingText(const char* id, bool on) {
+    return Text(id) + ": " + Text(on ? "setting_on" : "setting_off");
+}
+
+void SetRowLabel(engine::Node* item, const std::string& text) {
+    engine::Node* inner = item ? item->getChildByName("inner") : nullptr;
+    if (auto* label = inner ? dynamic_cast<kvUILayoutableLabel*>(inner->getChildByName("label")) : nullptr)
+        label->setString(text);
+}
+
+// The two settings of the puzzle's look, on the pause and settings popups: each row toggles its
+// setting, saves, and says its state.
+template <typename Row> void AddPlaySettingRows(Row& row) {
+    SaveData* save = SaveData::Main;
+    if (!save) return;
+    struct Toggle {
+        const char *name, *icon, *id;
+        bool SaveData::*flag;
+    };
+    for (const Toggle& toggle :
+         {Toggle{"compare", "compare.png", "compare", &SaveData::CompareStrands},
+          Toggle{"colourblind", "colourblind.png", "colourblind", &SaveData::ColourBlind}}) {
+        // The row's own action is replaced: it needs the row to say the new state.
+        kvUILayoutableMenuItemSprite* sprite =
+            row(toggle.name, toggle.icon, SettingText(toggle.id, save->*toggle.flag), {});
+        if (!sprite) continue;
+        sprite->setCallback([toggle, sprite](engine::MenuItem*) {
+            SaveData* main = SaveData::Main;
+            if (!main) return;
+            main->*toggle.flag = !(main->*toggle.flag);
+            main->SaveGame();
+            SetRowLabel(sprite, SettingText(toggle.id, main->*toggle.flag));
+            if (Sounds* sounds = Sounds::Get()) sounds->Play(SOUND_BTN_ADVANCE);
+            UI::_Event(std::string(toggle.name) + (main->*toggle.flag ? "_on" : "_off"));
+        });
+    }
+}
+
 } // namespace
 
 kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
@@ -151,6 +190,7 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
         _animationsButton =
             row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
+        AddPlaySettingRows(row);
         row("backtomenu", "menu.png", Text("backtomenu"), back);
         break;
     case MENU_SETTINGS:
@@ -159,6 +199,7 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
         _animationsButton =
             row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
+        AddPlaySettingRows(row);
         // The account menu takes the row the pause popup gives to its way back to the menu.
         row("account", "account.png", Text("account"), [] {
             if (CloudAchUI* account = CloudAchUI::Get()) account->Open();

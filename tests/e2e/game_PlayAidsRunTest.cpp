@@ -16,11 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -291,6 +295,58 @@ TEST_F(GamePlayAidsRun, TheSolutionReplaysAfterALossAndEndsOnTheTarget) {
         EXPECT_EQ(strand(shown, "player_dna"), "ACGTA");
         EXPECT_TRUE(shown.button("retry")) << "the popup comes back";
         EXPECT_FALSE(shown.shows("solution_step"));
+    }
+}
+
+// The letters of the player's strand that carry the "kept" mark, as x and . from the top.
+std::string keptMarks(const Scene& scene) {
+    std::string marks;
+    const SceneNode strand = scene.first("player_dna");
+    if (!strand) return "(no strand)";
+    // The rows in order: each letter, then its mark when it has one.
+    const Json::Value& rows = strand.value()["children"][0]["children"];
+    std::vector<std::pair<double, bool>> letters, kept;
+    for (const Json::Value& node : rows) {
+        if (!node["visible"].asBool()) continue;
+        if (node.isMember("text") && node["text"].asString().size() == 1)
+            letters.push_back({node["box"][1].asDouble(), false});
+        if (node["name"].asString() == "kept") kept.push_back({node["box"][1].asDouble(), true});
+    }
+    std::sort(letters.begin(), letters.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (const auto& letter : letters) {
+        bool marked = false;
+        for (const auto& mark : kept)
+            marked = marked || std::abs(mark.first - letter.first) < 4;
+        marks += marked ? 'x' : '.';
+    }
+    return marks;
+}
+
+TEST_F(GamePlayAidsRun, TheLettersAlreadyInPlaceAreMarkedUnlessTheSettingIsOff) {
+    for (const char* language : {"en", "fr"}) {
+        SCOPED_TRACE(language);
+        GameRun game(_data, _dir.file(std::string("kept_") + language),
+                     seed(std::string("kept_") + language));
+        game.setLanguage(language);
+        ASSERT_TRUE(openLevel(game, 6)); // CCAT into CGAA
+        EXPECT_EQ(keptMarks(game.look()), "x.x.");
+        move(game, "s", 1, "g");
+        const Scene better = game.look();
+        EXPECT_EQ(strand(better, "player_dna"), "CGAT");
+        EXPECT_EQ(keptMarks(better), "xxx.");
+        // Off from the pause popup: no marks; saved.
+        game.key("back");
+        game.wait(1);
+        ASSERT_TRUE(game.tapButton(game.look(), "compare"));
+        game.frames(2);
+        const Scene popup = game.look();
+        EXPECT_EQ(popup.first("label", "compare").text(),
+                  std::string(language) == "fr" ? "Comparer: Non" : "Compare: Off");
+        game.key("back");
+        game.wait(1);
+        EXPECT_EQ(keptMarks(game.look()), "....");
+        ASSERT_EQ(game.run().exitCode, 0);
+        EXPECT_FALSE(game.saveRecord()["CompareStrands"].asBool());
     }
 }
 

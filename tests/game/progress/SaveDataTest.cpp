@@ -81,7 +81,8 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
     save.achievements["quick"] = 1;
 
     EXPECT_EQ(kvSerializer::Serialize(save),
-              "{\"Animations\":1,\"GamePlayTime\":0.0,\"GooglePlayInstant\":false,\"Language\":2,"
+              "{\"Animations\":1,\"ColourBlind\":false,\"CompareStrands\":true,\"GamePlayTime\":0.0,"
+              "\"GooglePlayInstant\":false,\"Language\":2,"
               "\"Losses\":0,\"Music\":false,\"NbRuns\":3,\"PlayTime\":12.5,\"Sound\":true,\"Wins\":0,"
               "\"achievements\":[{\"key\":\"quick\",\"value\":1}],"
               "\"ads_save\":{\"BannerBoundingBox.origin.x\":0.0,\"BannerBoundingBox.origin.y\":0.0,"
