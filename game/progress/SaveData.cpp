@@ -39,6 +39,7 @@ SaveData::SaveData() {
     _AddField("Wins", Wins);
     _AddField("Losses", Losses);
     _AddField("achievements", achievements);
+    _AddField("achievement_days", achievement_days);
     _AddField("CompareStrands", CompareStrands);
     _AddField("ColourBlind", ColourBlind);
 }
@@ -63,6 +64,7 @@ void SaveData::_Reset() {
     Wins = 0;
     Losses = 0;
     achievements.clear();
+    achievement_days.clear();
     CompareStrands = true;
     ColourBlind = false;
     _loaded = false;

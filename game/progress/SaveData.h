@@ -73,6 +73,9 @@ class SaveData : public kvSerializable {
     // The achievements earned, by id: 1 for a standard one, the steps reached for an incremental
     // one. Kept here so that they show offline and are not announced twice.
     std::map<std::string, int32_t> achievements;
+    // The day (day number, UTC) each achievement was earned on, by id; none for those earned
+    // before the days were kept.
+    std::map<std::string, int32_t> achievement_days;
 
   private:
     bool _loaded = false;

@@ -1,5 +1,6 @@
 // The menus and information popups: the button column of the end-of-level, pause and settings
 // popups, the setting toggles, how to play and the statistics.
+#include "game/ui/AchievementDetail.h"
 #include "game/ui/DailyShare.h"
 #include "game/ui/InfoPopup.h"
 #include "game/ui/UI.h"
@@ -660,23 +661,42 @@ kvUILayoutableNode* UI::CreateAchievementsNode() {
                                 "ach_heading"),
                       STATS_X, top) +
            STATS_GAP;
-    // Every achievement's icon, the earned ones bright, the others dimmed.
+    // Every achievement's icon, the earned ones bright, the others dimmed; each a button that
+    // tells its name, its goal and when it was earned.
     size_t index = 0;
     const float left = STATS_X + std::floor((STATS_WIDTH - STATS_ACH_STEP * STATS_ACH_COLUMNS + 1) / 2);
+    kvUILayoutableMenu* menu = kvUI::Get() ? kvUI::Get()->CreateMenu(node, "ach_menu") : nullptr;
+    if (menu) {
+        if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get())
+            menu->SetLayer(layers->GetCurrentLayer() + 1);
+        menu->setPosition(0, 0);
+    }
     for (const kvAchievement& achievement : achievements->GetList()) {
         auto icon = achievement.params.find("icon");
-        engine::Sprite* sprite = icon == achievement.params.end()
-                                     ? nullptr
-                                     : engine::Sprite::createWithSpriteFrameName(icon->second);
-        if (!sprite) continue;
+        if (icon == achievement.params.end()) continue;
+        engine::Sprite* normal = engine::Sprite::createWithSpriteFrameName(icon->second);
+        engine::Sprite* pressed = engine::Sprite::createWithSpriteFrameName(icon->second);
+        if (!normal || !pressed) continue;
         const bool has = Achievements::IsEarned(achievement, save->achievements);
-        sprite->setName((has ? "earned_" : "locked_") + achievement.id);
-        sprite->setAnchorPoint({0, 0});
-        if (!has) sprite->setOpacity(STATS_ACH_DIM);
+        for (engine::Sprite* image : {normal, pressed})
+            image->setOpacity(has ? 255 : STATS_ACH_DIM);
+        pressed->setColor(GREY);
+        const kvAchievement* shown = &achievement;
+        auto* item = kvUILayoutableMenuItemSprite::create(normal, pressed, [shown](engine::MenuItem*) {
+            if (Sounds* sounds = Sounds::Get()) sounds->Play(SOUND_BTN_ADVANCE);
+            AchievementDetail::Show(*shown);
+        });
+        if (!item) continue;
+        item->setName((has ? "earned_" : "locked_") + achievement.id);
+        item->setAnchorPoint({0, 0});
         const size_t column = index % STATS_ACH_COLUMNS, row = index / STATS_ACH_COLUMNS;
-        sprite->setPosition(left + static_cast<float>(column) * STATS_ACH_STEP,
-                            top - static_cast<float>(row + 1) * STATS_ACH_STEP);
-        node->addChild(sprite);
+        item->setPosition(left + static_cast<float>(column) * STATS_ACH_STEP,
+                          top - static_cast<float>(row + 1) * STATS_ACH_STEP);
+        if (menu) {
+            menu->addChild(item);
+        } else {
+            node->addChild(item);
+        }
         ++index;
     }
     top -=

@@ -273,7 +273,9 @@ test('Share of a daily win goes to the share sheet, or to the clipboard without 
     if (letter) keys.push(`key ${letter.toLowerCase()}`, 'wait 0.3');
   }
   const tapNamed = async (page, name) => {
-    const node = s.findNode(await s.scene(page), name);
+    // The button of that name (a menu may share it).
+    const node = s.nodes(await s.scene(page)).find(n => n.name === name && /MenuItem/.test(n.type));
+    if (!(node && node.box)) fs.writeFileSync('/tmp/play_webscene.txt', s.nodes(await s.scene(page)).filter(n => /MenuItem/.test(n.type)).map(n => n.name + ' ' + JSON.stringify(n.box)).join('\n'));
     assert.ok(node && node.box, `no ${name} on screen`);
     await s.run(page, `tap ${node.box[0] + node.box[2] / 2} ${node.box[1] + node.box[3] / 2}\nwait 1.5`);
   };
@@ -296,7 +298,9 @@ test('Share of a daily win goes to the share sheet, or to the clipboard without 
       }, sheet);
       await page.goto(env.base + `?no-sw&lang=en&date=${DAY}`);
       await s.waitStarted(page);
+      // The lessons end in the fifth level: the pause popup's way back, then the main menu.
       await s.run(page, LESSONS);
+      await tapNamed(page, 'menu');
       await tapNamed(page, 'backtomenu');
       await tapNamed(page, 'back');
       await tapNamed(page, 'daily');

@@ -84,7 +84,7 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
               "{\"Animations\":1,\"ColourBlind\":false,\"CompareStrands\":true,\"GamePlayTime\":0.0,"
               "\"GooglePlayInstant\":false,\"Language\":2,"
               "\"Losses\":0,\"Music\":false,\"NbRuns\":3,\"PlayTime\":12.5,\"Sound\":true,\"Wins\":0,"
-              "\"achievements\":[{\"key\":\"quick\",\"value\":1}],"
+              "\"achievement_days\":[],\"achievements\":[{\"key\":\"quick\",\"value\":1}],"
               "\"ads_save\":{\"BannerBoundingBox.origin.x\":0.0,\"BannerBoundingBox.origin.y\":0.0,"
               "\"BannerBoundingBox.size.height\":0.0,\"BannerBoundingBox.size.width\":0.0,"
               "\"CurrentDay\":40,\"InterstitialAdsViewedToday\":0,\"LevelsSinceLastAd\":0,"
