@@ -350,6 +350,41 @@ TEST_F(GamePlayAidsRun, TheLettersAlreadyInPlaceAreMarkedUnlessTheSettingIsOff) 
     }
 }
 
+TEST_F(GamePlayAidsRun, AnAchievementTellsItsNameItsGoalAndTheDayItWasEarned) {
+    const struct {
+        const char *language, *name, *earned, *goal, *locked;
+    } cases[] = {
+        {"en", "Lab training", "Earned on Dec 28 2026", "Complete every level of pack 8.", "Not earned yet"},
+        {"fr", "Formation au labo", "Obtenu le 28 d\xC3\xA9" "c. 2026", "R\xC3\xA9ussis tous les niveaux du pack 8.",
+         "Pas encore obtenu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        GameRun game(_data, _dir.file(std::string("ach_") + c.language), seed(std::string("ach_") + c.language));
+        game.setLanguage(c.language);
+        game.setExtraArgs({"--date", "2026-12-28"});
+        game.wait(2);
+        ASSERT_TRUE(game.tapButton(game.look(), "stats"));
+        game.wait(1);
+        ASSERT_TRUE(game.tapButton(game.look(), "achievements"));
+        game.wait(1);
+        ASSERT_TRUE(game.tapButton(game.look(), "earned_lessons"));
+        game.wait(1);
+        const Scene earned = game.look();
+        EXPECT_EQ(earned.first("ach_name").text(), c.name);
+        EXPECT_EQ(earned.first("ach_when").text(), c.earned);
+        game.key("back");
+        game.wait(1);
+        ASSERT_TRUE(game.tapButton(game.look(), "locked_pack_8"));
+        game.wait(1);
+        const Scene locked = game.look();
+        EXPECT_EQ(locked.first("ach_goal").shownTexts(), c.goal);
+        EXPECT_EQ(locked.first("ach_when").text(), c.locked);
+        ASSERT_EQ(game.run().exitCode, 0);
+        EXPECT_EQ(game.saveRecord()["achievement_days"][0]["key"].asString(), "lessons");
+    }
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
