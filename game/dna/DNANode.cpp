@@ -56,6 +56,7 @@ bool DNANode::_Init(const DNA& strand, DNALettersPos lettersPos) {
     _circle3 = frames.getSpriteFrameByName("circle3.png");
     _circle5 = frames.getSpriteFrameByName("circle5.png");
     _circle7 = frames.getSpriteFrameByName("circle7.png");
+    _square3 = frames.getSpriteFrameByName("square3.png");
     _lettersParent = kvNodeUtils::Node("dnaparent");
     addChild(_lettersParent);
     _firstArrow = _MakeSprite("arrow.png");
@@ -109,7 +110,20 @@ float DNANode::AngleFromT(int row) const {
 }
 
 engine::Color3B DNANode::Color(ACTG letter, bool dark) {
-    return LetterColors::Of(letter, dark);
+    return LetterColors::Of(letter, dark, ColourBlind());
+}
+
+bool DNANode::ColourBlind() {
+    return SaveData::Main && SaveData::Main->ColourBlind;
+}
+
+engine::SpriteFrame* DNANode::_RungFrame(ACTG letter) {
+    if (!ColourBlind()) return _square3.get();
+    engine::RefPtr<engine::SpriteFrame>& frame = _rungs[static_cast<size_t>(letter) % _rungs.size()];
+    if (!frame)
+        frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName("rung_" + ACTGToChar(letter) +
+                                                                             ".png");
+    return frame ? frame.get() : _square3.get();
 }
 
 DNALine& DNANode::_GetLine(size_t row) {
@@ -186,6 +200,9 @@ void DNANode::_DrawRow(DNALine& line, ACTG letter, int y, float offset, float ph
     line.secondRung->setScale(swing / 3, 1);
 
     const ACTG complement = Complement(letter);
+    // In the colour-blind palette each letter's rung has its own pattern of rows.
+    SetFrameIfChanged(line.firstRung, _RungFrame(letter));
+    SetFrameIfChanged(line.secondRung, _RungFrame(complement));
     SetColorIfChanged(line.leftBead, selected ? SELECTED_COLOR : Color(letter, false));
     SetColorIfChanged(line.rightBead, selected ? SELECTED_COLOR : Color(complement, false));
     SetColorIfChanged(line.firstRung, selected ? SELECTED_COLOR : Color(letter, true));

@@ -9,6 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/render/SpriteFrame.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -68,7 +69,9 @@ class DNANode : public kvUILayoutableNode {
     int GetY(int row) const;
     int GetArrowY(int row) const;
     float AngleFromT(int row) const;
+    // The letter's colour in the palette the "colour-blind" setting picks.
     static engine::Color3B Color(ACTG letter, bool dark);
+    static bool ColourBlind();
 
     void update(float dt) override;
     void onEnter() override;
@@ -105,6 +108,8 @@ class DNANode : public kvUILayoutableNode {
     void _DrawRow(DNALine& line, ACTG letter, int y, float offset, float phase, bool selected);
     void _DrawKept(DNALine& line, bool kept, int y, float offset);
     static engine::Sprite* _MakeSprite(const char* frameName);
+    // The plain rung, or the letter's patterned one in the colour-blind palette.
+    engine::SpriteFrame* _RungFrame(ACTG letter);
 
     static PlayContextSource _playContext;
 
@@ -127,4 +132,6 @@ class DNANode : public kvUILayoutableNode {
     engine::RefPtr<engine::SpriteFrame> _circle3;
     engine::RefPtr<engine::SpriteFrame> _circle5;
     engine::RefPtr<engine::SpriteFrame> _circle7;
+    engine::RefPtr<engine::SpriteFrame> _square3;
+    std::array<engine::RefPtr<engine::SpriteFrame>, ACTG_COUNT> _rungs;
 };
