@@ -275,7 +275,6 @@ test('Share of a daily win goes to the share sheet, or to the clipboard without 
   const tapNamed = async (page, name) => {
     // The button of that name (a menu may share it).
     const node = s.nodes(await s.scene(page)).find(n => n.name === name && /MenuItem/.test(n.type));
-    if (!(node && node.box)) fs.writeFileSync('/tmp/play_webscene.txt', s.nodes(await s.scene(page)).filter(n => /MenuItem/.test(n.type)).map(n => n.name + ' ' + JSON.stringify(n.box)).join('\n'));
     assert.ok(node && node.box, `no ${name} on screen`);
     await s.run(page, `tap ${node.box[0] + node.box[2] / 2} ${node.box[1] + node.box[3] / 2}\nwait 1.5`);
   };
