@@ -355,6 +355,19 @@ void GMGame::ShowSolution() {
                                                [this] { _OpenSolutionShownPopup(); });
 }
 
+void GMGame::GiveUp() {
+    if (!_playerDNA || !InGame(_ui->GetUIMode())) return;
+    _playerDNA->Animate(DNA_ANIM_STOPPING, 0);
+    _targetDNA->Animate(DNA_ANIM_STOPPING, 0);
+    _Progression(kvAnalytics::PE_FAIL);
+    if (SaveData* save = SaveData::Main) {
+        ++save->Losses;
+        save->SaveGame();
+    }
+    _ui->SetUIMode(UI_MODE_GAME_OVER);
+    ShowSolution();
+}
+
 void GMGame::SkipSolution() {
     if (_replay) _replay->Skip();
 }

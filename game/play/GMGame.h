@@ -97,6 +97,8 @@ class GMGame : public kvGameMode {
     void ShowSolution();
     bool IsShowingSolution() const;
     void SkipSolution();
+    // The daily's pause popup gives the day up: a loss, then its solution.
+    void GiveUp();
     SolutionReplay* GetSolutionReplay() const { return _replay.get(); }
     // True when a player's strand exists and equals the target.
     bool IsSolved() const;

@@ -192,6 +192,12 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         _animationsButton =
             row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
         AddPlaySettingRows(row);
+        // The day's solution, once the day is given up.
+        if (GMGame* game = GMGame::Get(); game && game->IsDaily())
+            row("giveup", "solution.png", Text("give_up"), [this] {
+                if (_openPopup) _openPopup->Close();
+                if (GMGame* playing = GMGame::Get()) playing->GiveUp();
+            });
         row("backtomenu", "menu.png", Text("backtomenu"), back);
         break;
     case MENU_SETTINGS:

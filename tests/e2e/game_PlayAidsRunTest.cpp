@@ -8,6 +8,7 @@
 
 #include "game/daily/CalendarDate.h"
 #include "game/daily/DailyLevel.h"
+#include "game/play/SolutionReplay.h"
 #include "game/puzzle/ACTG.h"
 #include "game/puzzle/LevelAnalysis.h"
 #include "game/puzzle/Move.h"
@@ -355,12 +356,15 @@ TEST_F(GamePlayAidsRun, AnAchievementTellsItsNameItsGoalAndTheDayItWasEarned) {
         const char *language, *name, *earned, *goal, *locked;
     } cases[] = {
         {"en", "Lab training", "Earned on Dec 28 2026", "Complete every level of pack 8.", "Not earned yet"},
-        {"fr", "Formation au labo", "Obtenu le 28 d\xC3\xA9" "c. 2026", "R\xC3\xA9ussis tous les niveaux du pack 8.",
-         "Pas encore obtenu"},
+        {"fr", "Formation au labo",
+         "Obtenu le 28 d\xC3\xA9"
+         "c. 2026",
+         "R\xC3\xA9ussis tous les niveaux du pack 8.", "Pas encore obtenu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        GameRun game(_data, _dir.file(std::string("ach_") + c.language), seed(std::string("ach_") + c.language));
+        GameRun game(_data, _dir.file(std::string("ach_") + c.language),
+                     seed(std::string("ach_") + c.language));
         game.setLanguage(c.language);
         game.setExtraArgs({"--date", "2026-12-28"});
         game.wait(2);
@@ -449,6 +453,33 @@ TEST_F(GamePlayAidsRun, TheDailyWinSharesItsLineAndAHelpedWinStaysOffTheBoard) {
             std::filesystem::exists(game.saveDir() + "/cloud/boards/daily-" + day.Format() + ".board");
         EXPECT_EQ(onBoard, !c.hinted);
     }
+}
+
+// The daily's solution shows only once the day is lost or given up: the pause popup gives it up.
+TEST_F(GamePlayAidsRun, GivingTheDailyUpReplaysItsSolution) {
+    const CalendarDate day{2026, 12, 31};
+    const DailyLevel level = DailyLevel::Make(day);
+    GameRun game(_data, _dir.file("give_up"), seed("give_up"));
+    game.setExtraArgs({"--date", day.Format()});
+    game.wait(2);
+    ASSERT_TRUE(game.tapButton(game.look(), "daily"));
+    game.wait(1);
+    const Scene playing = game.look();
+    EXPECT_FALSE(playing.shows("solution_step"));
+    game.key("back");
+    game.wait(1);
+    ASSERT_TRUE(game.tapButton(game.look(), "giveup"));
+    game.wait(0.5);
+    EXPECT_EQ(game.look().first("solution_step").text(),
+              "Solution 0/" + std::to_string(level.solution.size()));
+    game.wait(SolutionReplay::STEP_TIME * static_cast<double>(level.solution.size()) + 2);
+    const Scene shown = game.look();
+    EXPECT_EQ(strand(shown, "player_dna"), DNAToString(level.right));
+    EXPECT_TRUE(shown.button("retry"));
+    ASSERT_EQ(game.run().exitCode, 0);
+    const Json::Value record = game.saveRecord();
+    EXPECT_EQ(record["daily"]["Solved"].asInt(), 0);
+    EXPECT_EQ(record["Losses"].asInt(), 1);
 }
 
 } // namespace
