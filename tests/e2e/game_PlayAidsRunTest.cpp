@@ -444,7 +444,7 @@ TEST_F(GamePlayAidsRun, TheDailyWinSharesItsLineAndAHelpedWinStaysOffTheBoard) {
                       static_cast<int>(level.solution.size()), static_cast<int>(level.solution.size()));
         const std::string shared = readFile(game.saveDir() + "/clipboard.txt");
         EXPECT_EQ(shared, expected);
-        for (const char* letters : {DNAToString(level.left).c_str(), DNAToString(level.right).c_str()})
+        for (const std::string& letters : {DNAToString(level.left), DNAToString(level.right)})
             EXPECT_EQ(shared.find(letters), std::string::npos) << "no spoiler";
         const Json::Value daily = game.saveRecord()["daily"];
         EXPECT_EQ(daily["Solved"].asInt(), 1);
