@@ -20,6 +20,7 @@
 #include "platform/script/SceneJson.h"
 #include "platform/script/Script.h"
 #include "platform/script/ScriptRunner.h"
+#include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlView.h"
 
 #include <algorithm>
@@ -132,6 +133,7 @@ int Host::run(const ApplicationFactory& factory) {
         } else {
             s.window = SdlView::open(WINDOW_TITLE, size, engine::Application::getInstance());
             s.view = s.window.get();
+            if (s.window) installSdlClipboard();
         }
         return s.view;
     });

@@ -72,3 +72,9 @@ uint32_t CalendarDate::Seed() const {
     return static_cast<uint32_t>(year) * 10000u + static_cast<uint32_t>(month) * 100u +
            static_cast<uint32_t>(day);
 }
+
+int32_t CalendarDate::Weekday() const {
+    // Day 0, 1970-01-01, was a Thursday (3).
+    const int64_t shifted = (DayNumber() + 3) % 7;
+    return static_cast<int32_t>(shifted < 0 ? shifted + 7 : shifted);
+}

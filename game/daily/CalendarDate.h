@@ -20,6 +20,8 @@ struct CalendarDate {
     int64_t DayNumber() const;
     // "YYYY-MM-DD".
     std::string Format() const;
+    // 0 Monday to 6 Sunday.
+    int32_t Weekday() const;
     // A 32-bit number unique to the date (YYYYMMDD): the seed of its daily level.
     uint32_t Seed() const;
 };

@@ -15,6 +15,8 @@ DailyRecord::DailyRecord() {
     _AddField("Streak", Streak);
     _AddField("BestStreak", BestStreak);
     _AddField("Solved", Solved);
+    _AddField("LastHelped", LastHelped);
+    _AddField("HelpedSolved", HelpedSolved);
 }
 
 void DailyRecord::Reset() {
@@ -42,6 +44,7 @@ void DailyRecord::Unserialize(Json::Value& in) {
     }
     for (int32_t* count : {&Streak, &BestStreak, &Solved})
         *count = std::max(*count, 0);
+    HelpedSolved = std::clamp(HelpedSolved, 0, Solved);
 }
 
 bool DailyRecord::IsSolved(int32_t day) const {
@@ -59,13 +62,20 @@ int32_t DailyRecord::CurrentStreak(int32_t day) const {
 }
 
 bool DailyRecord::RecordWin(int32_t day, float seconds) {
+    return RecordWin(day, seconds, false);
+}
+
+bool DailyRecord::RecordWin(int32_t day, float seconds, bool helped) {
     if (!CanRecord(day)) return false;
     const bool follows = LastDay != NO_DAY && static_cast<int64_t>(day) == static_cast<int64_t>(LastDay) + 1;
     Streak = follows ? kvMath::Increment(Streak) : 1;
     BestStreak = std::max(BestStreak, Streak);
     LastDay = day;
     LastTime = seconds;
-    BestTime = Solved == 0 ? seconds : std::min(BestTime, seconds);
+    const int32_t timed = Solved - HelpedSolved;
+    if (!helped) BestTime = timed == 0 ? seconds : std::min(BestTime, seconds);
+    LastHelped = helped;
+    if (helped) HelpedSolved = kvMath::Increment(HelpedSolved);
     Solved = kvMath::Increment(Solved);
     return true;
 }

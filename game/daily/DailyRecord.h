@@ -33,13 +33,18 @@ class DailyRecord : public kvSerializable {
     // Records a win of the day's level in that many seconds; false, changing nothing, when the
     // day cannot be recorded.
     bool RecordWin(int32_t day, float seconds);
+    // The same for a win helped by a hint or the solution: it keeps the streak, carries the mark
+    // LastHelped and counts in HelpedSolved, but sets no best time.
+    bool RecordWin(int32_t day, float seconds, bool helped);
 
     int32_t LastDay = NO_DAY; // the latest day solved
     float LastTime = 0;       // seconds taken on it
     float BestTime = 0;       // the fastest daily win, 0 before the first
     int32_t Streak = 0;       // days solved in a row, ending with LastDay
     int32_t BestStreak = 0;
-    int32_t Solved = 0; // days solved in all
+    int32_t Solved = 0;       // days solved in all
+    bool LastHelped = false;  // LastDay was won with help
+    int32_t HelpedSolved = 0; // of Solved, the days won with help
 
     // The days a record can name: 0001-01-01 and 9999-12-31.
     static int32_t FirstDay();

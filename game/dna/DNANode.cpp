@@ -56,6 +56,7 @@ bool DNANode::_Init(const DNA& strand, DNALettersPos lettersPos) {
     _circle3 = frames.getSpriteFrameByName("circle3.png");
     _circle5 = frames.getSpriteFrameByName("circle5.png");
     _circle7 = frames.getSpriteFrameByName("circle7.png");
+    _square3 = frames.getSpriteFrameByName("square3.png");
     _lettersParent = kvNodeUtils::Node("dnaparent");
     addChild(_lettersParent);
     _firstArrow = _MakeSprite("arrow.png");
@@ -109,7 +110,20 @@ float DNANode::AngleFromT(int row) const {
 }
 
 engine::Color3B DNANode::Color(ACTG letter, bool dark) {
-    return LetterColors::Of(letter, dark);
+    return LetterColors::Of(letter, dark, ColourBlind());
+}
+
+bool DNANode::ColourBlind() {
+    return SaveData::Main && SaveData::Main->ColourBlind;
+}
+
+engine::SpriteFrame* DNANode::_RungFrame(ACTG letter) {
+    if (!ColourBlind()) return _square3.get();
+    engine::RefPtr<engine::SpriteFrame>& frame = _rungs[static_cast<size_t>(letter) % _rungs.size()];
+    if (!frame)
+        frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName("rung_" + ACTGToChar(letter) +
+                                                                             ".png");
+    return frame ? frame.get() : _square3.get();
 }
 
 DNALine& DNANode::_GetLine(size_t row) {
@@ -200,6 +214,9 @@ void DNANode::_DrawRow(DNALine& line, ACTG letter, int y, float offset, float ph
     line.secondRung->setScale(swing / 3, 1);
 
     const ACTG complement = Complement(letter);
+    // In the colour-blind palette each letter's rung has its own pattern of rows.
+    SetFrameIfChanged(line.firstRung, _RungFrame(letter));
+    SetFrameIfChanged(line.secondRung, _RungFrame(complement));
     SetColorIfChanged(line.leftBead, selected ? SELECTED_COLOR : Color(letter, false));
     SetColorIfChanged(line.rightBead, selected ? SELECTED_COLOR : Color(complement, false));
     SetColorIfChanged(line.firstRung, selected ? SELECTED_COLOR : Color(letter, true));
@@ -265,9 +282,12 @@ void DNANode::update(float dt) {
             arrow->setVisible(true);
             arrow->setPosition(offset + MAX_HWIDTH + 10, static_cast<float>(arrowY));
         }
-        if (j < n)
-            _DrawRow(_GetLine(static_cast<size_t>(j)), _dna[static_cast<size_t>(j)], y, offset, _Phase(j),
-                     selected, ArrivalOf(j));
+        if (j < n) {
+            DNALine& line = _GetLine(static_cast<size_t>(j));
+            _DrawRow(line, _dna[static_cast<size_t>(j)], y, offset, _Phase(j), selected, ArrivalOf(j));
+            _DrawKept(line, static_cast<size_t>(j) < _kept.size() && _kept[static_cast<size_t>(j)], y,
+                      offset);
+        }
     }
 
     for (size_t i = static_cast<size_t>(n); i < _lines.size(); ++i) {
@@ -277,5 +297,21 @@ void DNANode::update(float dt) {
         line.firstRung->setVisible(false);
         line.secondRung->setVisible(false);
         if (line.letter) line.letter->setVisible(false);
+        if (line.keptMark) line.keptMark->setVisible(false);
     }
+}
+
+void DNANode::_DrawKept(DNALine& line, bool kept, int y, float offset) {
+    kept = kept && _lettersPos != DNA_LETTERS_HIDDEN;
+    if (kept && !line.keptMark) {
+        line.keptMark = _MakeSprite(KEPT_FRAME);
+        line.keptMark->setName("kept");
+        _lettersParent->addChild(line.keptMark);
+    }
+    if (!line.keptMark) return;
+    line.keptMark->setVisible(kept);
+    // On the letters' side, past the letter.
+    const float x =
+        _lettersPos == DNA_LETTERS_LEFT ? offset - MAX_HWIDTH - KEPT_X : offset + MAX_HWIDTH + KEPT_X;
+    line.keptMark->setPosition(x, static_cast<float>(y) + KEPT_Y);
 }

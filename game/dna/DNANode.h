@@ -9,6 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/render/SpriteFrame.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -31,6 +32,8 @@ struct DNALine {
     engine::Sprite* firstRung = nullptr;
     engine::Sprite* secondRung = nullptr;
     kvLabel* letter = nullptr;
+    // Beside the letter when it already sits where the target has it; made on first use.
+    engine::Sprite* keptMark = nullptr;
     // What the label shows now, so a steady frame does not rebuild it. Null when no font loaded.
     ACTG shownLetter = ACTG::A;
 };
@@ -74,7 +77,9 @@ class DNANode : public kvUILayoutableNode {
     int GetY(int row) const;
     int GetArrowY(int row) const;
     float AngleFromT(int row) const;
+    // The letter's colour in the palette the "colour-blind" setting picks.
     static engine::Color3B Color(ACTG letter, bool dark);
+    static bool ColourBlind();
 
     void update(float dt) override;
     void onEnter() override;
@@ -83,6 +88,12 @@ class DNANode : public kvUILayoutableNode {
     DNA& GetDNA() { return _dna; }
     const DNA& GetDNA() const { return _dna; }
     void SetDNA(const DNA& dna) { _dna = dna; }
+    // Rows whose letter already sits where the target has it get a small mark beside the letter.
+    static constexpr const char* KEPT_FRAME = "kept_mark.png";
+    static constexpr float KEPT_X = 10;
+    static constexpr float KEPT_Y = 0;
+    void SetKept(std::vector<bool> kept) { _kept = std::move(kept); }
+    const std::vector<bool>& GetKept() const { return _kept; }
     void SetSpeed(float speed) { _speed = speed; }
     float GetSpeed() const { return _speed; }
     float GetClock() const { return _clock; }
@@ -103,7 +114,10 @@ class DNANode : public kvUILayoutableNode {
     DNALine& _GetLine(size_t row);
     float _Phase(int row) const;
     void _DrawRow(DNALine& line, ACTG letter, int y, float offset, float phase, bool selected, float open);
+    void _DrawKept(DNALine& line, bool kept, int y, float offset);
     static engine::Sprite* _MakeSprite(const char* frameName);
+    // The plain rung, or the letter's patterned one in the colour-blind palette.
+    engine::SpriteFrame* _RungFrame(ACTG letter);
 
     static PlayContextSource _playContext;
 
@@ -122,9 +136,12 @@ class DNANode : public kvUILayoutableNode {
     engine::Sprite* _firstArrow = nullptr;
     engine::Sprite* _secondArrow = nullptr;
     std::vector<DNALine> _lines;
+    std::vector<bool> _kept;
 
     // The bead frames, looked up once.
     engine::RefPtr<engine::SpriteFrame> _circle3;
     engine::RefPtr<engine::SpriteFrame> _circle5;
     engine::RefPtr<engine::SpriteFrame> _circle7;
+    engine::RefPtr<engine::SpriteFrame> _square3;
+    std::array<engine::RefPtr<engine::SpriteFrame>, ACTG_COUNT> _rungs;
 };

@@ -210,6 +210,7 @@ void LevelSelectNode::RefreshMainNode() {
                 if (!button) continue;
                 button->SetForceSelected(save.IsCompleted(j));
                 SetLevelNumberDone(button->getChildByName("inside btn"), save.IsCompleted(j));
+                SetLevelStars(button->getChildByName("inside btn"), save.GetStars(j));
                 m = std::min(m, button->getPositionY());
             }
         }
@@ -284,6 +285,32 @@ kvUILayoutableNode* LevelSelectNode::CreateLevelNumberNode(const LevelDef& level
     badge->setPosition({3, 3});
     node->addChild(badge);
     return node;
+}
+
+void LevelSelectNode::SetLevelStars(engine::Node* numberNode, int32_t stars) {
+    if (!numberNode) return;
+    const std::string frame = StarsFrame(stars);
+    auto* sprite = dynamic_cast<engine::Sprite*>(numberNode->getChildByName("stars"));
+    if (frame.empty()) {
+        if (sprite) sprite->setVisible(false);
+        return;
+    }
+    if (!sprite) {
+        sprite = engine::Sprite::createWithSpriteFrameName(frame);
+        if (!sprite) return;
+        sprite->setName("stars");
+        sprite->setAnchorPoint({0, 0});
+        numberNode->addChild(sprite);
+    } else {
+        sprite->setSpriteFrame(frame);
+    }
+    sprite->setPosition(std::floor((BUTTON_SIZE - sprite->getContentSize().width) / 2), STARS_Y);
+    sprite->setVisible(true);
+}
+
+std::string LevelSelectNode::StarsFrame(int32_t stars) {
+    if (stars < 1 || stars > 3) return "";
+    return "stars_" + std::to_string(stars) + ".png";
 }
 
 void LevelSelectNode::SetLevelNumberDone(engine::Node* numberNode, bool done) {

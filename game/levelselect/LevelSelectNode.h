@@ -70,6 +70,10 @@ class LevelSelectNode : public kvUILayoutableNode {
     static kvUILayoutableNode* CreateLevelNumberNode(const LevelDef& level);
     // Marks a level number node as a completed level's, or as an open one's.
     static void SetLevelNumberDone(engine::Node* numberNode, bool done);
+    // The stars of the level's best win as dots on the button's lower rim; none for 0.
+    static constexpr float STARS_Y = 1;
+    static void SetLevelStars(engine::Node* numberNode, int32_t stars);
+    static std::string StarsFrame(int32_t stars);
     // A "square_btn" button holding the number node, which sinks while the button is pressed.
     static kvUILayoutableMenuItemSprite* CreateButton(kvUILayoutableMenu* menu, const LevelDef& level,
                                                       std::function<void()> callback);

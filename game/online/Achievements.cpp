@@ -1,6 +1,7 @@
 #include "game/online/Achievements.h"
 
 #include "game/achievements/AchievementRules.h"
+#include "game/daily/DailyClock.h"
 #include "game/progress/SaveData.h"
 #include "game/ui/AchievementToast.h"
 
@@ -105,6 +106,9 @@ void Achievements::_Check(const WonLevelFacts* won, bool announce) {
             if (value <= kept) continue;
             kept = value;
             changed = true;
+            if (!before && IsEarned(achievement, save->achievements))
+                save->achievement_days[achievement.id] =
+                    static_cast<int32_t>(DailyClock::Today().DayNumber());
             if (!before && IsEarned(achievement, save->achievements) && announce) {
                 // One toast at a time: each waits for the one before it to be gone.
                 const float delay = std::max(0.0f, _toastFreeAt - _clock);

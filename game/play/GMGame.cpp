@@ -9,9 +9,15 @@
 #include "game/online/Achievements.h"
 #include "game/online/DailyBoards.h"
 #include "game/particles/Particles.h"
+#include "game/play/SolutionReplay.h"
+#include "game/play/StarRating.h"
 #include "game/progress/SaveData.h"
 #include "game/puzzle/PackDef.h"
+#include "game/puzzle/Solver.h"
 #include "game/sounds/Sounds.h"
+#include "game/ui/PlayAids.h"
+#include "game/ui/StarsNode.h"
+#include "game/ui/StrandComparison.h"
 #include "game/ui/UI.h"
 #include "game/ui/UIHelper.h"
 
@@ -56,6 +62,9 @@ GMGame::GMGame() {
     AddManager(_ui);
     _particles = new Particles();
     AddManager(_particles);
+    _aids = new PlayAids();
+    AddManager(_aids);
+    AddManager(new StrandComparison());
     // The strand views turn or stand still by the animation setting and what level play shows.
     DNANode::SetPlayContextSource([] {
         DNANode::PlayContext context;
@@ -69,6 +78,7 @@ GMGame::GMGame() {
 }
 
 GMGame::~GMGame() {
+    _replay.reset();
     for (kvManager* manager : GetManagers())
         delete manager;
     if (_instance == this) {
@@ -103,6 +113,11 @@ bool GMGame::UICallback(const std::string& event) {
     if (event != kvUI::BACK_EVENT) return false;
     kvButtonLayerSelector* layers = kvButtonLayerSelector::Get();
     if (layers && !layers->GetLayers().empty()) return true;
+    // The back key ends the solution's replay at once.
+    if (IsShowingSolution()) {
+        SkipSolution();
+        return true;
+    }
     if (kvGame::_googleplay_instant) {
         if (kvUI* ui = kvUI::Get()) ui->ShowQuitPopup();
         return true;
@@ -138,7 +153,9 @@ void GMGame::_Progression(int32_t kind) const {
 
 void GMGame::PlayDaily() {
     _dailyDate = DailyClock::Today();
-    _dailyLevel = DailyLevel::Make(_dailyDate).ToLevelDef();
+    const DailyLevel daily = DailyLevel::Make(_dailyDate);
+    _dailyLevel = daily.ToLevelDef();
+    _dailyPar = static_cast<int32_t>(daily.solution.size());
     _daily = true;
     LoadLevel();
 }
@@ -178,6 +195,12 @@ void GMGame::LoadLevel() {
 
     _chrono = 0;
     _winDelay = 0;
+    _history.Clear();
+    _helped = false;
+    _winStars = 0;
+    _replay.reset();
+    _ComputePar();
+    if (_aids) _aids->NewLevel();
     _particles->Stop();
     for (auto& entry : _used)
         entry.second = 0;
@@ -190,6 +213,7 @@ void GMGame::LoadLevel() {
 }
 
 void GMGame::UnloadLevel() {
+    _replay.reset();
     for (engine::RefPtr<DNANode>* strand : {&_playerDNA, &_targetDNA}) {
         if (!*strand) continue;
         UIHelper::HideNode(strand->get(), false, UIHelper::OFFSCREEN, UIHelper::BUTTON_LEAVE_TIME,
@@ -232,6 +256,124 @@ int32_t GMGame::GetRemaining(Mutation mutation) const {
     return GetAvailable(mutation) - (used == _used.end() ? 0 : used->second);
 }
 
+levels::Budget GMGame::GetRemainingBudget() const {
+    levels::Budget budget;
+    for (Mutation mutation : ALL_MUTATIONS)
+        budget[mutation] = std::max(GetRemaining(mutation), 0);
+    return budget;
+}
+
+void GMGame::ApplyMove(Mutation mutation, uint32_t position, ACTG letter) {
+    if (!_playerDNA) return;
+    _history.Push(_playerDNA->GetDNA(), mutation);
+    Mutate(_playerDNA->GetDNA(), mutation, position, letter);
+    AddUsed(mutation);
+}
+
+bool GMGame::OffersPlayAids() const {
+    return _playerDNA && !_tutorial.IsRunning() && !IsShowingSolution();
+}
+
+bool GMGame::CanUndo() const {
+    if (!OffersPlayAids() || _history.Empty()) return false;
+    const UIMode mode = _ui->GetUIMode();
+    return InGame(mode) || mode == UI_MODE_GAME_OVER;
+}
+
+bool GMGame::Undo() {
+    if (!CanUndo()) return false;
+    std::optional<MoveHistory::Entry> last = _history.Pop();
+    if (!last) return false;
+    _playerDNA->SetDNA(last->before);
+    auto used = _used.find(last->mutation);
+    if (used != _used.end() && used->second > 0) --used->second;
+    if (_ui->GetUIMode() == UI_MODE_GAME_OVER) {
+        // Back into the level: the strands turn again and the game-over popup goes.
+        _playerDNA->Animate(DNA_ANIM_TURNING, 0);
+        _targetDNA->Animate(DNA_ANIM_TURNING, 0);
+        _ui->SetUIMode(UI_MODE_CHOOSE_MUTATION);
+    }
+    return true;
+}
+
+Hint GMGame::AskHint() {
+    if (!OffersPlayAids()) return {};
+    const Hint hint = HintFinder::Find(_playerDNA->GetDNA(), _targetDNA->GetDNA(), GetRemainingBudget());
+    if (hint.kind == Hint::Kind::MOVE) _helped = true;
+    return hint;
+}
+
+void GMGame::_ComputePar() {
+    _par = 0;
+    const LevelDef* level = _Level();
+    if (!level) return;
+    if (_daily) {
+        _par = _dailyPar;
+        return;
+    }
+    levels::Budget budget;
+    for (Mutation mutation : ALL_MUTATIONS)
+        budget[mutation] = level->Allowed(mutation);
+    const levels::SolveResult result =
+        levels::Solver::SolveWithin(level->left, level->right, budget, budget.Total(), HintFinder::MAX_NODES);
+    if (result.status == levels::SolveStatus::SOLVED) _par = static_cast<int32_t>(result.moves.size());
+}
+
+bool GMGame::CanShowSolution() const {
+    // Offered once the level is lost; for the daily that is the day's attempt lost.
+    return _playerDNA && _ui->GetUIMode() == UI_MODE_GAME_OVER && !IsShowingSolution() &&
+           !_tutorial.IsRunning();
+}
+
+bool GMGame::IsShowingSolution() const {
+    return _replay && !_replay->IsDone();
+}
+
+void GMGame::ShowSolution() {
+    if (!CanShowSolution()) return;
+    const LevelDef* level = _Level();
+    if (!level) return;
+    levels::Budget budget;
+    for (Mutation mutation : ALL_MUTATIONS)
+        budget[mutation] = level->Allowed(mutation);
+    std::vector<levels::Move> moves;
+    if (_daily) {
+        moves = DailyLevel::Make(_dailyDate).solution;
+    } else {
+        moves = HintFinder::ShortestWay(level->left, level->right, budget);
+    }
+    if (moves.empty()) return;
+    // A daily whose way has been seen is no longer a fair try for the boards.
+    _helped = true;
+    if (_endPopup) {
+        kvUIPopup* popup = _endPopup;
+        _endPopup = nullptr;
+        popup->Close();
+    }
+    _history.Clear();
+    for (auto& entry : _used)
+        entry.second = 0;
+    _replay = std::make_unique<SolutionReplay>(_playerDNA.get(), level->left, std::move(moves),
+                                               [this] { _OpenSolutionShownPopup(); });
+}
+
+void GMGame::GiveUp() {
+    if (!_playerDNA || !InGame(_ui->GetUIMode())) return;
+    _playerDNA->Animate(DNA_ANIM_STOPPING, 0);
+    _targetDNA->Animate(DNA_ANIM_STOPPING, 0);
+    _Progression(kvAnalytics::PE_FAIL);
+    if (SaveData* save = SaveData::Main) {
+        ++save->Losses;
+        save->SaveGame();
+    }
+    _ui->SetUIMode(UI_MODE_GAME_OVER);
+    ShowSolution();
+}
+
+void GMGame::SkipSolution() {
+    if (_replay) _replay->Skip();
+}
+
 bool GMGame::IsSolved() const {
     return _playerDNA && _targetDNA && _playerDNA->GetDNA() == _targetDNA->GetDNA();
 }
@@ -241,9 +383,11 @@ void GMGame::_Win() {
     _playerDNA->SetSpeed(WIN_SPEED);
     _targetDNA->SetSpeed(WIN_SPEED);
     SaveData* save = SaveData::Main;
+    _winStars = StarRating::For(static_cast<int32_t>(GetMovesMade()), _par, _helped);
     if (save && _daily) {
-        // A day already won (the clock set back) keeps its first result.
-        if (save->daily.RecordWin(static_cast<int32_t>(_dailyDate.DayNumber()), _chrono))
+        // A day already won (the clock set back) keeps its first result; a helped win is kept
+        // with its mark but stays off the boards.
+        if (save->daily.RecordWin(static_cast<int32_t>(_dailyDate.DayNumber()), _chrono, _helped) && !_helped)
             DailyBoards::Submit(_dailyDate, _chrono, save->daily.BestStreak);
         save->CountWin();
         save->SaveGame();
@@ -253,6 +397,8 @@ void GMGame::_Win() {
                                                static_cast<uint32_t>(_levelIndex));
         save->game_play_data.SetBestTime(static_cast<uint32_t>(_packIndex),
                                          static_cast<uint32_t>(_levelIndex), _chrono);
+        save->game_play_data.SetStars(static_cast<uint32_t>(_packIndex), static_cast<uint32_t>(_levelIndex),
+                                      _winStars);
         save->CountWin();
         if (!tutorialsBefore && save->game_play_data.AreTutoLevelsCompleted()) {
             if (kvAnalytics* analytics = kvAnalytics::Get())
@@ -324,11 +470,11 @@ kvUILayoutableNode* EndNode() {
     return node;
 }
 
-void AddCentredLabel(engine::Node* parent, const std::string& id) {
+void AddCentredLabel(engine::Node* parent, const std::string& id, const std::string& name = "title") {
     kvLoc* loc = kvLoc::Get();
     kvUILayoutableLabel* label = kvUILayoutableLabel::create(loc ? loc->GetText(id) : id);
     if (!label) return;
-    label->setName("title");
+    label->setName(name);
     label->setAnchorPoint({0, 0});
     label->setColor(engine::Color3B::WHITE);
     if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(label);
@@ -340,6 +486,17 @@ void GMGame::_OpenWinPopup() {
     kvUILayoutableNode* node = EndNode();
     if (!node) return;
     AddCentredLabel(node, "congratulations");
+    if (kvUILayoutableNode* stars = StarsNode::Create(_winStars)) {
+        if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(stars);
+        node->addChild(stars);
+    }
+    if (kvUILayoutableLabel* moves = kvUILayoutableLabel::create(MovesAgainstPar())) {
+        moves->setName("moves_par");
+        moves->setAnchorPoint({0, 0});
+        moves->setColor(UI::GREY);
+        if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(moves);
+        node->addChild(moves);
+    }
     if (kvUILayoutableNode* chrono = _ui->CreateChronoNode(_chrono)) {
         chrono->setPositionX(static_cast<float>(PixelRenderer::CANVAS_WIDTH / 2));
         node->addChild(chrono);
@@ -352,6 +509,7 @@ void GMGame::_OpenWinPopup() {
         kvLoc* loc = kvLoc::Get();
         const std::string text =
             (loc ? loc->GetText("daily_streak") : std::string("daily_streak")) + " " + std::to_string(streak);
+        if (_helped) AddCentredLabel(node, "daily_helped", "daily_helped");
         if (kvUILayoutableLabel* label = kvUILayoutableLabel::create(text)) {
             label->setName("daily_streak");
             label->setAnchorPoint({0, 0});
@@ -370,6 +528,15 @@ void GMGame::_OpenWinPopup() {
     _OpenEndPopup(node);
 }
 
+std::string GMGame::MovesAgainstPar() const {
+    kvLoc* loc = kvLoc::Get();
+    const std::string format = loc ? loc->GetText("moves_par") : "%d moves, par %d";
+    char text[128];
+    std::snprintf(text, sizeof(text), format.c_str(), static_cast<int>(GetMovesMade()),
+                  static_cast<int>(_par));
+    return text;
+}
+
 void GMGame::_OpenGameOverPopup() {
     kvUILayoutableNode* node = EndNode();
     if (!node) return;
@@ -379,8 +546,25 @@ void GMGame::_OpenGameOverPopup() {
     _OpenEndPopup(node);
 }
 
+void GMGame::_OpenSolutionShownPopup() {
+    kvUILayoutableNode* node = EndNode();
+    if (!node) return;
+    AddCentredLabel(node, "solution_shown");
+    _ui->CreateMenu(node, UI::MENU_GAME_OVER);
+    node->AlignVertically(3, kvUIPosition::TOP, kvUIPosition::MIDDLE);
+    _OpenEndPopup(node);
+}
+
 void GMGame::Update(float dt) {
     kvGameMode::Update(dt);
+    if (_replay) {
+        // Let go a frame after it ended: its own button may have ended it.
+        if (_replay->IsDone() && _endPopup) {
+            _replay.reset();
+        } else {
+            _replay->Update(dt);
+        }
+    }
     if (_musicDip > 0) {
         _musicDip -= dt;
         if (_musicDip <= 0) {
@@ -427,7 +611,7 @@ void GMGame::Update(float dt) {
             _OpenWinPopup();
         }
     }
-    if (!solved && !kvUIPopup::IsAnyPopupOpened()) {
+    if (!solved && !kvUIPopup::IsAnyPopupOpened() && _ui->GetUIMode() != UI_MODE_GAME_OVER) {
         _chrono += dt;
         _ui->_UpdateChronoTime(_chrono);
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "game/daily/CalendarDate.h"
+#include "game/play/HintFinder.h"
+#include "game/play/MoveHistory.h"
 #include "game/puzzle/LevelDef.h"
 #include "game/puzzle/Mutation.h"
 #include "game/tutorial/Tutorial.h"
@@ -15,10 +17,13 @@ class Node;
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 class DNANode;
 class Particles;
+class PlayAids;
+class SolutionReplay;
 class UI;
 class kvUIPopup;
 
@@ -62,6 +67,39 @@ class GMGame : public kvGameMode {
     int32_t GetAvailable(Mutation mutation) const;
     int32_t GetRemaining(Mutation mutation) const;
     void AddUsed(Mutation mutation) { ++_used[mutation]; }
+    // A move of the player: the strand changes, the count of its kind is used, and it can be
+    // taken back.
+    void ApplyMove(Mutation mutation, uint32_t position, ACTG letter);
+    // The counts left, by kind.
+    levels::Budget GetRemainingBudget() const;
+
+    // Undo and hints are offered in every level but the lessons, whose one move they would only
+    // blur; not while the solution replays.
+    bool OffersPlayAids() const;
+    bool CanUndo() const;
+    // Takes back the last move: its strand comes back and its count is free again. The
+    // chronometer runs on. From the game-over screen, play resumes.
+    bool Undo();
+    size_t GetMovesMade() const { return _history.Size(); }
+    // The next move of a shortest way on within the counts left; a hint that names a move marks
+    // the level as helped.
+    Hint AskHint();
+    bool WasHelped() const { return _helped; }
+    // Fewest moves the level's counts allow (0 when unknown).
+    int32_t GetPar() const { return _par; }
+    // Stars of the last win (0 before one in this level).
+    int32_t GetWinStars() const { return _winStars; }
+    // "7 moves, par 6" in the player's language.
+    std::string MovesAgainstPar() const;
+
+    // The game-over screen replays a shortest way from the level's start, move by move.
+    bool CanShowSolution() const;
+    void ShowSolution();
+    bool IsShowingSolution() const;
+    void SkipSolution();
+    // The daily's pause popup gives the day up: a loss, then its solution.
+    void GiveUp();
+    SolutionReplay* GetSolutionReplay() const { return _replay.get(); }
     // True when a player's strand exists and equals the target.
     bool IsSolved() const;
 
@@ -86,6 +124,8 @@ class GMGame : public kvGameMode {
     void _GameOver();
     void _OpenWinPopup();
     void _OpenGameOverPopup();
+    void _OpenSolutionShownPopup();
+    void _ComputePar();
     void _OpenEndPopup(engine::Node* content);
     // The canvas y just above the strands' top rung.
     float _StrandsTop() const;
@@ -111,4 +151,11 @@ class GMGame : public kvGameMode {
     bool _daily = false;
     CalendarDate _dailyDate;
     LevelDef _dailyLevel;
+    int32_t _dailyPar = 0;
+    MoveHistory _history;
+    bool _helped = false;
+    int32_t _par = 0;
+    int32_t _winStars = 0;
+    PlayAids* _aids = nullptr;
+    std::unique_ptr<SolutionReplay> _replay;
 };

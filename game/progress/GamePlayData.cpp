@@ -46,6 +46,21 @@ float GamePlayData::GetBestTime(uint32_t pack, uint32_t level) {
     return save && level < PackDefs::Packs[pack].levels.size() ? save->GetBestTime(level) : 0;
 }
 
+void GamePlayData::SetStars(uint32_t pack, uint32_t level, int32_t stars) {
+    PackSave* save = _PackSaveAt(pack);
+    if (save && level < PackDefs::Packs[pack].levels.size()) save->SetStars(level, stars);
+}
+
+int32_t GamePlayData::GetStars(uint32_t pack, uint32_t level) {
+    PackSave* save = _PackSaveAt(pack);
+    return save && level < PackDefs::Packs[pack].levels.size() ? save->GetStars(level) : 0;
+}
+
+int32_t GamePlayData::GetPackStars(uint32_t pack) {
+    PackSave* save = _PackSaveAt(pack);
+    return save ? save->GetTotalStars() : 0;
+}
+
 uint32_t GamePlayData::GetNbCompletedLevels(uint32_t pack) {
     if (pack == ALL_PACKS) {
         uint32_t total = 0;

@@ -42,6 +42,10 @@ class GamePlayData : public kvSerializable {
     // Keeps the smaller of the saved best time and this one; 0 for a level without a time.
     void SetBestTime(uint32_t pack, uint32_t level, float seconds);
     float GetBestTime(uint32_t pack, uint32_t level);
+    // Stars of a level's best win (0 before one), and their sum over a pack.
+    void SetStars(uint32_t pack, uint32_t level, int32_t stars);
+    int32_t GetStars(uint32_t pack, uint32_t level);
+    int32_t GetPackStars(uint32_t pack);
     // Completed levels of one pack, or of every pack for ALL_PACKS.
     uint32_t GetNbCompletedLevels(uint32_t pack);
     bool AreTutoLevelsCompleted();

@@ -15,6 +15,7 @@ void PackSave::_Register() {
     _AddField("Name", Name);
     _AddField("Completed", Completed);
     _AddField("BestTimes", BestTimes);
+    _AddField("Stars", Stars);
 }
 
 bool PackSave::IsCompleted(uint32_t level) const {
@@ -39,4 +40,21 @@ void PackSave::SetBestTime(uint32_t level, float seconds) {
     if (BestTimes.size() <= level) BestTimes.resize(level + 1, 0);
     float& best = BestTimes[level];
     if (!(best > 0) || seconds < best) best = seconds;
+}
+
+int32_t PackSave::GetStars(uint32_t level) const {
+    return level < Stars.size() && level < Completed.size() ? Stars[level] : 0;
+}
+
+void PackSave::SetStars(uint32_t level, int32_t stars) {
+    if (level >= Completed.size() || stars <= 0) return;
+    if (Stars.size() <= level) Stars.resize(level + 1, 0);
+    Stars[level] = std::max(Stars[level], stars);
+}
+
+int32_t PackSave::GetTotalStars() const {
+    int32_t total = 0;
+    for (uint32_t level = 0; level < Stars.size() && level < Completed.size(); ++level)
+        total += Stars[level];
+    return total;
 }

@@ -26,11 +26,18 @@ class PackSave : public kvSerializable {
     // times were kept have none). Ignored past the record's length, like SetCompleted.
     float GetBestTime(uint32_t level) const;
     void SetBestTime(uint32_t level, float seconds);
+    // The most stars a win of the level earned (1 to 3), 0 before one (saves from before the
+    // stars have none). Keeps the larger; ignored past the record's length.
+    int32_t GetStars(uint32_t level) const;
+    void SetStars(uint32_t level, int32_t stars);
+    int32_t GetTotalStars() const;
 
     std::string Name;
     std::vector<bool> Completed;
     // By level index; shorter than Completed when the later levels have no time yet.
     std::vector<float> BestTimes;
+    // By level index, like BestTimes.
+    std::vector<int32_t> Stars;
 
   private:
     void _Register();

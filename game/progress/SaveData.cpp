@@ -40,6 +40,9 @@ SaveData::SaveData() {
     _AddField("Wins", Wins);
     _AddField("Losses", Losses);
     _AddField("achievements", achievements);
+    _AddField("achievement_days", achievement_days);
+    _AddField("CompareStrands", CompareStrands);
+    _AddField("ColourBlind", ColourBlind);
 }
 
 SaveData::~SaveData() {
@@ -62,6 +65,9 @@ void SaveData::_Reset() {
     Wins = 0;
     Losses = 0;
     achievements.clear();
+    achievement_days.clear();
+    CompareStrands = true;
+    ColourBlind = false;
     _loaded = false;
 }
 

@@ -67,11 +67,18 @@ class SaveData : public kvSerializable {
     int32_t Animations = ANIMATIONS_ALL;
     DailyRecord daily; // the daily levels: last day solved, its time, the streaks
     // Levels won and games lost (no mutation left), counted from the version that added them.
+    // Marks on the player's strand for the letters already where the target has them.
+    bool CompareStrands = true;
+    // The letters in a palette kept apart under colour-vision deficiencies, the rungs patterned.
+    bool ColourBlind = false;
     int32_t Wins = 0;
     int32_t Losses = 0;
     // The achievements earned, by id: 1 for a standard one, the steps reached for an incremental
     // one. Kept here so that they show offline and are not announced twice.
     std::map<std::string, int32_t> achievements;
+    // The day (day number, UTC) each achievement was earned on, by id; none for those earned
+    // before the days were kept.
+    std::map<std::string, int32_t> achievement_days;
 
   private:
     bool _loaded = false;

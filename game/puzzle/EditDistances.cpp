@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 #include <vector>
 
 namespace levels {
@@ -162,6 +163,51 @@ int32_t SwapDistance(const uint8_t* a, size_t m, const uint8_t* b, size_t n) {
             swaps += target[k] < target[i] ? 1 : 0;
     }
     return swaps;
+}
+
+std::vector<bool> KeptLetters(const DNA& a, const DNA& b) {
+    const size_t m = a.size(), n = b.size();
+    if (m > MAX_LETTERS || n > MAX_LETTERS) return {};
+    // cost[i][j]: distance of a's first i letters to b's first j; kept: most letters kept at that cost.
+    int32_t cost[MAX_LETTERS + 1][MAX_LETTERS + 1];
+    int32_t kept[MAX_LETTERS + 1][MAX_LETTERS + 1];
+    for (size_t i = 0; i <= m; ++i)
+        for (size_t j = 0; j <= n; ++j) {
+            if (i == 0 || j == 0) {
+                cost[i][j] = static_cast<int32_t>(i + j);
+                kept[i][j] = 0;
+                continue;
+            }
+            const bool same = a[i - 1] == b[j - 1];
+            int32_t best = cost[i - 1][j - 1] + (same ? 0 : 1);
+            int32_t most = kept[i - 1][j - 1] + (same ? 1 : 0);
+            for (auto [c, k] : {std::pair{cost[i - 1][j] + 1, kept[i - 1][j]},
+                                std::pair{cost[i][j - 1] + 1, kept[i][j - 1]}}) {
+                if (c < best || (c == best && k > most)) {
+                    best = c;
+                    most = k;
+                }
+            }
+            cost[i][j] = best;
+            kept[i][j] = most;
+        }
+    std::vector<bool> result(m, false);
+    // Back from the end along a cheapest alignment that keeps the most.
+    size_t i = m, j = n;
+    while (i > 0 && j > 0) {
+        const bool same = a[i - 1] == b[j - 1];
+        if (cost[i][j] == cost[i - 1][j - 1] + (same ? 0 : 1) &&
+            kept[i][j] == kept[i - 1][j - 1] + (same ? 1 : 0)) {
+            result[i - 1] = same;
+            --i;
+            --j;
+        } else if (cost[i][j] == cost[i - 1][j] + 1 && kept[i][j] == kept[i - 1][j]) {
+            --i;
+        } else {
+            --j;
+        }
+    }
+    return result;
 }
 
 int32_t Levenshtein(const DNA& a, const DNA& b) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Edit distances between short strands, on raw letter arrays so the solver can call them on its
 // working buffers. Letters are ACTG values 0..3.
@@ -35,6 +36,11 @@ int32_t LongestCommonSubsequence(const uint8_t* a, size_t m, const uint8_t* b, s
 
 // Fewest swaps of neighbours that turn a into b, or -1 when they are not anagrams.
 int32_t SwapDistance(const uint8_t* a, size_t m, const uint8_t* b, size_t n);
+
+// Which letters of a stay where b has them: those an alignment of fewest insertions, deletions
+// and substitutions keeps unchanged (among the cheapest alignments, the one that keeps the most, the
+// earliest on a tie). Empty for strands past MAX_LETTERS.
+std::vector<bool> KeptLetters(const DNA& a, const DNA& b);
 
 // Convenience overloads on strands.
 int32_t Levenshtein(const DNA& a, const DNA& b);

@@ -10,6 +10,7 @@
 #include "game/puzzle/MoveRules.h"
 #include "game/puzzle/PackDef.h"
 #include "game/sounds/Sounds.h"
+#include "game/ui/DailySteps.h"
 #include "game/ui/UIHelper.h"
 #include "game/ui/UIKeyboard.h"
 
@@ -494,8 +495,14 @@ void UI::_RefreshDailyButton(UIMode mode) {
     const float width = BUTTON_LABEL_X + textWidth + DAILY_PADDING;
     _dailyMenu->removeAllChildren();
     if (auto* daily = _CreateRectangleButton(
-            _dailyMenu, DAILY_ICON, text, [this] { DailyTapped(); }, true, width))
+            _dailyMenu, DAILY_ICON, text, [this] { DailyTapped(); }, true, width)) {
         daily->setName("daily");
+        if (engine::Node* inner = daily->getChildByName("inner"))
+            if (engine::Node* steps = DailySteps::Create(DailySteps::Lit(today))) {
+                steps->setPosition(std::floor((width - DailySteps::WIDTH) / 2), DAILY_STEPS_Y);
+                inner->addChild(steps);
+            }
+    }
     float right = Width();
     if (_mainButtons)
         for (engine::Node* button : _mainButtons->getChildren())
@@ -703,11 +710,10 @@ void UI::_Mutate(ACTG letter) {
         Play(SOUND_UI_ERROR);
         return;
     }
-    Mutate(strand, move.kind, move.pos, move.letter);
+    game->ApplyMove(move.kind, move.pos, move.letter);
     // The letters the move brings in open out where they land (a deletion brings none).
     const int arriving = _mutation == Mutation::INV ? 2 : _mutation == Mutation::DEL ? 0 : 1;
     game->GetPlayerDNA()->MarkArrival(_position, arriving);
-    game->AddUsed(_mutation);
 }
 
 void UI::_UpTapped() {
@@ -845,4 +851,10 @@ void UI::_BlinkButton(engine::Node* button, bool blink) {
     sprite->stopAllActions();
     sprite->setVisible(blink);
     if (blink) sprite->runAction(kvNodeUtils::CreateBlinkAction(BACK_IN, 0, 0, 0.6f, 0.2f, 0, 255, -1));
+}
+
+void UI::FocusPosition(int32_t position) {
+    if (_mode != UI_MODE_CHOOSE_POSITION) return;
+    _position = std::clamp(position, 0, std::max(_maxPosition, 0));
+    _RefreshDNASel();
 }

@@ -97,10 +97,15 @@ class UI : public kvManager {
     // The daily button's calendar, also the daily level's badge.
     static constexpr const char* DAILY_ICON = "daily.png";
     static constexpr float DAILY_PADDING = 4;
+    // The week's steps stand just over the daily button, centred on it, clear of the focus frame.
+    static constexpr float DAILY_STEPS_Y = 16;
     // The "origin" / "target" line rests at most this high, and off screen when the strand can
     // reach the bottom edge.
     static constexpr int32_t BOTTOM_HELP_MAX_Y = 18;
     static constexpr float BOTTOM_HELP_HIDDEN_Y = -10;
+
+    // The "copied" note of the daily's share, near the canvas bottom, clear of the win popup.
+    static constexpr float SHARE_TOOLTIP_Y = 4;
 
     enum MenuType : int32_t { MENU_WIN = 0, MENU_PAUSE = 1, MENU_SETTINGS = 2, MENU_GAME_OVER = 3 };
 
@@ -191,6 +196,8 @@ class UI : public kvManager {
     static constexpr float STATS_GAP = 3;
     // Apart enough that one row's outlined text keeps clear of the next one's.
     static constexpr float STATS_PACK_ROW = 10;
+    // Between a pack's star and its count of stars.
+    static constexpr float STATS_STAR_GAP = 2;
     static constexpr size_t STATS_BEST_COLUMNS = 3;
     // Rows of best times a page: with its heading and buttons a page keeps within the canvas.
     static constexpr size_t STATS_BEST_ROWS = 14;
@@ -279,6 +286,10 @@ class UI : public kvManager {
     engine::Node* GetLevelBadge() const;
     // Keys and the mouse wheel (UIKeyboard.cpp); null before Install.
     UIKeyboard* GetKeyboard() const { return _keyboard.get(); }
+    // In the position step: the cursor at `position` (kept within range), as if moved there.
+    void FocusPosition(int32_t position);
+    // Flashes a button's "blink" sprite for ever, or stops it.
+    void Blink(engine::Node* button, bool blink) { _BlinkButton(button, blink); }
 
   private:
     kvUILayoutableMenuItemSprite* _CreateSquareButton(kvUILayoutableMenu* menu, const std::string& icon,

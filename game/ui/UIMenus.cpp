@@ -1,5 +1,7 @@
 // The menus and information popups: the button column of the end-of-level, pause and settings
 // popups, the setting toggles, how to play and the statistics.
+#include "game/ui/AchievementDetail.h"
+#include "game/ui/DailyShare.h"
 #include "game/ui/InfoPopup.h"
 #include "game/ui/UI.h"
 
@@ -85,6 +87,71 @@ void Seal(engine::Node* column, float top, float width) {
     column->setContentSize({width, -top});
 }
 
+// Beside each pack's row of the levels completed, at the right edge: a star and the stars won
+// out of the pack's three a level. Only packs with a level done.
+void AddPackStars(engine::Node* node, float firstRowY) {
+    SaveData* save = SaveData::Main;
+    if (!save) return;
+    for (uint32_t pack = 0; pack < PackDefs::Packs.size(); ++pack) {
+        if (save->game_play_data.GetNbCompletedLevels(pack) == 0) continue;
+        const int32_t stars = save->game_play_data.GetPackStars(pack);
+        const size_t levels = PackDefs::Packs[pack].levels.size();
+        kvUILayoutableLabel* label = GreyLabel(std::to_string(stars) + "/" + std::to_string(3 * levels),
+                                               "stars_" + std::to_string(pack));
+        if (!label) continue;
+        const float y = firstRowY - UI::STATS_PACK_ROW * static_cast<float>(pack);
+        const float right = UI::STATS_X + UI::STATS_WIDTH;
+        const float width = std::ceil(label->getContentSize().width);
+        label->setPosition(right - width, y + 1);
+        node->addChild(label);
+        if (engine::Sprite* star = engine::Sprite::createWithSpriteFrameName("star.png")) {
+            star->setName("star_" + std::to_string(pack));
+            star->setAnchorPoint({0, 0});
+            star->setPosition(right - width - UI::STATS_STAR_GAP - star->getContentSize().width, y);
+            node->addChild(star);
+        }
+    }
+}
+
+// "Compare: On" and the like.
+std::string SettingText(const char* id, bool on) {
+    return UI::WithColon(Text(id)) + " " + Text(on ? "setting_on" : "setting_off");
+}
+
+void SetRowLabel(engine::Node* item, const std::string& text) {
+    engine::Node* inner = item ? item->getChildByName("inner") : nullptr;
+    if (auto* label = inner ? dynamic_cast<kvUILayoutableLabel*>(inner->getChildByName("label")) : nullptr)
+        label->setString(text);
+}
+
+// The two settings of the puzzle's look, on the pause and settings popups: each row toggles its
+// setting, saves, and says its state.
+template <typename Row> void AddPlaySettingRows(Row& row) {
+    SaveData* save = SaveData::Main;
+    if (!save) return;
+    struct Toggle {
+        const char *name, *icon, *id;
+        bool SaveData::*flag;
+    };
+    for (const Toggle& toggle :
+         {Toggle{"compare", "compare.png", "compare", &SaveData::CompareStrands},
+          Toggle{"colourblind", "colourblind.png", "colourblind", &SaveData::ColourBlind}}) {
+        // The row's own action is replaced: it needs the row to say the new state.
+        kvUILayoutableMenuItemSprite* sprite =
+            row(toggle.name, toggle.icon, SettingText(toggle.id, save->*toggle.flag), {});
+        if (!sprite) continue;
+        sprite->setCallback([toggle, sprite](engine::MenuItem*) {
+            SaveData* main = SaveData::Main;
+            if (!main) return;
+            main->*toggle.flag = !(main->*toggle.flag);
+            main->SaveGame();
+            SetRowLabel(sprite, SettingText(toggle.id, main->*toggle.flag));
+            if (Sounds* sounds = Sounds::Get()) sounds->Play(SOUND_BTN_ADVANCE);
+            UI::_Event(std::string(toggle.name) + (main->*toggle.flag ? "_on" : "_off"));
+        });
+    }
+}
+
 } // namespace
 
 kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
@@ -116,6 +183,18 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
     switch (type) {
     case MENU_WIN:
         row("next", "play.png", Text("next"), next);
+        if (GMGame* game = GMGame::Get(); game && game->IsDaily())
+            row("share", "share.png", Text("share"), [this] {
+                GMGame* playing = GMGame::Get();
+                SaveData* save = SaveData::Main;
+                if (!playing || !save) return;
+                const CalendarDate& date = playing->GetDailyDate();
+                const int32_t streak = save->daily.CurrentStreak(static_cast<int32_t>(date.DayNumber()));
+                if (DailyShare::Copy(date, playing->GetChrono(),
+                                     static_cast<int32_t>(playing->GetMovesMade()), playing->GetPar(),
+                                     streak))
+                    _ShowTooltip(Text("share_copied"), SHARE_TOOLTIP_Y);
+            });
         row("backtomenu", "menu.png", backText, back);
         break;
     case MENU_PAUSE:
@@ -129,6 +208,13 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
         _animationsButton =
             row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
+        AddPlaySettingRows(row);
+        // The day's solution, once the day is given up.
+        if (GMGame* game = GMGame::Get(); game && game->IsDaily())
+            row("giveup", "solution.png", Text("give_up"), [this] {
+                if (_openPopup) _openPopup->Close();
+                if (GMGame* playing = GMGame::Get()) playing->GiveUp();
+            });
         row("backtomenu", "menu.png", backText, back);
         break;
     case MENU_SETTINGS:
@@ -137,6 +223,7 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         _soundButton = row("sound", "sound.png", Text("sound"), [this] { _ToggleSound(); });
         _animationsButton =
             row("animations", "animations.png", Text("ANIMATIONS"), [this] { _ToggleAnimations(); });
+        AddPlaySettingRows(row);
         // The account menu takes the row the pause popup gives to its way back to the menu.
         row("account", "account.png", Text("account"), [] {
             if (CloudAchUI* account = CloudAchUI::Get()) account->Open();
@@ -151,6 +238,14 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
         row("retry", "retry.png", Text("retry"), [] {
             if (GMGame* game = GMGame::Get()) game->RetryLevel(false);
         });
+        if (GMGame* game = GMGame::Get(); game && game->CanUndo())
+            row("undo", "undo.png", Text("undo_move"), [] {
+                if (GMGame* playing = GMGame::Get()) playing->Undo();
+            });
+        if (GMGame* game = GMGame::Get(); game && game->CanShowSolution())
+            row("solution", "solution.png", Text("show_solution"), [] {
+                if (GMGame* playing = GMGame::Get()) playing->ShowSolution();
+            });
         row("backtomenu", "menu.png", backText, back);
         break;
     }
@@ -478,6 +573,7 @@ kvUILayoutableNode* UI::CreateStatsNode() {
         // Its rows hang below its origin, the first one above it.
         packs->setPosition(STATS_X, top - STATS_PACK_ROW);
         node->addChild(packs);
+        AddPackStars(node, top - STATS_PACK_ROW);
         top -= STATS_PACK_ROW * static_cast<float>(std::max<size_t>(PackDefs::Packs.size(), 1)) + STATS_GAP;
     }
 
@@ -604,23 +700,42 @@ kvUILayoutableNode* UI::CreateAchievementsNode() {
                                 "ach_heading"),
                       STATS_X, top) +
            STATS_GAP;
-    // Every achievement's icon, the earned ones bright, the others dimmed.
+    // Every achievement's icon, the earned ones bright, the others dimmed; each a button that
+    // tells its name, its goal and when it was earned.
     size_t index = 0;
     const float left = STATS_X + std::floor((STATS_WIDTH - STATS_ACH_STEP * STATS_ACH_COLUMNS + 1) / 2);
+    kvUILayoutableMenu* menu = kvUI::Get() ? kvUI::Get()->CreateMenu(node, "ach_menu") : nullptr;
+    if (menu) {
+        if (kvButtonLayerSelector* layers = kvButtonLayerSelector::Get())
+            menu->SetLayer(layers->GetCurrentLayer() + 1);
+        menu->setPosition(0, 0);
+    }
     for (const kvAchievement& achievement : achievements->GetList()) {
         auto icon = achievement.params.find("icon");
-        engine::Sprite* sprite = icon == achievement.params.end()
-                                     ? nullptr
-                                     : engine::Sprite::createWithSpriteFrameName(icon->second);
-        if (!sprite) continue;
+        if (icon == achievement.params.end()) continue;
+        engine::Sprite* normal = engine::Sprite::createWithSpriteFrameName(icon->second);
+        engine::Sprite* pressed = engine::Sprite::createWithSpriteFrameName(icon->second);
+        if (!normal || !pressed) continue;
         const bool has = Achievements::IsEarned(achievement, save->achievements);
-        sprite->setName((has ? "earned_" : "locked_") + achievement.id);
-        sprite->setAnchorPoint({0, 0});
-        if (!has) sprite->setOpacity(STATS_ACH_DIM);
+        for (engine::Sprite* image : {normal, pressed})
+            image->setOpacity(has ? 255 : STATS_ACH_DIM);
+        pressed->setColor(GREY);
+        const kvAchievement* shown = &achievement;
+        auto* item = kvUILayoutableMenuItemSprite::create(normal, pressed, [shown](engine::MenuItem*) {
+            if (Sounds* sounds = Sounds::Get()) sounds->Play(SOUND_BTN_ADVANCE);
+            AchievementDetail::Show(*shown);
+        });
+        if (!item) continue;
+        item->setName((has ? "earned_" : "locked_") + achievement.id);
+        item->setAnchorPoint({0, 0});
         const size_t column = index % STATS_ACH_COLUMNS, row = index / STATS_ACH_COLUMNS;
-        sprite->setPosition(left + static_cast<float>(column) * STATS_ACH_STEP,
-                            top - static_cast<float>(row + 1) * STATS_ACH_STEP);
-        node->addChild(sprite);
+        item->setPosition(left + static_cast<float>(column) * STATS_ACH_STEP,
+                          top - static_cast<float>(row + 1) * STATS_ACH_STEP);
+        if (menu) {
+            menu->addChild(item);
+        } else {
+            node->addChild(item);
+        }
         ++index;
     }
     top -=

@@ -6,6 +6,7 @@
 #include "engine/app/Director.h"
 #include "engine/app/GLViewFactory.h"
 #include "engine/io/AudioEngine.h"
+#include "engine/io/Clipboard.h"
 #include "engine/io/Device.h"
 #include "engine/io/HttpClient.h"
 #include "engine/render/TextureCache.h"
@@ -37,6 +38,8 @@ EM_JS(void, quarn_page_open_url, (const char* url),
       { window.open(UTF8ToString(url), "_blank", "noopener"); });
 EM_JS(void, quarn_page_ended, (const char* note, const char* restart),
       { Module.quarnEnded(UTF8ToString(note), UTF8ToString(restart)); });
+// A copied text: the system's share sheet where the browser has one, else the clipboard.
+EM_JS(void, quarn_page_share_text, (const char* text), { Module.quarnShareText(UTF8ToString(text)); });
 
 namespace platform {
 
@@ -146,6 +149,12 @@ int runWebHost(int argc, char** argv, const ApplicationFactory& factory) {
     setUpHostLanguage(s.options);
     engine::TextureCache::getInstance().setWaitForDecodes(true);
     engine::HttpClient::getInstance()->setTransport(std::make_shared<WebFetchTransport>());
+    // A live page hands copied texts to the browser; a scripted one keeps the stand-in's file.
+    if (s.live)
+        engine::Clipboard::setHook([](const std::string& text) {
+            quarn_page_share_text(text.c_str());
+            return true;
+        });
     // Links open in a new tab; anything but a web address (javascript: and the like) is refused.
     if (s.live)
         engine::Device::setURLHook([](const std::string& url) {

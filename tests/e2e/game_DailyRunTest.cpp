@@ -2,6 +2,7 @@
 // then the main menu's daily button, a win through the keys, the streak on the win popup and the
 // toast of an achievement; a restart finds it all again; later days start new puzzles and the
 // streak goes on, or ends after a missed day. The leaderboard of a day ranks two accounts' times.
+#include "game_DailyPlay.h"
 #include "game_GameRun.h"
 #include "game_Lessons.h"
 #include "game_OnlineSupport.h"
@@ -68,31 +69,6 @@ void expectDailyButtonClear(const Scene& menu) {
         for (const SceneNode& node : menu.named(name)) {
             if (!node.shown || !node.hasBox() || node.box(2) == 0) continue;
             EXPECT_FALSE(overlap(daily, node)) << describe(daily) << " and " << describe(node);
-        }
-    }
-}
-
-// Plays the day's level by the keys along its shortest solution: the mutation's key, the position
-// by Down presses (Down then Up for the first one, so that the focus reaches the confirm button),
-// Enter, then the letter's key.
-void playSolution(GameRun& game, const DailyLevel& level) {
-    for (const levels::Move& move : level.solution) {
-        const std::string keys[] = {"i", "d", "s", "v"};
-        game.key(keys[static_cast<int>(move.kind)]);
-        game.wait(0.3);
-        if (move.pos == 0) {
-            game.key("down");
-            game.key("up");
-        }
-        for (uint32_t i = 0; i < move.pos; ++i)
-            game.key("down");
-        game.key("enter");
-        game.wait(0.3);
-        if (move.kind == Mutation::INS || move.kind == Mutation::SUB) {
-            std::string letter = ACTGToChar(move.letter);
-            letter[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(letter[0])));
-            game.key(letter);
-            game.wait(0.3);
         }
     }
 }

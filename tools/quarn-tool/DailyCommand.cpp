@@ -11,7 +11,7 @@
 
 // The level of a day as the game makes it. The first line holds the arguments "levels solve"
 // takes for it (start, target, counts), the next lines one shortest solution in that command's
-// format, one move a line.
+// format, one move a line. The day's difficulty goes to the error stream.
 int RunDailyCommand(int argc, char** argv) {
     const std::string command = "daily";
     const std::string usage = "daily YYYY-MM-DD";
@@ -32,5 +32,12 @@ int RunDailyCommand(int argc, char** argv) {
                 counts.c_str());
     for (const levels::Move& move : level.solution)
         std::printf("%s\n", levels::FormatMove(move).c_str());
+    // The day's place in the week's climb, apart from what "levels solve" reads.
+    static const char* const WEEKDAYS[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                           "Friday", "Saturday", "Sunday"};
+    const DailyLevel::ScoreBand band = DailyLevel::BandOf(*date);
+    std::fprintf(stderr, "difficulty: %s, step %d of 7, %s, score %.2f (band %.2f to %.2f)\n",
+                 WEEKDAYS[date->Weekday()], date->Weekday() + 1, level.ToLevelDef().diff.LocId().c_str(),
+                 level.metrics.score, band.min, band.max);
     return 0;
 }

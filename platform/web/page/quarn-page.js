@@ -1,7 +1,7 @@
 // The page around the game: it shows the frames the program hands over, turns the page's pointer,
 // key, history and visibility events into the program's input, plays sounds with Web Audio, fetches
 // for it, and keeps /save in IndexedDB. It downloads the program and its data itself, for the loading
-// bar, and the music once the menu is up. URL options: lang, script (a script file to run, as
+// bar, and the music once the menu is up. URL options: lang, date, script (a script file to run, as
 // `quarn --headless --script` runs it), config-url, r (WxH), instant, no-sw.
 'use strict';
 
@@ -24,6 +24,7 @@
     if (params.get('lang')) args.push('--lang', params.get('lang'));
     if (params.get('config-url')) args.push('--config-url', params.get('config-url'));
     if (params.get('r')) args.push('-r', params.get('r'));
+    if (params.get('date')) args.push('--date', params.get('date'));
     if (params.has('instant')) args.push('-instant');
     if (params.get('script')) args.push('--script', '/script.txt');
     return args;
@@ -545,6 +546,22 @@
     quarnAudio: audio,
     quarnFetch,
     quarnFrameDone: storeSaves,
+    // A text the player shares: the share sheet where the browser has one (a phone's), else the
+    // clipboard. The last one is kept for the tests.
+    quarnShareText(text) {
+      window.quarn.sharedText = text;
+      const copy = () => {
+        if (navigator.clipboard && navigator.clipboard.writeText)
+          navigator.clipboard.writeText(text).then(() => { window.quarn.shared = 'clipboard'; },
+                                                   () => { window.quarn.shared = 'refused'; });
+      };
+      if (navigator.share) {
+        navigator.share({text}).then(() => { window.quarn.shared = 'share'; },
+                                     error => { if (error && error.name !== 'AbortError') copy(); });
+      } else {
+        copy();
+      }
+    },
     quarnScriptDone(code, message, frames, ended) {
       const result = {code, message, frames, ended};
       window.quarn.lastScript = result;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -95,3 +97,36 @@ TEST(DailyLevelTest, PlaysAsALevelOfTheFile) {
 }
 
 } // namespace
+
+// The week climbs: each weekday's band lies above the day before's, and for a year of dates every
+// day's level keeps to its weekday's band of scores and moves.
+TEST(DailyLevelTest, TheWeekdayBandsHoldForAYearOfDates) {
+    for (size_t d = 1; d < 7; ++d) {
+        EXPECT_GE(DailyLevel::WEEKDAY_BANDS[d].min, DailyLevel::WEEKDAY_BANDS[d - 1].max) << d;
+        EXPECT_GE(DailyLevel::WEEKDAY_BANDS[d].minMoves, DailyLevel::WEEKDAY_BANDS[d - 1].minMoves) << d;
+    }
+    // 2026-12-28 is a Monday; a year on from it.
+    const CalendarDate monday{2026, 12, 28};
+    EXPECT_EQ(monday.Weekday(), 0);
+    EXPECT_EQ(CalendarDate({1970, 1, 1}).Weekday(), 3) << "a Thursday";
+    EXPECT_EQ(CalendarDate({1969, 12, 28}).Weekday(), 6) << "a Sunday before day 0";
+    double lowest[7], highest[7];
+    std::fill(std::begin(lowest), std::end(lowest), 1e9);
+    std::fill(std::begin(highest), std::end(highest), -1e9);
+    for (int64_t day = monday.DayNumber(); day < monday.DayNumber() + 365; ++day) {
+        const CalendarDate date = CalendarDate::FromDayNumber(day);
+        const int32_t weekday = static_cast<int32_t>((day - monday.DayNumber()) % 7);
+        ASSERT_EQ(date.Weekday(), weekday) << date.Format();
+        const DailyLevel level = DailyLevel::Make(date);
+        const DailyLevel::ScoreBand& band = DailyLevel::WEEKDAY_BANDS[weekday];
+        EXPECT_GE(level.metrics.score, band.min) << date.Format();
+        EXPECT_LT(level.metrics.score, band.max) << date.Format();
+        const int32_t moves = static_cast<int32_t>(level.solution.size());
+        EXPECT_GE(moves, band.minMoves) << date.Format();
+        EXPECT_LE(moves, band.maxMoves) << date.Format();
+        lowest[weekday] = std::min(lowest[weekday], level.metrics.score);
+        highest[weekday] = std::max(highest[weekday], level.metrics.score);
+    }
+    for (size_t d = 1; d < 7; ++d)
+        EXPECT_GT(lowest[d], highest[d - 1]) << "every day of the week is harder than every day before it";
+}

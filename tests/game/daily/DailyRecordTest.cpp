@@ -178,3 +178,24 @@ TEST(DailyRecordTest, SurvivesSerialisationAndResets) {
 }
 
 } // namespace
+
+TEST(DailyRecordTest, AHelpedWinKeepsTheStreakWithItsMarkButNoBestTime) {
+    DailyRecord record;
+    ASSERT_TRUE(record.RecordWin(10, 60));
+    ASSERT_TRUE(record.RecordWin(11, 20, true));
+    EXPECT_EQ(record.Streak, 2);
+    EXPECT_TRUE(record.LastHelped);
+    EXPECT_EQ(record.HelpedSolved, 1);
+    EXPECT_EQ(record.Solved, 2);
+    EXPECT_EQ(record.BestTime, 60.0f);
+    EXPECT_EQ(record.LastTime, 20.0f);
+    ASSERT_TRUE(record.RecordWin(12, 40));
+    EXPECT_FALSE(record.LastHelped);
+    EXPECT_EQ(record.BestTime, 40.0f);
+    // A first timed win after only helped ones sets the best time.
+    DailyRecord helpedFirst;
+    ASSERT_TRUE(helpedFirst.RecordWin(5, 10, true));
+    EXPECT_EQ(helpedFirst.BestTime, 0.0f);
+    ASSERT_TRUE(helpedFirst.RecordWin(6, 30));
+    EXPECT_EQ(helpedFirst.BestTime, 30.0f);
+}

@@ -48,7 +48,7 @@ TEST(PackSaveTest, CopiesKeepTheirOwnFields) {
     copy.Name = "q";
     copy.SetBestTime(1, 9);
     EXPECT_EQ(kvSerializer::Serialize(copy),
-              "{\"BestTimes\":[0.0,9.0],\"Completed\":[true,false],\"Name\":\"q\"}\n");
+              "{\"BestTimes\":[0.0,9.0],\"Completed\":[true,false],\"Name\":\"q\",\"Stars\":[]}\n");
     EXPECT_FALSE(original.IsCompleted(0));
     EXPECT_EQ(original.GetBestTime(1), 0.0f);
 }
@@ -263,4 +263,27 @@ TEST_F(GamePlayDataTest, BestTimesAreKeptPerPackAndReadFromAnOlderRecordAsNone) 
     EXPECT_EQ(data.GetBestTime(1, 1), 0.0f);
     EXPECT_EQ(data.GetBestTime(9, 0), 0.0f);
     EXPECT_TRUE(data.IsLevelCompleted(1, 0));
+}
+
+TEST(PackSaveTest, StarsKeepTheBestWinAndAnOlderRecordReadsAsNone) {
+    PackSave save;
+    Json::Value old;
+    Json::Reader().parse(R"({"Name":"1","Completed":[true,true,false],"BestTimes":[3.5]})", old);
+    save.Unserialize(old);
+    EXPECT_EQ(save.GetStars(0), 0);
+    EXPECT_EQ(save.GetTotalStars(), 0);
+    EXPECT_TRUE(save.IsCompleted(1));
+    save.SetStars(1, 2);
+    save.SetStars(1, 1);
+    save.SetStars(0, 3);
+    save.SetStars(3, 3); // past the record
+    EXPECT_EQ(save.GetStars(1), 2);
+    EXPECT_EQ(save.GetStars(0), 3);
+    EXPECT_EQ(save.GetStars(3), 0);
+    EXPECT_EQ(save.GetTotalStars(), 5);
+    PackSave reread;
+    Json::Value value;
+    Json::Reader().parse(kvSerializer::Serialize(save), value);
+    reread.Unserialize(value);
+    EXPECT_EQ(reread.Stars, (std::vector<int32_t>{3, 2}));
 }

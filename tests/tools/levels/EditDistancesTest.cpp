@@ -64,3 +64,30 @@ TEST(EditDistances, WordWideDistancesMatchTheTables) {
 
 } // namespace
 } // namespace levels
+
+// The letters a cheapest alignment keeps: the marks of the player's strand.
+TEST(EditDistancesTest, KeptLettersFollowACheapestAlignment) {
+    const struct {
+        const char *a, *b, *kept;
+    } cases[] = {
+        {"CCAT", "CGAA", "x.x."},    // two substitutions
+        {"ACGT", "ACGTA", "xxxx"},   // an insertion at the end
+        {"TACGT", "ACGTA", ".xxxx"}, // the whole strand one place on
+        {"GATA", "GACTA", "xxxx"},   // an insertion inside
+        {"AAAA", "CCCC", "...."},    // nothing in place
+        {"", "ACG", ""},             // nothing to mark
+        {"ACG", "", "..."},          // everything goes
+        {"TTGA", "TCGC", "x.x."},
+    };
+    for (const auto& c : cases) {
+        const std::vector<bool> kept = levels::KeptLetters(StringToDNA(c.a), StringToDNA(c.b));
+        std::string marks;
+        for (bool k : kept)
+            marks += k ? 'x' : '.';
+        EXPECT_EQ(marks, c.kept) << c.a << " -> " << c.b;
+        // As many kept as the strands have in common at that distance, never more than their
+        // longest common subsequence.
+        EXPECT_LE(static_cast<int32_t>(std::count(kept.begin(), kept.end(), true)),
+                  levels::LongestCommonSubsequence(StringToDNA(c.a), StringToDNA(c.b)));
+    }
+}
