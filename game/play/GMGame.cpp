@@ -486,7 +486,9 @@ void GMGame::_OpenWinPopup() {
     kvUILayoutableNode* node = EndNode();
     if (!node) return;
     AddCentredLabel(node, "congratulations");
-    if (kvUILayoutableNode* stars = StarsNode::Create(_winStars)) {
+    // A day's level keeps no stars (its moves against par say it): the row stays off, so the
+    // popup fits above the long strands of a hard day.
+    if (kvUILayoutableNode* stars = _daily ? nullptr : StarsNode::Create(_winStars)) {
         if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(stars);
         node->addChild(stars);
     }

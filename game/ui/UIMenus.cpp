@@ -178,8 +178,8 @@ kvUILayoutableMenu* UI::CreateMenu(engine::Node* parent, MenuType type) {
     };
     auto back = [this] { _BackToMenu(); };
     // It says where it goes: the daily level came from the main menu, the others from their list.
-    const GMGame* playing = GMGame::Get();
-    const std::string backText = Text(playing && playing->IsDaily() ? "backtomenu" : "backtolevels");
+    const GMGame* current = GMGame::Get();
+    const std::string backText = Text(current && current->IsDaily() ? "backtomenu" : "backtolevels");
     switch (type) {
     case MENU_WIN:
         row("next", "play.png", Text("next"), next);
@@ -277,7 +277,8 @@ void UI::_ShowPopup(bool inGame) {
     if (_openPopup) return;
     engine::Node* node = kvNodeUtils::Node("igm_node");
     engine::Node* spacer = kvNodeUtils::Node("spacer");
-    spacer->setContentSize({0, 10});
+    // Less air above the settings' rows, which must fit under the main menu's title.
+    spacer->setContentSize({0, inGame ? 10.0f : 6.0f});
     spacer->setPositionY(4);
     node->addChild(spacer);
     CreateMenu(node, inGame ? MENU_PAUSE : MENU_SETTINGS);

@@ -446,7 +446,8 @@ TEST_F(GameInterfaceRun, AWinningTapWithinOneFrameLeavesTheCelebrationItsTime) {
     game.tap(a.centre());
     game.wait(1);
     game.keepScene("celebrating");
-    game.wait(1.5);
+    // The letter's arrival, the 2 s of celebration, and the taller popup's way in.
+    game.wait(2);
     game.keepScene("after_two_seconds");
     const std::string won = game.script();
     ASSERT_EQ(game.run().exitCode, 0);

@@ -73,7 +73,8 @@ TEST(DailyApi, ForgedShortOrImpossibleSolutionsAreRefusedWithTheFirstBadMove) {
             spent = {levels::FormatMove(move)};
         }
     }
-    const std::string far = "ins " + std::to_string(level.left.size() + 1) + " A";
+    // Past the strand however long the moves before it made it.
+    const std::string far = "ins " + std::to_string(level.left.size() + moves.size() + 1) + " A";
     struct Case {
         std::string body;
         int status;
