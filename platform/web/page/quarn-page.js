@@ -1,6 +1,6 @@
 // The page around the game: it shows the frames the program hands over, turns the page's pointer,
-// key, history and visibility events into the program's input, plays sounds with Web Audio, fetches
-// for it, and keeps /save in IndexedDB. URL options: lang, script (a script file to run, as
+// key, history and visibility events into the program's input, plays sounds with Web Audio and
+// keeps /save in IndexedDB (the program fetches by itself, platform/web/WebFetchTransport). URL options: lang, script (a script file to run, as
 // `quarn --headless --script` runs it), config-url, r (WxH), instant.
 'use strict';
 
@@ -219,35 +219,6 @@
     unlock() { const ctx = this.ctx(); if (ctx && ctx.state !== 'running') ctx.resume(); },
   };
 
-  // ---- fetch for the program's HTTP client
-  function answer(id, code, bytes) {
-    const size = bytes ? bytes.length : 0;
-    const pointer = size ? Module._malloc(size) : 0;
-    if (size) Module.HEAPU8.set(bytes, pointer);
-    Module._quarn_web_http_done(id, code, pointer, size);
-    if (pointer) Module._free(pointer);
-  }
-
-  function quarnFetch(id, url, headerText, maxBody, timeoutMs) {
-    const headers = new Headers();
-    headerText.split('\n').forEach(line => {
-      const colon = line.indexOf(':');
-      // The browser sends its own User-Agent (and one set here would cost a preflight).
-      if (colon > 0 && line.slice(0, colon).trim().toLowerCase() !== 'user-agent') {
-        try { headers.append(line.slice(0, colon).trim(), line.slice(colon + 1).trim()); } catch (e) {}
-      }
-    });
-    const abort = new AbortController();
-    const timer = setTimeout(() => abort.abort(), timeoutMs);
-    fetch(url, {headers, signal: abort.signal, cache: 'no-store', credentials: 'omit'})
-      .then(response => response.arrayBuffer().then(body => {
-        const bytes = new Uint8Array(body);
-        answer(id, bytes.length > maxBody ? -1 : response.status, bytes.length > maxBody ? null : bytes);
-      }))
-      .catch(() => answer(id, -1, null))
-      .finally(() => clearTimeout(timer));
-  }
-
   // ---- showing frames
   function pageSize() {
     return [Math.round(window.innerWidth * dpr()), Math.round(window.innerHeight * dpr())];
@@ -366,7 +337,6 @@
     quarnPageSize: pageSize,
     quarnShow: show,
     quarnAudio: audio,
-    quarnFetch,
     quarnFrameDone: storeSaves,
     quarnScriptDone(code, message, frames, ended) {
       const result = {code, message, frames, ended};
