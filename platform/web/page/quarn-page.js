@@ -1,7 +1,7 @@
 // The page around the game: it shows the frames the program hands over, turns the page's pointer,
 // key, history and visibility events into the program's input, plays sounds with Web Audio and
 // keeps /save in IndexedDB (the program fetches by itself, platform/web/WebFetchTransport). URL options: lang, script (a script file to run, as
-// `quarn --headless --script` runs it), config-url, r (WxH), instant.
+// `quarn --headless --script` runs it), config-url, online-url, r (WxH), instant.
 'use strict';
 
 (function () {
@@ -17,6 +17,7 @@
     const args = [];
     if (params.get('lang')) args.push('--lang', params.get('lang'));
     if (params.get('config-url')) args.push('--config-url', params.get('config-url'));
+    if (params.get('online-url')) args.push('--online-url', params.get('online-url'));
     if (params.get('r')) args.push('-r', params.get('r'));
     if (params.has('instant')) args.push('-instant');
     if (params.get('script')) args.push('--script', '/script.txt');
