@@ -1,0 +1,143 @@
+#pragma once
+
+#include "platform/online/OnlineJson.h"
+
+#include "engine/io/ScriptedHttpTransport.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace online_test {
+
+// The calls of the game server that the game makes, kept in memory, behind a scripted transport:
+// enough of its rules (tokens, versions, best times) for the client's tests to see what it sent.
+// `down` answers every request with a network failure; `forced` replaces the next answers.
+class FakeGameServer {
+  public:
+    using Reply = engine::ScriptedHttpTransport::Reply;
+
+    struct Slot {
+        std::string version;
+        std::string body;
+    };
+
+    std::string base = "http://game.test";
+    bool down = false;
+    std::vector<Reply> forced;
+    std::map<std::string, std::string> players; // token -> player
+    std::map<std::string, std::string> names;   // player -> name
+    std::map<std::string, Slot> slots;          // "player/slot"
+    std::map<std::string, int64_t> best;        // "player/day" -> best ms
+    std::vector<std::string> seen;              // "METHOD path", in order
+    int versions = 0;
+
+    static Reply Json(int code, const Json::Value& value, std::vector<std::string> headers = {}) {
+        Reply reply = engine::ScriptedHttpTransport::text(code, OnlineJson::Write(value));
+        reply.headers = std::move(headers);
+        return reply;
+    }
+
+    std::optional<Reply> Answer(const engine::HttpRequest& request) {
+        if (request.url.rfind(base, 0) != 0) return std::nullopt;
+        std::string path = request.url.substr(base.size());
+        seen.push_back(request.method + " " + path);
+        if (down) return engine::ScriptedHttpTransport::failure();
+        if (!forced.empty()) {
+            Reply reply = forced.front();
+            forced.erase(forced.begin());
+            return reply;
+        }
+        std::string token = Header(request, "Authorization");
+        if (token.rfind("Bearer ", 0) == 0) token = token.substr(7);
+        auto player = players.find(token);
+        if (request.method == "POST" && path == "/v1/players") {
+            std::string id = "p" + std::to_string(players.size() + 1);
+            std::string made = "token-of-" + id + "-0123456789";
+            players[made] = id;
+            names[id] = "Brave Otter " + std::to_string(players.size());
+            ::Json::Value answer;
+            answer["player"] = id;
+            answer["token"] = made;
+            answer["name"] = names[id];
+            answer["variant"] = 0;
+            return Json(201, answer);
+        }
+        if (player == players.end()) return Json(401, Error("unauthorized"));
+        const std::string& id = player->second;
+        if (request.method == "GET" && path == "/v1/me") {
+            ::Json::Value answer;
+            answer["player"] = id;
+            answer["name"] = names[id];
+            return Json(200, answer);
+        }
+        const std::string saves = "/v1/me/saves/";
+        if (path.rfind(saves, 0) == 0) {
+            std::string key = id + "/" + path.substr(saves.size());
+            auto slot = slots.find(key);
+            if (request.method == "GET") {
+                if (slot == slots.end()) return Json(404, Error("not_found"));
+                return Text(200, slot->second.body, {"ETag: " + slot->second.version});
+            }
+            std::string body(request.body.begin(), request.body.end());
+            std::string match = Header(request, "If-Match");
+            std::string none = Header(request, "If-None-Match");
+            if (match.empty() && none != "*") return Json(428, Error("precondition_required"));
+            bool fits = slot == slots.end() ? none == "*" : match == slot->second.version;
+            if (!fits) {
+                if (slot != slots.end() && slot->second.body == body)
+                    return Text(200, body, {"ETag: " + slot->second.version});
+                if (slot == slots.end()) return Json(412, Error("no_such_version"));
+                return Text(412, slot->second.body, {"ETag: " + slot->second.version});
+            }
+            std::string version = "\"v" + std::to_string(++versions) + "\"";
+            slots[key] = Slot{version, body};
+            return Text(200, body, {"ETag: " + version});
+        }
+        const std::string daily = "/v1/daily/";
+        if (request.method == "POST" && path.rfind(daily, 0) == 0) {
+            std::string day = path.substr(daily.size(), 10);
+            std::optional<::Json::Value> body = OnlineJson::ReadObject(request.body);
+            std::optional<int64_t> time = body ? OnlineJson::Integer(*body, "time_ms") : std::nullopt;
+            if (!time || !(*body)["moves"].isArray()) return Json(400, Error("bad_body"));
+            int64_t& kept = best[id + "/" + day];
+            if (kept == 0 || *time < kept) kept = *time;
+            ::Json::Value answer;
+            answer["accepted"] = true;
+            answer["best_ms"] = ::Json::Int64(kept);
+            answer["rank"] = 1;
+            answer["of"] = 1;
+            answer["streak"] = 1;
+            return Json(200, answer);
+        }
+        if (request.method == "POST" && path == "/v1/me/name") {
+            names[id] = "Calm Heron " + std::to_string(++versions);
+            ::Json::Value answer;
+            answer["name"] = names[id];
+            return Json(200, answer);
+        }
+        return Json(404, Error("no_route"));
+    }
+
+    static std::string Header(const engine::HttpRequest& request, const std::string& name) {
+        engine::HttpResult result;
+        result.headers = request.headers;
+        return result.header(name);
+    }
+
+  private:
+    static ::Json::Value Error(const char* code) {
+        ::Json::Value error;
+        error["error"] = code;
+        error["message"] = code;
+        return error;
+    }
+    static Reply Text(int code, const std::string& body, std::vector<std::string> headers) {
+        Reply reply = engine::ScriptedHttpTransport::text(code, body);
+        reply.headers = std::move(headers);
+        return reply;
+    }
+};
+
+} // namespace online_test
