@@ -11,13 +11,17 @@
 #include "platform/ads/DesktopAdNetwork.h"
 #include "platform/bridge/JavaSide.h"
 #include "platform/online/DesktopPlayGames.h"
+#include "platform/online/NetworkAccount.h"
 #include "platform/sdk/SdkStandIns.h"
 
 #include "kvlib/ads/kvAdAdMobFirebase.h"
 #include "kvlib/data/kvRandom.h"
+#include "kvlib/text/kvLoc.h"
 
+#include "engine/core/Log.h"
 #include "engine/io/Device.h"
 #include "engine/io/FileUtils.h"
+#include "engine/scene/Scheduler.h"
 
 #include <memory>
 
@@ -25,6 +29,29 @@ namespace {
 
 // The particles' seed of headless runs, in place of the time.
 constexpr uint32_t REPEATABLE_SEED = 20240601;
+
+// The game server's account: its boards in the game's leaderboard popup, its queue sent every frame.
+std::shared_ptr<NetworkAccount> InstallNetworkAccount(const std::string& url) {
+    auto account = std::make_shared<NetworkAccount>(url, engine::FileUtils::getInstance()->getWritablePath() +
+                                                             "online/");
+    NetworkAccount::InstallFactory(account);
+    account->SetBoardScreen([](const NetworkAccount::Board& board) {
+        std::vector<LeaderboardPopup::Row> shown;
+        for (const NetworkAccount::BoardRow& row : board.rows)
+            shown.push_back(
+                {static_cast<int32_t>(row.rank), row.name,
+                 DailyBoards::FormatScore(board.id, static_cast<uint64_t>(std::max<int64_t>(0, row.score))),
+                 row.mine});
+        kvLoc* loc = kvLoc::Get();
+        std::string note =
+            board.current ? "" : (loc ? loc->GetText("leaderboard_not_current") : "not current");
+        LeaderboardPopup::Show(DailyBoards::Title(board.id), shown, note);
+    });
+    engine::Scheduler::getDefault()->scheduleUpdate(account.get(), 0, false,
+                                                     [held = account.get()](float dt) { held->Update(dt); });
+    engine::log("online: playing on %s", url.c_str());
+    return account;
+}
 
 } // namespace
 
@@ -34,14 +61,25 @@ platform::HostedApplication createGameApplication(const std::string& commandLine
     static std::unique_ptr<platform::JavaSide> java;
     static std::unique_ptr<DesktopAdNetwork> adNetwork;
     static std::shared_ptr<DesktopPlayGames> account;
+    static std::shared_ptr<NetworkAccount> network;
     sdks = std::make_unique<platform::SdkStandIns>(
         platform::SdkStandIns::Options{engine::FileUtils::getInstance()->getWritablePath()});
     java = std::make_unique<platform::JavaSide>(platform::JavaSide::Options::forDesktop(commandLine),
                                                 &sdks->facebook());
     sdks->install();
     java->install();
-    // The game services of a desktop account when QUARN_GPG_ACCOUNT names one; none otherwise.
-    account = DesktopPlayGames::InstallFromEnvironment();
+    // The game server's account with an online address; else the desktop account when
+    // QUARN_GPG_ACCOUNT names one; none otherwise.
+    const std::string onlineURL = ConfigDownloader::ResolveOnlineURL(commandLine);
+    if (network) engine::Scheduler::getDefault()->unscheduleUpdate(network.get());
+    network.reset();
+    account.reset();
+    if (!onlineURL.empty()) {
+        DesktopPlayGames::ClearFactory();
+        network = InstallNetworkAccount(onlineURL);
+    } else {
+        account = DesktopPlayGames::InstallFromEnvironment();
+    }
     if (account) {
         account->Update(
             [](DesktopPlayGames::Settings& settings) { settings.higherIsBetter = {DailyBoards::STREAK_ID}; });

@@ -110,6 +110,7 @@ bool OnlineClient::_TakeAccount(const engine::HttpResult& result) {
 }
 
 void OnlineClient::_Seen(const engine::HttpResult& result) {
+    if (_parked) return;
     if (result.code == engine::HTTP_FAILED || result.code >= 500) {
         if (IsSignedIn()) _state = State::OFFLINE;
     } else if (IsSignedIn()) {
@@ -143,6 +144,7 @@ void OnlineClient::SignIn(std::function<void(bool, std::string)> done) {
         return;
     }
     _signingIn = true;
+    _parked = false;
     _state = State::CONNECTING;
     if (IsSignedIn()) {
         _Send("GET", "/v1/me", "", {}, true, [this, done](const engine::HttpResult& result) {
@@ -187,6 +189,17 @@ void OnlineClient::SignOut() {
     _account = {};
     _state = State::NOT_CONNECTED;
     engine::FileUtils::getInstance()->removeFile(_directory + ACCOUNT_FILE);
+}
+
+void OnlineClient::SetName(const std::string& name) {
+    if (!IsSignedIn() || name == _account.name) return;
+    _account.name = name;
+    _SaveAccount();
+}
+
+void OnlineClient::Park() {
+    _parked = true;
+    _state = State::NOT_CONNECTED;
 }
 
 void OnlineClient::_Revoked() {
@@ -235,7 +248,7 @@ bool OnlineClient::EnqueueMerged(OnlineRecord record,
 
 void OnlineClient::Update(double dt) {
     if (_wait > 0) _wait -= dt;
-    if (_sending || _wait > 0 || !IsSignedIn() || _signingIn || !_queue.Front()) return;
+    if (_sending || _wait > 0 || _parked || !IsSignedIn() || _signingIn || !_queue.Front()) return;
     _SendFront();
 }
 

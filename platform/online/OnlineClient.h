@@ -28,6 +28,8 @@ class OnlineClient {
     static constexpr size_t MAX_ANSWER_SIZE = 512 * 1024;
     static constexpr const char* ACCOUNT_FILE = "account.json";
     static constexpr const char* QUEUE_FILE = "queue.json";
+    // The error text of a sign-in that got no answer (or a server error): worth trying again.
+    static constexpr const char* NO_ANSWER = "no answer from the server";
 
     struct Account {
         std::string player;
@@ -66,6 +68,12 @@ class OnlineClient {
     void SignIn(std::function<void(bool, std::string)> done);
     // Forgets the token (its file too); the queue stays for the next account.
     void SignOut();
+    // The player signed out on this device: the account stays for the next sign-in, nothing is
+    // sent meanwhile. SignIn ends it.
+    void Park();
+    bool IsParked() const { return _parked; }
+    // The name the server drew for the player; kept with the token.
+    void SetName(const std::string& name);
     // A second device joins with a code from the first: this device takes the player's new token.
     void Claim(const std::string& code, std::function<void(bool)> done);
 
@@ -111,6 +119,7 @@ class OnlineClient {
     Account _account;
     State _state = State::NOT_CONNECTED;
     bool _signingIn = false;
+    bool _parked = false;
     bool _sending = false;
     double _pause = FIRST_PAUSE;
     double _wait = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/io/ScriptedHttpTransport.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,11 +27,14 @@ class FakeGameServer {
     std::string base = "http://game.test";
     bool down = false;
     std::vector<Reply> forced;
-    std::map<std::string, std::string> players; // token -> player
-    std::map<std::string, std::string> names;   // player -> name
-    std::map<std::string, Slot> slots;          // "player/slot"
-    std::map<std::string, int64_t> best;        // "player/day" -> best ms
-    std::vector<std::string> seen;              // "METHOD path", in order
+    std::map<std::string, std::string> players;        // token -> player
+    std::map<std::string, std::string> names;          // player -> name
+    std::map<std::string, Slot> slots;                 // "player/slot"
+    std::map<std::string, int64_t> best;               // "player/day" -> best ms
+    std::vector<std::string> seen;                     // "METHOD path", in order
+    std::vector<std::string> bodies;                   // the bodies, in the same order
+    std::map<std::string, ::Json::Value> achievements; // player -> {"unlocked": [...], "steps": {...}}
+    std::map<std::string, std::string> codes;          // link code -> player
     int versions = 0;
 
     static Reply Json(int code, const Json::Value& value, std::vector<std::string> headers = {}) {
@@ -43,6 +47,7 @@ class FakeGameServer {
         if (request.url.rfind(base, 0) != 0) return std::nullopt;
         std::string path = request.url.substr(base.size());
         seen.push_back(request.method + " " + path);
+        bodies.emplace_back(request.body.begin(), request.body.end());
         if (down) return engine::ScriptedHttpTransport::failure();
         if (!forced.empty()) {
             Reply reply = forced.front();
@@ -63,6 +68,43 @@ class FakeGameServer {
             answer["name"] = names[id];
             answer["variant"] = 0;
             return Json(201, answer);
+        }
+        if (request.method == "POST" && path == "/v1/players/claim") {
+            std::optional<::Json::Value> body = OnlineJson::ReadObject(request.body);
+            std::optional<std::string> code = body ? OnlineJson::Text(*body, "code") : std::nullopt;
+            auto found = code ? codes.find(*code) : codes.end();
+            if (found == codes.end()) return Json(404, Error("no_such_code"));
+            std::string made = "token-of-" + found->second + "-second-device";
+            players[made] = found->second;
+            ::Json::Value answer;
+            answer["player"] = found->second;
+            answer["token"] = made;
+            answer["name"] = names[found->second];
+            codes.erase(found);
+            return Json(200, answer);
+        }
+        const std::string boards = "/v1/boards/";
+        if (request.method == "GET" && path.rfind(boards, 0) == 0) {
+            std::string board = path.substr(boards.size(), path.find('?') - boards.size());
+            std::string day = board.substr(6);
+            std::vector<std::pair<int64_t, std::string>> times;
+            for (const auto& [key, ms] : best)
+                if (key.substr(key.find('/') + 1) == day)
+                    times.emplace_back(ms, key.substr(0, key.find('/')));
+            std::sort(times.begin(), times.end());
+            ::Json::Value answer;
+            answer["board"] = board;
+            answer["total"] = static_cast<int>(times.size());
+            answer["rows"] = ::Json::Value(::Json::arrayValue);
+            for (size_t i = 0; i < times.size(); ++i) {
+                ::Json::Value row;
+                row["rank"] = static_cast<int>(i + 1);
+                row["name"] = names[times[i].second];
+                row["score"] = ::Json::Int64(times[i].first);
+                answer["rows"].append(row);
+                if (player != players.end() && times[i].second == player->second) answer["me"] = row;
+            }
+            return Json(200, answer);
         }
         if (player == players.end()) return Json(401, Error("unauthorized"));
         const std::string& id = player->second;
@@ -110,6 +152,42 @@ class FakeGameServer {
             answer["of"] = 1;
             answer["streak"] = 1;
             return Json(200, answer);
+        }
+        if (path == "/v1/me/achievements") {
+            ::Json::Value& mine = achievements[id];
+            if (request.method == "POST") {
+                std::optional<::Json::Value> body = OnlineJson::ReadObject(request.body);
+                if (!body) return Json(400, Error("bad_body"));
+                for (const ::Json::Value& one : (*body)["unlocked"])
+                    mine["unlocked"][one.asString()] = true;
+                for (const std::string& name : (*body)["steps"].getMemberNames())
+                    mine["steps"][name] =
+                        std::max(mine["steps"][name].asInt64(), (*body)["steps"][name].asInt64());
+                return Json(200, ::Json::Value(::Json::objectValue));
+            }
+            ::Json::Value answer;
+            answer["achievements"] = ::Json::Value(::Json::arrayValue);
+            for (const std::string& name : mine["unlocked"].getMemberNames()) {
+                ::Json::Value one;
+                one["id"] = name;
+                one["unlocked"] = true;
+                answer["achievements"].append(one);
+            }
+            for (const std::string& name : mine["steps"].getMemberNames()) {
+                ::Json::Value one;
+                one["id"] = name;
+                one["steps"] = mine["steps"][name];
+                one["unlocked"] = false;
+                answer["achievements"].append(one);
+            }
+            return Json(200, answer);
+        }
+        if (request.method == "POST" && path == "/v1/me/link") {
+            std::string code = "K7Q2M9X" + std::to_string(codes.size());
+            codes[code] = id;
+            ::Json::Value answer;
+            answer["code"] = code;
+            return Json(201, answer);
         }
         if (request.method == "POST" && path == "/v1/me/name") {
             names[id] = "Calm Heron " + std::to_string(++versions);
