@@ -8,6 +8,7 @@
 #include "game/dna/DNANode.h"
 #include "game/online/Achievements.h"
 #include "game/online/DailyBoards.h"
+#include "game/online/DailyRank.h"
 #include "game/particles/Particles.h"
 #include "game/progress/SaveData.h"
 #include "game/puzzle/PackDef.h"
@@ -17,6 +18,8 @@
 
 #include "kvlib/analytics/kvAnalytics.h"
 #include "kvlib/core/kvGame.h"
+#include "kvlib/online/kvLeaderboards.h"
+#include "kvlib/online/kvOnlineAccount.h"
 #include "kvlib/text/kvLoc.h"
 #include "kvlib/ui/kvButtonLayerSelector.h"
 #include "kvlib/ui/kvUI.h"
@@ -179,6 +182,7 @@ void GMGame::LoadLevel() {
     _particles->Stop();
     for (auto& entry : _used)
         entry.second = 0;
+    _moves.clear();
     for (Mutation mutation : ALL_MUTATIONS)
         _used.try_emplace(mutation, 0);
     _tutorial.Setup(*level);
@@ -220,6 +224,31 @@ void GMGame::RetryLevel(bool countAsFailed) {
     LoadLevel();
 }
 
+std::string GMGame::_DailyRankText() const {
+    kvLeaderboards* boards = kvLeaderboards::Get();
+    return boards ? DailyRank::Text(boards->GetOutcome(DailyBoards::DayId(_dailyDate))) : std::string();
+}
+
+void GMGame::_RefreshDailyRank() {
+    if (!_dailyRank) return;
+    if (!_endPopup) {
+        _dailyRank.reset();
+        return;
+    }
+    kvUILayoutableLabel* label = _dailyRank.get();
+    const std::string text = _DailyRankText();
+    if (label->getString() == text) return;
+    label->setString(text);
+    if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(label);
+}
+
+std::vector<std::string> GMGame::GetMoves() const {
+    std::vector<std::string> moves;
+    for (const levels::Move& move : _moves)
+        moves.push_back(levels::FormatMove(move));
+    return moves;
+}
+
 int32_t GMGame::GetAvailable(Mutation mutation) const {
     const LevelDef* level = _Level();
     return level ? level->Allowed(mutation) : 0;
@@ -242,7 +271,7 @@ void GMGame::_Win() {
     if (save && _daily) {
         // A day already won (the clock set back) keeps its first result.
         if (save->daily.RecordWin(static_cast<int32_t>(_dailyDate.DayNumber()), _chrono))
-            DailyBoards::Submit(_dailyDate, _chrono, save->daily.BestStreak);
+            DailyBoards::Submit(_dailyDate, _chrono, save->daily.BestStreak, GetMoves());
         ++save->Wins;
         save->SaveGame();
     } else if (save) {
@@ -344,6 +373,17 @@ void GMGame::_OpenWinPopup() {
             if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(label);
             node->addChild(label);
         }
+        // With the game server: the rank of the day once it answers, or that the time waits for it.
+        if (kvOnlineAccount::Get()) {
+            if (kvUILayoutableLabel* rank = kvUILayoutableLabel::create(_DailyRankText())) {
+                rank->setName(DailyRank::LABEL);
+                rank->setAnchorPoint({0, 0});
+                rank->setColor(UI::GREY);
+                if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(rank);
+                node->addChild(rank);
+                _dailyRank = rank;
+            }
+        }
     } else if (kvUILayoutableNode* completed =
                    UI::CreateLevelsCompletedNode(static_cast<uint32_t>(_packIndex))) {
         completed->setContentSize({0, 11});
@@ -403,6 +443,7 @@ void GMGame::Update(float dt) {
         _chrono += dt;
         _ui->_UpdateChronoTime(_chrono);
     }
+    _RefreshDailyRank();
     const UIMode mode = _ui->GetUIMode();
     if (_endPopup && mode != UI_MODE_WON && mode != UI_MODE_GAME_OVER) {
         kvUIPopup* popup = _endPopup;

@@ -2,6 +2,7 @@
 
 #include "game/daily/CalendarDate.h"
 #include "game/puzzle/LevelDef.h"
+#include "game/puzzle/Move.h"
 #include "game/puzzle/Mutation.h"
 #include "game/tutorial/Tutorial.h"
 
@@ -16,6 +17,7 @@ class Node;
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class DNANode;
 class Particles;
@@ -62,6 +64,13 @@ class GMGame : public kvGameMode {
     int32_t GetAvailable(Mutation mutation) const;
     int32_t GetRemaining(Mutation mutation) const;
     void AddUsed(Mutation mutation) { ++_used[mutation]; }
+    // A move the player made on the level: counted, and kept so that a daily win can show the way it went.
+    void RecordMove(const levels::Move& move) {
+        AddUsed(move.kind);
+        _moves.push_back(move);
+    }
+    // This level's moves, as "ins 0 C", "del 4", "sub 2 A", "inv 4".
+    std::vector<std::string> GetMoves() const;
     // True when a player's strand exists and equals the target.
     bool IsSolved() const;
 
@@ -87,11 +96,16 @@ class GMGame : public kvGameMode {
     void _OpenWinPopup();
     void _OpenGameOverPopup();
     void _OpenEndPopup(engine::Node* content);
+    std::string _DailyRankText() const;
+    // The rank line follows the server's answer while the win popup is open.
+    void _RefreshDailyRank();
     const struct LevelDef* _Level() const;
 
     static GMGame* _instance;
 
     std::map<Mutation, int32_t> _used;
+    std::vector<levels::Move> _moves;
+    engine::RefPtr<class kvUILayoutableLabel> _dailyRank;
     Tutorial _tutorial;
     kvUIPopup* _endPopup = nullptr;
     UI* _ui = nullptr;

@@ -691,7 +691,7 @@ void UI::_Mutate(ACTG letter) {
     GMGame* game = GMGame::Get();
     if (!game || !game->GetPlayerDNA()) return;
     Mutate(game->GetPlayerDNA()->GetDNA(), _mutation, static_cast<uint32_t>(_position), letter);
-    game->AddUsed(_mutation);
+    game->RecordMove(levels::Move{_mutation, static_cast<uint32_t>(_position), letter});
 }
 
 void UI::_UpTapped() {

@@ -187,27 +187,40 @@ void NetworkAccount::ShowBoard(const std::string& id) {
     _client.Call("GET", BoardPath(id), "", show);
 }
 
-std::string NetworkAccount::SlotBody(const Slot& slot) {
-    Json::Value object;
-    object["played_ms"] = Json::Int64(slot.playedMs);
-    object["progress"] = Json::Int64(slot.progress);
-    object["description"] = slot.description;
-    object["data"] = OnlineJson::Base64(slot.bytes);
-    return OnlineJson::Write(object);
+OnlineRecord NetworkAccount::SlotRecord(const std::string& name, const Slot& slot) {
+    // The server keeps a description of one plain line.
+    std::string description;
+    for (char c : slot.description)
+        if (c >= 0x20 && c < 0x7f && description.size() < 200) description += c;
+    OnlineRecord record;
+    record.kind = "save";
+    record.method = "PUT";
+    record.path = "/v1/me/saves/" + name;
+    record.body = OnlineJson::Base64(slot.bytes);
+    record.binary = true;
+    record.key = "save:" + name;
+    record.headers = {"X-Play-Time: " + std::to_string(std::max<int64_t>(0, slot.playedMs) / 1000),
+                      "X-Progress: " + std::to_string(std::max<int64_t>(0, slot.progress)),
+                      "X-Description: " + description};
+    return record;
 }
 
-std::optional<NetworkAccount::Slot> NetworkAccount::ParseSlot(const std::vector<uint8_t>& body) {
-    std::optional<Json::Value> object = OnlineJson::ReadObject(body);
-    if (!object) return std::nullopt;
-    std::optional<std::string> data = OnlineJson::Text(*object, "data", 400 * 1024);
-    std::optional<std::vector<uint8_t>> bytes = data ? OnlineJson::FromBase64(*data) : std::nullopt;
-    if (!bytes) return std::nullopt;
+int64_t NetworkAccount::PlaySecondsOf(const std::vector<std::string>& headers) {
+    engine::HttpResult holder;
+    holder.headers = headers;
+    const std::string text = holder.header("X-Play-Time");
+    if (text.empty() || text.size() > 15 || !std::all_of(text.begin(), text.end(), ::isdigit)) return 0;
+    return std::stoll(text);
+}
+
+NetworkAccount::Slot NetworkAccount::SlotOfAnswer(const engine::HttpResult& result) {
     Slot slot;
-    slot.bytes = std::move(*bytes);
-    slot.playedMs = std::max<int64_t>(0, OnlineJson::Integer(*object, "played_ms").value_or(0));
-    slot.progress = OnlineJson::Integer(*object, "progress").value_or(0);
-    slot.description = OnlineJson::Text(*object, "description").value_or("");
-    slot.modifiedMs = OnlineJson::Integer(*object, "modified_ms").value_or(0);
+    slot.bytes = result.body;
+    slot.playedMs = PlaySecondsOf(result.headers) * 1000;
+    const std::string progress = result.header("X-Progress");
+    if (!progress.empty() && progress.size() < 15 && std::all_of(progress.begin(), progress.end(), ::isdigit))
+        slot.progress = std::stoll(progress);
+    slot.description = result.header("X-Description");
     return slot;
 }
 
@@ -218,15 +231,11 @@ const NetworkAccount::Slot* NetworkAccount::FindSlot(const std::string& name) co
 
 std::optional<std::string> NetworkAccount::_Conflict(const OnlineRecord& mine,
                                                      const engine::HttpResult& theirs) {
-    std::optional<Slot> stored = ParseSlot(theirs.body);
-    std::optional<Slot> ours = ParseSlot(std::vector<uint8_t>(mine.body.begin(), mine.body.end()));
-    // The rule of the start: the copy with more play wins; an unreadable stored copy loses.
-    if (ours && (!stored || ours->playedMs > stored->playedMs)) return mine.body;
-    if (stored) {
-        engine::log("online: slot %s on the server holds more play; kept there",
-                    OnlineClient::SlotOfPath(mine.path).c_str());
-        KeepSlot(OnlineClient::SlotOfPath(mine.path), *stored);
-    }
+    // The rule of the start: the copy with more play wins; equal play keeps the stored one.
+    if (PlaySecondsOf(mine.headers) > PlaySecondsOf(theirs.headers)) return mine.body;
+    engine::log("online: slot %s on the server holds as much play or more; kept there",
+                OnlineClient::SlotOfPath(mine.path).c_str());
+    KeepSlot(OnlineClient::SlotOfPath(mine.path), SlotOfAnswer(theirs));
     return std::nullopt;
 }
 

@@ -60,8 +60,10 @@ class NetworkAccount : public kvOnlineAccount {
         std::string description;
         int64_t modifiedMs = 0;
     };
-    static std::string SlotBody(const Slot& slot);
-    static std::optional<Slot> ParseSlot(const std::vector<uint8_t>& body);
+    // A slot travels as its bytes, its metadata in headers (play time in whole seconds).
+    static OnlineRecord SlotRecord(const std::string& name, const Slot& slot);
+    static Slot SlotOfAnswer(const engine::HttpResult& result);
+    static int64_t PlaySecondsOf(const std::vector<std::string>& headers);
     void KeepSlot(const std::string& name, Slot slot) { _slots[name] = std::move(slot); }
     const Slot* FindSlot(const std::string& name) const;
 

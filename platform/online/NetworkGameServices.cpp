@@ -2,6 +2,8 @@
 
 #include "platform/online/OnlineJson.h"
 
+#include "kvlib/online/kvAchievements.h"
+#include "kvlib/online/kvAchievementsData.h"
 #include "kvlib/online/kvLeaderboards.h"
 
 #include "engine/core/Log.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <map>
 #include <set>
 
 namespace {
@@ -108,17 +111,14 @@ void NetworkGameServices::Open(const std::string& name, kvGPGConflictPolicy, Ope
                 metadata.valid = true;
                 _account->KeepSlot(name, {});
             } else if (IsSuccessCode(result.code)) {
-                std::optional<NetworkAccount::Slot> slot = NetworkAccount::ParseSlot(result.body);
-                if (slot) {
-                    metadata.valid = true;
-                    metadata.playedTimeMs = slot->playedMs;
-                    metadata.progressValue = slot->progress;
-                    metadata.description = slot->description;
-                    metadata.lastModifiedMs = slot->modifiedMs;
-                    std::string version = result.header("ETag");
-                    if (!version.empty()) _account->Client().SetVersion(name, version);
-                    _account->KeepSlot(name, std::move(*slot));
-                }
+                NetworkAccount::Slot slot = NetworkAccount::SlotOfAnswer(result);
+                metadata.valid = true;
+                metadata.playedTimeMs = slot.playedMs;
+                metadata.progressValue = slot.progress;
+                metadata.description = slot.description;
+                std::string version = result.header("ETag");
+                if (!version.empty()) _account->Client().SetVersion(name, version);
+                _account->KeepSlot(name, std::move(slot));
             }
             kvGPGStatus status =
                 metadata.valid ? kvGPGStatus::Success()
@@ -147,10 +147,8 @@ kvGPGStatus NetworkGameServices::CommitBlocking(const kvGPGSnapshotMetadata& met
     slot.playedMs = change.playedTimeMs;
     slot.progress = change.progressValue;
     slot.description = change.description;
-    std::string body = NetworkAccount::SlotBody(slot);
-    OnlineRecord record{0, "save", "PUT", "/v1/me/saves/" + metadata.name, body, "save:" + metadata.name};
     // Only the latest copy of a slot needs to go out.
-    if (!_account->Client().EnqueueMerged(record, [&body](const std::string&) { return body; }))
+    if (!_account->Client().EnqueueReplacing(NetworkAccount::SlotRecord(metadata.name, slot)))
         return kvGPGStatus::Failure(kvGPGStatus::ERROR_INTERNAL, "not queued");
     _account->KeepSlot(metadata.name, std::move(slot));
     return kvGPGStatus::Success();
@@ -165,41 +163,57 @@ std::string NetworkGameServices::MergeAchievements(const std::string& waiting, c
                                                    bool unlock, uint32_t steps) {
     std::optional<Json::Value> held =
         OnlineJson::ReadObject(std::vector<uint8_t>(waiting.begin(), waiting.end()));
-    std::set<std::string> unlocked;
-    std::map<std::string, int64_t> counts;
-    if (held) {
-        if ((*held)["unlocked"].isArray())
-            for (const Json::Value& one : (*held)["unlocked"])
-                if (one.isString()) unlocked.insert(one.asString());
-        if ((*held)["steps"].isObject())
-            for (const std::string& name : (*held)["steps"].getMemberNames())
-                if ((*held)["steps"][name].isInt64()) counts[name] = (*held)["steps"][name].asInt64();
+    // id -> (unlocked, steps), the waiting ones first.
+    std::map<std::string, std::pair<bool, int64_t>> merged;
+    if (held && (*held)["achievements"].isArray()) {
+        for (const Json::Value& one : (*held)["achievements"]) {
+            std::optional<std::string> name =
+                one.isObject() ? OnlineJson::Text(one, "id", 128) : std::nullopt;
+            if (!name) continue;
+            auto& entry = merged[*name];
+            entry.first = entry.first || (one["unlocked"].isBool() && one["unlocked"].asBool());
+            entry.second = std::max(entry.second, OnlineJson::Integer(one, "steps").value_or(0));
+        }
     }
-    if (unlock) unlocked.insert(id);
-    if (!unlock) counts[id] = std::max<int64_t>(counts[id], steps);
-    Json::Value object(Json::objectValue);
+    auto& entry = merged[id];
+    if (unlock) entry.first = true;
+    if (!unlock) entry.second = std::max<int64_t>(entry.second, steps);
     Json::Value list(Json::arrayValue);
-    for (const std::string& one : unlocked)
+    for (const auto& [name, state] : merged) {
+        Json::Value one(Json::objectValue);
+        one["id"] = name;
+        if (state.first) one["unlocked"] = true;
+        if (state.second > 0) one["steps"] = Json::Int64(state.second);
         list.append(one);
-    Json::Value stepsObject(Json::objectValue);
-    for (const auto& [name, count] : counts)
-        stepsObject[name] = Json::Int64(count);
-    object["unlocked"] = list;
-    object["steps"] = stepsObject;
+    }
+    Json::Value object(Json::objectValue);
+    object["achievements"] = list;
     return OnlineJson::Write(object);
 }
 
-void NetworkGameServices::UnlockAchievement(const std::string& id) {
+std::string NetworkGameServices::GameIdOf(const std::string& servicesId) {
+    kvAchievements* achievements = kvAchievements::Get();
+    kvAchievementsData* data = achievements ? achievements->GetData() : nullptr;
+    if (data)
+        for (const kvAchievement& one : data->GetAchievements())
+            if (one.gp_id == servicesId) return one.id;
+    return servicesId;
+}
+
+void NetworkGameServices::UnlockAchievement(const std::string& servicesId) {
+    // The server knows the game's own ids.
+    const std::string id = GameIdOf(servicesId);
     std::string body = MergeAchievements("", id, true, 0);
-    OnlineRecord record{0, "achievements", "POST", "/v1/me/achievements", body, ACHIEVEMENTS_KEY};
+    OnlineRecord record{0, "achievements", "POST", "/v1/me/achievements", body, ACHIEVEMENTS_KEY, {}, false};
     if (!_account->Client().EnqueueMerged(
             record, [&id](const std::string& waiting) { return MergeAchievements(waiting, id, true, 0); }))
         engine::log("online: the unlock of %s could not be queued", id.c_str());
 }
 
-void NetworkGameServices::SetAchievementStepsAtLeast(const std::string& id, uint32_t steps) {
+void NetworkGameServices::SetAchievementStepsAtLeast(const std::string& servicesId, uint32_t steps) {
+    const std::string id = GameIdOf(servicesId);
     std::string body = MergeAchievements("", id, false, steps);
-    OnlineRecord record{0, "achievements", "POST", "/v1/me/achievements", body, ACHIEVEMENTS_KEY};
+    OnlineRecord record{0, "achievements", "POST", "/v1/me/achievements", body, ACHIEVEMENTS_KEY, {}, false};
     if (!_account->Client().EnqueueMerged(record, [&id, steps](const std::string& waiting) {
             return MergeAchievements(waiting, id, false, steps);
         }))
@@ -227,16 +241,28 @@ void NetworkGameServices::FetchAllAchievements(FetchAllCallback callback) {
             std::optional<std::string> id = OnlineJson::Text(one, "id", 128);
             if (!id) continue;
             kvGPGAchievementInfo info;
-            info.id = *id;
             bool unlocked = one["unlocked"].isBool() && one["unlocked"].asBool();
             std::optional<int64_t> steps = OnlineJson::Integer(one, "steps");
-            info.type = steps ? kvGPGAchievementInfo::INCREMENTAL : kvGPGAchievementInfo::STANDARD;
+            // Back to the services' ids and the game's own kinds of achievement.
+            const kvAchievement* local = LocalAchievement(*id);
+            info.id = local ? local->gp_id : *id;
+            bool incremental = local ? local->IsIncremental() : steps.value_or(0) > 0;
+            info.type = incremental ? kvGPGAchievementInfo::INCREMENTAL : kvGPGAchievementInfo::STANDARD;
             info.currentSteps = static_cast<int32_t>(std::clamp<int64_t>(steps.value_or(0), 0, INT32_MAX));
             info.state = unlocked ? kvGPGAchievementInfo::UNLOCKED : kvGPGAchievementInfo::REVEALED;
             list.push_back(std::move(info));
         }
         callback(kvGPGStatus::Success(), std::move(list));
     });
+}
+
+const kvAchievement* NetworkGameServices::LocalAchievement(const std::string& gameId) {
+    kvAchievements* achievements = kvAchievements::Get();
+    kvAchievementsData* data = achievements ? achievements->GetData() : nullptr;
+    if (data)
+        for (const kvAchievement& one : data->GetAchievements())
+            if (one.id == gameId) return &one;
+    return nullptr;
 }
 
 void NetworkGameServices::ShowAllAchievementsUI(UICallback callback) {
@@ -264,7 +290,7 @@ void NetworkGameServices::SubmitScoreWithMoves(const std::string& leaderboardId,
     body["moves"] = list;
     body["time_ms"] = Json::UInt64(score);
     std::string text = OnlineJson::Write(body);
-    OnlineRecord record{0, "daily", "POST", "/v1/daily/" + day + "/result", text, "daily:" + day};
+    OnlineRecord record{0, "daily", "POST", "/v1/daily/" + day + "/result", text, "daily:" + day, {}, false};
     // One result a day: a second one of the same day keeps the first, which the game also keeps.
     bool queued =
         _account->Client().EnqueueMerged(record, [](const std::string& waiting) { return waiting; });

@@ -40,6 +40,9 @@ class NetworkGameServices : public kvGPGServices {
     // The achievements record after adding an unlock or steps to the waiting one.
     static std::string MergeAchievements(const std::string& waiting, const std::string& id, bool unlock,
                                          uint32_t steps);
+    // The game's id of an achievement the services name by their own id (as is without the data).
+    static std::string GameIdOf(const std::string& servicesId);
+    static const struct kvAchievement* LocalAchievement(const std::string& gameId);
 
   private:
     // `quiet`: a retry after no answer, which reports only a success.

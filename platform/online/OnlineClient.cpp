@@ -118,16 +118,16 @@ void OnlineClient::_Seen(const engine::HttpResult& result) {
     }
 }
 
-void OnlineClient::_Send(const std::string& method, const std::string& path, const std::string& body,
+void OnlineClient::_Send(const std::string& method, const std::string& path, std::vector<uint8_t> body,
                          std::vector<std::string> headers, bool authorised, Done done) {
     engine::HttpRequest request;
     request.method = method;
     request.url = _baseURL + path;
     request.headers = std::move(headers);
-    if (!body.empty()) {
-        request.headers.push_back("Content-Type: application/json");
-        request.body.assign(body.begin(), body.end());
-    }
+    bool typed = std::any_of(request.headers.begin(), request.headers.end(),
+                             [](const std::string& h) { return h.rfind("Content-Type:", 0) == 0; });
+    if (!body.empty() && !typed) request.headers.push_back("Content-Type: application/json");
+    request.body = std::move(body);
     if (authorised && IsSignedIn()) request.headers.push_back("Authorization: Bearer " + _account.token);
     std::weak_ptr<Alive> alive = _alive;
     engine::HttpClient::getInstance()->send(std::move(request),
@@ -147,7 +147,7 @@ void OnlineClient::SignIn(std::function<void(bool, std::string)> done) {
     _parked = false;
     _state = State::CONNECTING;
     if (IsSignedIn()) {
-        _Send("GET", "/v1/me", "", {}, true, [this, done](const engine::HttpResult& result) {
+        _Send("GET", "/v1/me", {}, {}, true, [this, done](const engine::HttpResult& result) {
             _signingIn = false;
             if (result.code == 401) {
                 _Revoked();
@@ -169,7 +169,7 @@ void OnlineClient::SignIn(std::function<void(bool, std::string)> done) {
         });
         return;
     }
-    _Send("POST", "/v1/players", "{}", {}, false, [this, done](const engine::HttpResult& result) {
+    _Send("POST", "/v1/players", {'{', '}'}, {}, false, [this, done](const engine::HttpResult& result) {
         _signingIn = false;
         if (IsSuccess(result.code) && _TakeAccount(result)) {
             _state = State::ONLINE;
@@ -211,7 +211,8 @@ void OnlineClient::_Revoked() {
 void OnlineClient::Claim(const std::string& code, std::function<void(bool)> done) {
     Json::Value object(Json::objectValue);
     object["code"] = code;
-    _Send("POST", "/v1/players/claim", OnlineJson::Write(object), {}, false,
+    std::string text = OnlineJson::Write(object);
+    _Send("POST", "/v1/players/claim", std::vector<uint8_t>(text.begin(), text.end()), {}, false,
           [this, done](const engine::HttpResult& result) {
               _Seen(result);
               bool joined = IsSuccess(result.code) && _TakeAccount(result);
@@ -226,11 +227,21 @@ void OnlineClient::Claim(const std::string& code, std::function<void(bool)> done
 
 void OnlineClient::Call(const std::string& method, const std::string& path, const std::string& body,
                         Done done, std::vector<std::string> headers) {
-    _Send(method, path, body, std::move(headers), true, [this, done](const engine::HttpResult& result) {
-        _Seen(result);
-        if (result.code == 401 && IsSignedIn()) _Revoked();
-        if (done) done(result);
-    });
+    _Send(method, path, std::vector<uint8_t>(body.begin(), body.end()), std::move(headers), true,
+          [this, done](const engine::HttpResult& result) {
+              _Seen(result);
+              if (result.code == 401 && IsSignedIn()) _Revoked();
+              if (done) done(result);
+          });
+}
+
+bool OnlineClient::EnqueueReplacing(OnlineRecord record) {
+    const OnlineRecord* waiting = _queue.FindKey(record.key);
+    if (waiting && !(_sending && waiting == _queue.Front())) {
+        record.id = waiting->id;
+        return _queue.Replace(record);
+    }
+    return _queue.Add(std::move(record));
 }
 
 bool OnlineClient::Enqueue(OnlineRecord record) {
@@ -254,7 +265,14 @@ void OnlineClient::Update(double dt) {
 
 void OnlineClient::_SendFront() {
     const OnlineRecord& record = *_queue.Front();
-    std::vector<std::string> headers;
+    std::vector<std::string> headers = record.headers;
+    std::vector<uint8_t> body;
+    if (record.binary) {
+        body = OnlineJson::FromBase64(record.body).value_or(std::vector<uint8_t>{});
+        headers.push_back("Content-Type: application/octet-stream");
+    } else {
+        body.assign(record.body.begin(), record.body.end());
+    }
     std::string slot = SlotOfPath(record.path);
     if (record.method == "PUT" && !slot.empty()) {
         std::string version = _queue.Version(slot);
@@ -264,7 +282,7 @@ void OnlineClient::_SendFront() {
     }
     _sending = true;
     uint64_t id = record.id;
-    _Send(record.method, record.path, record.body, std::move(headers), true,
+    _Send(record.method, record.path, std::move(body), std::move(headers), true,
           [this, id](const engine::HttpResult& result) { _OnFrontAnswer(id, result); });
 }
 

@@ -84,6 +84,8 @@ class OnlineClient {
     bool Enqueue(OnlineRecord record);
     // Merges into the waiting record of that key (merge(old body) -> new body), else adds one.
     bool EnqueueMerged(OnlineRecord record, const std::function<std::string(const std::string&)>& merge);
+    // Puts the record in place of the waiting one of its key (the newest copy of a slot), else adds it.
+    bool EnqueueReplacing(OnlineRecord record);
 
     void SetAnswered(Answered answered) { _answered = std::move(answered); }
     void SetConflict(Conflict conflict) { _conflict = std::move(conflict); }
@@ -102,7 +104,7 @@ class OnlineClient {
   private:
     struct Alive {};
 
-    void _Send(const std::string& method, const std::string& path, const std::string& body,
+    void _Send(const std::string& method, const std::string& path, std::vector<uint8_t> body,
                std::vector<std::string> headers, bool authorised, Done done);
     void _SendFront();
     void _OnFrontAnswer(uint64_t id, const engine::HttpResult& result);

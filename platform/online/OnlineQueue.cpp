@@ -39,6 +39,13 @@ std::string OnlineQueue::Serialize(const std::vector<OnlineRecord>& records, uin
         one["path"] = record.path;
         one["body"] = record.body;
         if (!record.key.empty()) one["key"] = record.key;
+        if (record.binary) one["binary"] = true;
+        if (!record.headers.empty()) {
+            Json::Value headers(Json::arrayValue);
+            for (const std::string& header : record.headers)
+                headers.append(header);
+            one["headers"] = headers;
+        }
         list.append(one);
     }
     root["records"] = list;
@@ -76,6 +83,17 @@ bool OnlineQueue::Parse(const std::string& text, std::vector<OnlineRecord>& reco
         if (one.isMember("key")) {
             if (!IsText(one["key"])) return false;
             record.key = one["key"].asString();
+        }
+        if (one.isMember("binary")) {
+            if (!one["binary"].isBool()) return false;
+            record.binary = one["binary"].asBool();
+        }
+        if (one.isMember("headers")) {
+            if (!one["headers"].isArray()) return false;
+            for (const Json::Value& header : one["headers"]) {
+                if (!header.isString()) return false;
+                record.headers.push_back(header.asString());
+            }
         }
         // A path is ours to build; anything else in the file is damage.
         if (record.path.rfind("/v1/", 0) != 0) return false;
@@ -150,10 +168,19 @@ bool OnlineQueue::Update(uint64_t id, const std::string& body) {
     auto found =
         std::find_if(_records.begin(), _records.end(), [id](const OnlineRecord& r) { return r.id == id; });
     if (found == _records.end()) return false;
-    std::string before = found->body;
-    found->body = body;
+    OnlineRecord changed = *found;
+    changed.body = body;
+    return Replace(changed);
+}
+
+bool OnlineQueue::Replace(const OnlineRecord& record) {
+    auto found = std::find_if(_records.begin(), _records.end(),
+                              [&record](const OnlineRecord& r) { return r.id == record.id; });
+    if (found == _records.end()) return false;
+    OnlineRecord before = *found;
+    *found = record;
     if (_Write()) return true;
-    found->body = std::move(before);
+    *found = std::move(before);
     return false;
 }
 

@@ -12,9 +12,11 @@ struct OnlineRecord {
     std::string kind;   // "daily", "achievements", "save", "events"
     std::string method; // "POST", "PUT"
     std::string path;   // "/v1/daily/2026-12-26/result"
-    std::string body;   // JSON text
+    std::string body;   // JSON text, or the bytes in base64 when `binary`
     // Records with the same non-empty key are one: the caller merges a new one into the waiting one.
     std::string key;
+    std::vector<std::string> headers; // "Name: value", sent with it
+    bool binary = false;
 
     bool operator==(const OnlineRecord&) const = default;
 };
@@ -41,6 +43,8 @@ class OnlineQueue {
     bool Add(OnlineRecord record);
     // Gives a waiting record a new body (a merge); false when none has that id or the write failed.
     bool Update(uint64_t id, const std::string& body);
+    // The waiting record of that id takes the new one's content, in its place.
+    bool Replace(const OnlineRecord& record);
     bool Remove(uint64_t id);
 
     const OnlineRecord* Front() const;

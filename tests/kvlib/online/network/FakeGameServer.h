@@ -22,6 +22,7 @@ class FakeGameServer {
     struct Slot {
         std::string version;
         std::string body;
+        std::string playSeconds = "0";
     };
 
     std::string base = "http://game.test";
@@ -33,7 +34,7 @@ class FakeGameServer {
     std::map<std::string, int64_t> best;               // "player/day" -> best ms
     std::vector<std::string> seen;                     // "METHOD path", in order
     std::vector<std::string> bodies;                   // the bodies, in the same order
-    std::map<std::string, ::Json::Value> achievements; // player -> {"unlocked": [...], "steps": {...}}
+    std::map<std::string, ::Json::Value> achievements; // player -> {id: {"unlocked", "steps"}}
     std::map<std::string, std::string> codes;          // link code -> player
     int versions = 0;
 
@@ -120,7 +121,7 @@ class FakeGameServer {
             auto slot = slots.find(key);
             if (request.method == "GET") {
                 if (slot == slots.end()) return Json(404, Error("not_found"));
-                return Text(200, slot->second.body, {"ETag: " + slot->second.version});
+                return SlotAnswer(200, slot->second);
             }
             std::string body(request.body.begin(), request.body.end());
             std::string match = Header(request, "If-Match");
@@ -128,14 +129,14 @@ class FakeGameServer {
             if (match.empty() && none != "*") return Json(428, Error("precondition_required"));
             bool fits = slot == slots.end() ? none == "*" : match == slot->second.version;
             if (!fits) {
-                if (slot != slots.end() && slot->second.body == body)
-                    return Text(200, body, {"ETag: " + slot->second.version});
+                if (slot != slots.end() && slot->second.body == body) return SlotAnswer(200, slot->second);
                 if (slot == slots.end()) return Json(412, Error("no_such_version"));
-                return Text(412, slot->second.body, {"ETag: " + slot->second.version});
+                return SlotAnswer(412, slot->second);
             }
-            std::string version = "\"v" + std::to_string(++versions) + "\"";
-            slots[key] = Slot{version, body};
-            return Text(200, body, {"ETag: " + version});
+            std::string version = "\"" + std::to_string(++versions) + "\"";
+            std::string play = Header(request, "X-Play-Time");
+            slots[key] = Slot{version, body, play.empty() ? "0" : play};
+            return SlotAnswer(200, slots[key]);
         }
         const std::string daily = "/v1/daily/";
         if (request.method == "POST" && path.rfind(daily, 0) == 0) {
@@ -157,27 +158,20 @@ class FakeGameServer {
             ::Json::Value& mine = achievements[id];
             if (request.method == "POST") {
                 std::optional<::Json::Value> body = OnlineJson::ReadObject(request.body);
-                if (!body) return Json(400, Error("bad_body"));
-                for (const ::Json::Value& one : (*body)["unlocked"])
-                    mine["unlocked"][one.asString()] = true;
-                for (const std::string& name : (*body)["steps"].getMemberNames())
-                    mine["steps"][name] =
-                        std::max(mine["steps"][name].asInt64(), (*body)["steps"][name].asInt64());
-                return Json(200, ::Json::Value(::Json::objectValue));
+                if (!body || !(*body)["achievements"].isArray()) return Json(400, Error("bad_body"));
+                for (const ::Json::Value& one : (*body)["achievements"]) {
+                    ::Json::Value& kept = mine[one["id"].asString()];
+                    kept["unlocked"] = kept["unlocked"].asBool() || one["unlocked"].asBool();
+                    kept["steps"] = ::Json::Int64(std::max(kept["steps"].asInt64(), one["steps"].asInt64()));
+                }
             }
             ::Json::Value answer;
             answer["achievements"] = ::Json::Value(::Json::arrayValue);
-            for (const std::string& name : mine["unlocked"].getMemberNames()) {
+            for (const std::string& name : mine.getMemberNames()) {
                 ::Json::Value one;
                 one["id"] = name;
-                one["unlocked"] = true;
-                answer["achievements"].append(one);
-            }
-            for (const std::string& name : mine["steps"].getMemberNames()) {
-                ::Json::Value one;
-                one["id"] = name;
-                one["steps"] = mine["steps"][name];
-                one["unlocked"] = false;
+                one["steps"] = mine[name]["steps"];
+                one["unlocked"] = mine[name]["unlocked"];
                 answer["achievements"].append(one);
             }
             return Json(200, answer);
@@ -210,6 +204,9 @@ class FakeGameServer {
         error["error"] = code;
         error["message"] = code;
         return error;
+    }
+    static Reply SlotAnswer(int code, const Slot& slot) {
+        return Text(code, slot.body, {"ETag: " + slot.version, "X-Play-Time: " + slot.playSeconds});
     }
     static Reply Text(int code, const std::string& body, std::vector<std::string> headers) {
         Reply reply = engine::ScriptedHttpTransport::text(code, body);

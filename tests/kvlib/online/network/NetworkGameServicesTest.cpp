@@ -88,11 +88,8 @@ TEST_F(NetworkGameServicesTest, SignsInSilentlyAndAFreshDeviceOnlyCreatesItsSlot
     EXPECT_EQ(listener.events.back(), "saved 1");
     Frame();
     ASSERT_EQ(server.slots.count("p1/save"), 1u);
-    std::optional<NetworkAccount::Slot> stored = NetworkAccount::ParseSlot(
-        std::vector<uint8_t>(server.slots["p1/save"].body.begin(), server.slots["p1/save"].body.end()));
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->bytes, (std::vector<uint8_t>{1, 2, 3, 250}));
-    EXPECT_EQ(stored->playedMs, 42500);
+    EXPECT_EQ(server.slots["p1/save"].body, std::string("\x01\x02\x03\xfa"));
+    EXPECT_EQ(server.slots["p1/save"].playSeconds, "42");
     EXPECT_EQ(account->Waiting(), 0u);
 
     // The next run reads it back with its version.
@@ -132,15 +129,16 @@ TEST_F(NetworkGameServicesTest, UnlocksAndStepsGoOutMergedAndOnlyForward) {
     server.down = false;
     Run(3);
     EXPECT_EQ(account->Waiting(), 0u);
-    EXPECT_EQ(server.achievements["p1"]["steps"]["ach_ten"].asInt(), 3);
-    EXPECT_TRUE(server.achievements["p1"]["unlocked"]["ach_daily"].asBool());
+    EXPECT_EQ(server.achievements["p1"]["ach_ten"]["steps"].asInt(), 3);
+    EXPECT_TRUE(server.achievements["p1"]["ach_daily"]["unlocked"].asBool());
+    EXPECT_FALSE(server.achievements["p1"]["ach_ten"]["unlocked"].asBool());
 
     std::vector<kvGPGAchievementInfo> fetched;
     gpg->GetServices()->FetchAllAchievements(
         [&fetched](kvGPGStatus, std::vector<kvGPGAchievementInfo> list) { fetched = std::move(list); });
     Frame();
     ASSERT_EQ(fetched.size(), 3u);
-    EXPECT_EQ(fetched[2].Id(), "ach_ten");
+    EXPECT_EQ(fetched[2].Id(), "ach_ten") << "in the order the server gave";
     EXPECT_EQ(fetched[2].Type(), kvGPGAchievementInfo::INCREMENTAL);
     EXPECT_EQ(fetched[2].CurrentSteps(), 3);
     EXPECT_EQ(fetched[0].State(), kvGPGAchievementInfo::UNLOCKED);

@@ -57,7 +57,9 @@ class OnlineClientTest : public ::testing::Test {
                             "POST",
                             "/v1/daily/" + day + "/result",
                             R"({"moves":["ins 0 C"],"time_ms":)" + std::to_string(ms) + "}",
-                            ""};
+                            "",
+                            {},
+                            false};
     }
     size_t Count(const std::string& call) const {
         return static_cast<size_t>(std::count(server.seen.begin(), server.seen.end(), call));
@@ -212,7 +214,7 @@ TEST_F(OnlineClientTest, ASlowServerHoldsNoFrameAndGetsEachRecordOnce) {
 }
 
 OnlineRecord Save(const std::string& body) {
-    return OnlineRecord{0, "save", "PUT", "/v1/me/saves/save", body, "save:save"};
+    return OnlineRecord{0, "save", "PUT", "/v1/me/saves/save", body, "save:save", {}, false};
 }
 
 TEST_F(OnlineClientTest, SlotWritesNameTheirVersionAndAStaleOneLetsTheGameDecide) {

@@ -13,7 +13,7 @@ namespace {
 using engine::testing_support::TempDir;
 
 OnlineRecord Record(const std::string& kind, const std::string& body, const std::string& key = "") {
-    return OnlineRecord{0, kind, "POST", "/v1/" + kind, body, key};
+    return OnlineRecord{0, kind, "POST", "/v1/" + kind, body, key, {}, false};
 }
 
 TEST(OnlineQueue, EveryChangeIsReadBackByTheNextRun) {
@@ -54,9 +54,9 @@ TEST(OnlineQueue, AKillBetweenTheRenamesOrADamagedCopyFallsBackToACompleteOne) {
     // complete copy is the new one.
     ASSERT_TRUE(files->renameFile(path, dir.path() + "/queue.previous.json"));
     ASSERT_TRUE(files->writeStringToFile(
-        OnlineQueue::Serialize({OnlineRecord{1, "daily", "POST", "/v1/daily", "first", ""},
-                                OnlineRecord{2, "daily", "POST", "/v1/daily", "second", ""},
-                                OnlineRecord{3, "daily", "POST", "/v1/daily", "third", ""}},
+        OnlineQueue::Serialize({OnlineRecord{1, "daily", "POST", "/v1/daily", "first", "", {}, false},
+                                OnlineRecord{2, "daily", "POST", "/v1/daily", "second", "", {}, false},
+                                OnlineRecord{3, "daily", "POST", "/v1/daily", "third", "", {}, false}},
                                4, {}),
         dir.path() + "/queue.new.json"));
     OnlineQueue killed(path);
