@@ -6,6 +6,7 @@
 #include "game/config/ConfigDownloader.h"
 #include "game/daily/DailyClock.h"
 #include "game/online/DailyBoards.h"
+#include "game/progress/SaveData.h"
 #include "game/progress/SaveLanguage.h"
 #include "game/ui/LeaderboardPopup.h"
 #include "platform/ads/DesktopAdNetwork.h"
@@ -15,6 +16,8 @@
 #include "platform/sdk/SdkStandIns.h"
 
 #include "kvlib/ads/kvAdAdMobFirebase.h"
+#include "kvlib/analytics/kvAnalytics.h"
+#include "kvlib/data/kvGenerics.h"
 #include "kvlib/data/kvRandom.h"
 #include "kvlib/text/kvLoc.h"
 
@@ -29,6 +32,12 @@ namespace {
 
 // The particles' seed of headless runs, in place of the time.
 constexpr uint32_t REPEATABLE_SEED = 20240601;
+
+#ifdef __EMSCRIPTEN__
+constexpr const char* BUILD_KIND = "-web";
+#else
+constexpr const char* BUILD_KIND = "-desktop";
+#endif
 
 // The game server's account: its boards in the game's leaderboard popup, its queue sent every frame.
 std::shared_ptr<NetworkAccount> InstallNetworkAccount(const std::string& url) {
@@ -47,8 +56,12 @@ std::shared_ptr<NetworkAccount> InstallNetworkAccount(const std::string& url) {
             board.current ? "" : (loc ? loc->GetText("leaderboard_not_current") : "not current");
         LeaderboardPopup::Show(DailyBoards::Title(board.id), shown, note);
     });
+    // The fourth analytics back end, while the player's setting allows it.
+    kvAnalytics::SetSink(&account->StartAnalytics(kvGenerics::GetGameShortName() + BUILD_KIND, [] {
+        return !SaveData::Main || SaveData::Main->Analytics;
+    }));
     engine::Scheduler::getDefault()->scheduleUpdate(account.get(), 0, false,
-                                                     [held = account.get()](float dt) { held->Update(dt); });
+                                                    [held = account.get()](float dt) { held->Update(dt); });
     engine::log("online: playing on %s", url.c_str());
     return account;
 }
@@ -72,6 +85,7 @@ platform::HostedApplication createGameApplication(const std::string& commandLine
     // QUARN_GPG_ACCOUNT names one; none otherwise.
     const std::string onlineURL = ConfigDownloader::ResolveOnlineURL(commandLine);
     if (network) engine::Scheduler::getDefault()->unscheduleUpdate(network.get());
+    kvAnalytics::SetSink(nullptr);
     network.reset();
     account.reset();
     if (!onlineURL.empty()) {

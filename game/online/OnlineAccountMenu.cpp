@@ -1,6 +1,7 @@
 #include "game/online/OnlineAccountMenu.h"
 
 #include "game/canvas/PixelRenderer.h"
+#include "game/progress/SaveData.h"
 
 #include "kvlib/core/kvInput.h"
 #include "kvlib/online/kvOnlineAccount.h"
@@ -80,12 +81,16 @@ float OnlineAccountMenu::AddTo(engine::Node* content, kvUILayoutableMenu* menu, 
     if (_state) _state->setColor({160, 160, 200});
     for (const auto& [label, event] :
          {std::pair{"online_new_name", "caui:name"}, std::pair{"online_link", "caui:link"},
-          std::pair{"online_enter_code", "caui:code"}}) {
+          std::pair{"online_enter_code", "caui:code"}, std::pair{"online_stats_on", "caui:stats"}}) {
         engine::MenuItem* item =
             kvUIPopup::CreateButton(menu, kvOnlineText::Get(label), event, 0, kvUITypes::POPUP);
         if (!item) continue;
         item->setName(event + 5);
         if (!item->getParent()) menu->addChild(item);
+        if (std::string(event) == "caui:stats") {
+            _stats = item;
+            _RefreshStats();
+        }
         place(item, y);
         y -= step;
     }
@@ -93,7 +98,15 @@ float OnlineAccountMenu::AddTo(engine::Node* content, kvUILayoutableMenu* menu, 
     return y;
 }
 
+void OnlineAccountMenu::_RefreshStats() {
+    kvLabel* label = _stats ? FirstLabel(_stats) : nullptr;
+    if (!label) return;
+    const bool on = !SaveData::Main || SaveData::Main->Analytics;
+    label->setString(kvOnlineText::Get(on ? "online_stats_on" : "online_stats_off"));
+}
+
 void OnlineAccountMenu::Forget() {
+    _stats = nullptr;
     _name = nullptr;
     _state = nullptr;
 }
@@ -231,6 +244,12 @@ bool OnlineAccountMenu::UICallback(const std::string& event) {
             _ShowMessage(code.empty() ? kvOnlineText::Get("online_code_none")
                                       : kvOnlineText::Get("online_code_heading") + "\n" + code);
         });
+    } else if (event == "caui:stats") {
+        if (SaveData* save = SaveData::Main) {
+            save->Analytics = !save->Analytics;
+            save->SaveGame();
+        }
+        _RefreshStats();
     } else if (event == "caui:code") {
         _OpenCodeEntry();
     } else if (event == std::string(CODE_POPUP) + ":ok" || event == std::string(SHOWN_CODE_POPUP) + ":ok") {

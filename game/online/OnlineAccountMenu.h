@@ -15,10 +15,10 @@ class kvUILayoutableMenu;
 class kvUIPopup;
 
 // What the account menu adds with the game server: the player's generated name with a button that
-// draws a new one, "Link another device" (a code for a second device, shown while it lives) and
-// "Enter a code" (typed with the keys, or picked letter by letter with the on-screen buttons), and
-// the state: online, offline with the count of writes waiting, or not connected. Nothing without
-// the server's account (kvOnlineAccount).
+// draws a new one, "Link another device" (a code for a second device, shown while it lives),
+// "Enter a code" (typed with the keys, or picked letter by letter with the on-screen buttons), the
+// analytics setting (on by default) and the state: online, offline with the count of writes waiting, or not
+// connected. Nothing without the server's account (kvOnlineAccount).
 class OnlineAccountMenu {
   public:
     static constexpr const char* NAME_LABEL = "online_name";
@@ -50,6 +50,7 @@ class OnlineAccountMenu {
     void _RefreshCodeEntry();
     void _ShowMessage(const std::string& text);
     void _Key(int code);
+    void _RefreshStats();
     void _StopTyping();
 
     float _centre = 0;
@@ -61,6 +62,7 @@ class OnlineAccountMenu {
     engine::RefPtr<engine::EventListenerKeyboard> _keys;
     kvLabel* _code = nullptr;
     engine::MenuItem* _add = nullptr;
+    engine::MenuItem* _stats = nullptr;
     std::string _typed;
     size_t _letter = 0;
     bool _busy = false;

@@ -38,6 +38,7 @@ SaveData::SaveData() {
     _AddField("daily", daily);
     _AddField("Wins", Wins);
     _AddField("Losses", Losses);
+    _AddField("Analytics", Analytics);
     _AddField("achievements", achievements);
 }
 
@@ -48,6 +49,7 @@ SaveData::~SaveData() {
 void SaveData::_Reset() {
     Sound = true;
     Music = true;
+    Analytics = true;
     PlayTime = 0;
     GamePlayTime = 0;
     ads_save.Reset();

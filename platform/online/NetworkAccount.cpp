@@ -88,7 +88,13 @@ void NetworkAccount::InstallFactory(const std::shared_ptr<NetworkAccount>& accou
     });
 }
 
+NetworkAnalytics& NetworkAccount::StartAnalytics(std::string build, std::function<bool()> enabled) {
+    _analytics = std::make_unique<NetworkAnalytics>(_client, std::move(build), std::move(enabled));
+    return *_analytics;
+}
+
 void NetworkAccount::Update(double dt) {
+    if (_analytics) _analytics->Update(dt);
     _client.Update(dt);
     if (!_again) return;
     _againWait -= dt;

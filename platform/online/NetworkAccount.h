@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/online/NetworkAnalytics.h"
 #include "platform/online/OnlineClient.h"
 
 #include "kvlib/online/kvGPGServices.h"
@@ -46,6 +47,9 @@ class NetworkAccount : public kvOnlineAccount {
     // a new one replaces the waiting one. An empty one cancels.
     void RetryLater(std::function<void()> again);
     OnlineClient& Client() { return _client; }
+    // The analytics back end over this account; `enabled` reads the player's setting.
+    NetworkAnalytics& StartAnalytics(std::string build, std::function<bool()> enabled);
+    NetworkAnalytics* Analytics() { return _analytics.get(); }
 
     void SetBoardScreen(BoardScreen screen) { _boardScreen = std::move(screen); }
     // Reads the board and shows it; offline, shows the last one read.
@@ -86,6 +90,7 @@ class NetworkAccount : public kvOnlineAccount {
     BoardScreen _boardScreen;
     std::map<std::string, Slot> _slots;
     std::map<std::string, Board> _boards;
+    std::unique_ptr<NetworkAnalytics> _analytics;
     std::function<void()> _again;
     double _againWait = 0;
     double _againPause = OnlineClient::FIRST_PAUSE;
