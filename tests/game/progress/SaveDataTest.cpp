@@ -81,7 +81,7 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
     save.achievements["quick"] = 1;
 
     EXPECT_EQ(kvSerializer::Serialize(save),
-              "{\"Animations\":1,\"GamePlayTime\":0.0,\"GooglePlayInstant\":false,\"Language\":2,"
+              "{\"Analytics\":true,\"Animations\":1,\"GamePlayTime\":0.0,\"GooglePlayInstant\":false,\"Language\":2,"
               "\"Losses\":0,\"Music\":false,\"NbRuns\":3,\"PlayTime\":12.5,\"Sound\":true,\"Wins\":0,"
               "\"achievements\":[{\"key\":\"quick\",\"value\":1}],"
               "\"ads_save\":{\"BannerBoundingBox.origin.x\":0.0,\"BannerBoundingBox.origin.y\":0.0,"
@@ -106,6 +106,7 @@ TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
     save.NbRuns = 7;
     save.GooglePlayInstant = true;
     save.Animations = 2;
+    save.Analytics = false;
     save.ads_save.InterstitialViewed();
     save.ads_save.BannerBoundingBox = engine::Rect(1, 2, 300, 50);
     save.config.params["INTERSTITIAL_ADS_PER_DAY"] = 3;
@@ -130,6 +131,7 @@ TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
     EXPECT_EQ(loaded.Wins, 5);
     EXPECT_EQ(loaded.Losses, 2);
     EXPECT_EQ(loaded.achievements, save.achievements);
+    EXPECT_FALSE(loaded.Analytics);
 }
 
 TEST_F(SaveDataTest, ASaveFromBeforeTheDailyLevelsLoadsWithAFreshDailyRecord) {
@@ -140,8 +142,9 @@ TEST_F(SaveDataTest, ASaveFromBeforeTheDailyLevelsLoadsWithAFreshDailyRecord) {
     EXPECT_EQ(save.daily.LastDay, DailyRecord::NO_DAY);
     EXPECT_EQ(save.daily.CurrentStreak(20001), 0);
     EXPECT_TRUE(save.daily.CanRecord(20001));
-    // Nor had it any achievement earned.
+    // Nor had it any achievement earned; the analytics setting it never had is on.
     EXPECT_TRUE(save.achievements.empty());
+    EXPECT_TRUE(save.Analytics);
 }
 
 TEST_F(SaveDataTest, ASaveFromBeforeTheStatisticsLoadsWithEmptyCounters) {
