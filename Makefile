@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 # The test binaries whose tests hand results from real second threads to the main thread.
-TSAN_TESTS ?= test_kvlib_online test_kvlib_ads test_kvlib_core test_config_server
+TSAN_TESTS ?= test_kvlib_online test_kvlib_ads test_kvlib_core test_config_server test_server_http test_server_store test_server_api
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -13,7 +13,7 @@ all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps server
 
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) > /dev/null
@@ -41,7 +41,7 @@ install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 deb: all
-	@scripts/install-deps package
+	@scripts/install-deps server package
 	scripts/make-deb $(BUILD) $(BUILD)/deb
 
 test-package: deb
@@ -59,7 +59,7 @@ screenshots: configure
 	scripts/screenshots $(BUILD) docs/screenshots/fr fr
 
 fuzz:
-	@scripts/install-deps fuzz
+	@scripts/install-deps server fuzz
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQUARN_FUZZ=ON > /dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers build-fuzz
@@ -87,6 +87,13 @@ web: all
 
 serve-web: web
 	node scripts/serve-web.js $(WEB_BUILD) $(WEB_PORT)
+
+# `make serve-online`: the game server with its embedded store ($(BUILD)/online/quarn.db) and the web
+# page on one origin, http://127.0.0.1:$(ONLINE_PORT)/.
+ONLINE_PORT ?= 8080
+.PHONY: serve-online
+serve-online: web
+	$(BUILD)/bin/quarn-server --data $(BUILD)/online --web $(WEB_BUILD) --listen 127.0.0.1:$(ONLINE_PORT)
 
 test-web: web
 	@scripts/install-deps web

@@ -1,5 +1,7 @@
 #include "game/puzzle/Move.h"
 
+#include "game/puzzle/MoveRules.h"
+
 namespace levels {
 
 std::string FormatMove(const Move& move) {
@@ -10,22 +12,10 @@ std::string FormatMove(const Move& move) {
 
 bool ApplyMoves(DNA& dna, const std::vector<Move>& moves) {
     for (const Move& move : moves) {
-        const size_t n = dna.size();
-        bool valid = false;
-        switch (move.kind) {
-        case Mutation::INS:
-            valid = move.pos <= n;
-            break;
-        case Mutation::DEL:
-        case Mutation::SUB:
-            valid = move.pos < n;
-            break;
-        case Mutation::INV:
-            valid = move.pos + 1 < n;
-            break;
-        }
         const int32_t letter = static_cast<int32_t>(move.letter);
-        if (!valid || letter < 0 || letter >= ACTG_COUNT) return false;
+        if (static_cast<int64_t>(move.pos) > MaxPosition(move.kind, dna.size()) || letter < 0 ||
+            letter >= ACTG_COUNT)
+            return false;
         Mutate(dna, move.kind, move.pos, move.letter);
     }
     return true;

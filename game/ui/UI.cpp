@@ -7,6 +7,7 @@
 #include "game/play/GMGame.h"
 #include "game/progress/GamePlayData.h"
 #include "game/progress/SaveData.h"
+#include "game/puzzle/MoveRules.h"
 #include "game/puzzle/PackDef.h"
 #include "game/sounds/Sounds.h"
 #include "game/ui/UIHelper.h"
@@ -611,18 +612,17 @@ void UI::_CreateACTGButton(kvUILayoutableMenu* menu, ACTG letter) {
 }
 
 int32_t UI::MaxPosition(Mutation mutation, int32_t length) {
-    if (mutation == Mutation::INS) return length;
-    if (mutation == Mutation::INV) return length - 2;
-    return length - 1;
+    return levels::MaxPosition(mutation, static_cast<size_t>(std::max(length, 0)));
 }
 
 std::vector<ACTG> UI::OfferedLetters(Mutation mutation, const DNA& strand, int32_t position) {
+    // Every kind has one move left here: only the letter rule decides what is offered.
+    const levels::Budget any = levels::Budget::Of(1, 1, 1, 1);
+    const bool placed = position >= 0 && position <= levels::MaxPosition(mutation, strand.size());
     std::vector<ACTG> letters;
     for (ACTG letter : ALL_LETTERS) {
-        const bool same = mutation == Mutation::SUB && position >= 0 &&
-                          static_cast<size_t>(position) < strand.size() &&
-                          strand[static_cast<size_t>(position)] == letter;
-        if (!same) letters.push_back(letter);
+        const levels::Move move{mutation, static_cast<uint32_t>(std::max(position, 0)), letter};
+        if (!placed || levels::CheckMove(strand, move, any) != levels::MoveFault::LETTER) letters.push_back(letter);
     }
     return letters;
 }
@@ -646,10 +646,7 @@ void UI::_MutationTapped(Mutation mutation) {
         Play(SOUND_UI_ERROR);
         return;
     }
-    const size_t length = game->GetPlayerDNA()->GetDNA().size();
-    const bool tooShort = ((mutation == Mutation::DEL || mutation == Mutation::SUB) && length == 0) ||
-                          (mutation == Mutation::INV && length < 2);
-    if (tooShort) {
+    if (levels::MaxPosition(mutation, game->GetPlayerDNA()->GetDNA().size()) < 0) {
         Play(SOUND_UI_ERROR);
         return;
     }

@@ -9,9 +9,9 @@
 // What the server's handlers see of HTTP: plain values, so that only the HTTP layer knows the
 // network library and the handlers are tested without a socket.
 struct HttpRequest {
-    std::string method;        // "GET", "POST", ... as sent; HEAD reaches handlers as GET
-    std::string path;          // decoded origin-form path, "/v1/me"; a full URL is reduced to it
-    std::string query;         // after '?', undecoded, "" when none
+    std::string method; // "GET", "POST", ... as sent; HEAD reaches handlers as GET
+    std::string path;   // decoded origin-form path, "/v1/me"; a full URL is reduced to it
+    std::string query;  // after '?', undecoded, "" when none
     std::vector<std::pair<std::string, std::string>> headers; // names in lower case, in order
     std::string body;
     std::string clientAddress; // the peer, or X-Forwarded-For's client behind a trusted proxy
@@ -20,14 +20,12 @@ struct HttpRequest {
     const std::string& Header(const std::string& lowerName) const {
         static const std::string none;
         for (const auto& [name, value] : headers)
-            if (name == lowerName)
-                return value;
+            if (name == lowerName) return value;
         return none;
     }
     bool HasHeader(const std::string& lowerName) const {
         for (const auto& header : headers)
-            if (header.first == lowerName)
-                return true;
+            if (header.first == lowerName) return true;
         return false;
     }
 };

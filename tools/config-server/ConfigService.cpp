@@ -34,7 +34,8 @@ bool ParseVariantId(const std::string& text, int32_t& id) {
 ConfigService::ConfigService(VariantStore& store, std::string shortName, TimeSource now)
     : _store(store), _shortName(std::move(shortName)), _now(std::move(now)) {}
 
-ConfigService::Response ConfigService::Handle(const std::string& path, const Query& query) {
+ConfigService::Response ConfigService::Handle(const std::string& path, const Query& query,
+                                               const VariantStore::TurnSource& takeTurn) {
     if (path != Path()) return Text(404, "not found");
     int32_t requested = 0;
     if (query.count("_ID_ADS") > 1) return Text(400, "more than one _ID_ADS");
@@ -45,8 +46,9 @@ ConfigService::Response ConfigService::Handle(const std::string& path, const Que
 
     Json::Value root(Json::objectValue);
     std::string note;
-    if (auto choice = _store.Choose(requested)) {
-        for (const auto& [key, value] : choice->params) root[key] = value;
+    if (auto choice = _store.Choose(requested, takeTurn)) {
+        for (const auto& [key, value] : choice->params)
+            root[key] = value;
         root["_ID_ADS"] = choice->id;
         note = "variant " + std::to_string(choice->id) + (choice->assigned ? " (assigned)" : "");
     } else {

@@ -25,7 +25,8 @@ class ConfigService {
     ConfigService(VariantStore& store, std::string shortName, TimeSource now);
 
     std::string Path() const { return "/kelvaro/" + _shortName + "/config"; }
-    Response Handle(const std::string& path, const Query& query);
+    // takeTurn: where a new player's turn comes from (VariantStore::Choose); none: the store's own.
+    Response Handle(const std::string& path, const Query& query, const VariantStore::TurnSource& takeTurn = nullptr);
 
   private:
     VariantStore& _store;

@@ -78,12 +78,19 @@ void VariantStore::_RefreshLocked() {
                 _variants.assign.size());
 }
 
-std::optional<VariantStore::Choice> VariantStore::Choose(int32_t requested) {
-    std::lock_guard<std::mutex> lock(_mutex);
+std::optional<VariantStore::Choice> VariantStore::Choose(int32_t requested, const TurnSource& takeTurn) {
+    std::unique_lock<std::mutex> lock(_mutex);
     _RefreshLocked();
     auto known = _variants.variants.find(requested);
     if (known != _variants.variants.end()) return Choice{known->first, known->second, false};
     if (_variants.assign.empty()) return std::nullopt;
-    int32_t id = _variants.assign[_turn.Take() % _variants.assign.size()];
-    return Choice{id, _variants.variants[id], true};
+    if (!takeTurn) {
+        int32_t id = _variants.assign[_turn.Take() % _variants.assign.size()];
+        return Choice{id, _variants.variants[id], true};
+    }
+    // An outside turn may wait on a database: taken without holding the lock.
+    const Variants variants = _variants;
+    lock.unlock();
+    int32_t id = variants.assign[takeTurn() % variants.assign.size()];
+    return Choice{id, variants.variants.at(id), true};
 }

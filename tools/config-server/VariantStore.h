@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,8 +28,13 @@ class VariantStore {
         Variants::Params params;
         bool assigned = false; // a new player got the next id of the turn
     };
+    // Where a new player's place in the turn comes from: a count that only goes up, shared by
+    // every process that hands out variants (the game server's counter in its database).
+    using TurnSource = std::function<uint64_t()>;
+
     // The variant for a player who says requested (0: none yet). None when no variant is known.
-    std::optional<Choice> Choose(int32_t requested);
+    // Without a turn source the turn is this object's own (kept in turnPath).
+    std::optional<Choice> Choose(int32_t requested, const TurnSource& takeTurn = nullptr);
 
   private:
     void _RefreshLocked();

@@ -17,7 +17,9 @@ bool ParseId(const std::string& text, int32_t& id) {
     return ec == std::errc() && ptr == end && id > 0;
 }
 
-bool IsInt32(const Json::Value& value) { return value.isIntegral() && value.isInt(); }
+bool IsInt32(const Json::Value& value) {
+    return value.isIntegral() && value.isInt();
+}
 
 } // namespace
 

@@ -3,17 +3,19 @@
 //                       [--turn-file FILE] [--max-seconds N]
 // Listens on loopback unless --listen says otherwise. Port 0 takes a free port; the line
 // "listening on ADDR:PORT" on standard output tells which. A port already in use is an error.
+#include "server/ConnectionBound.h"
+#include "server/http/HttpServer.h"
+#include "tools/config-server/ConfigHttpHandler.h"
 #include "tools/config-server/ConfigService.h"
-#include "tools/config-server/HttpFront.h"
 #include "tools/config-server/VariantStore.h"
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -24,9 +26,6 @@
 namespace {
 
 constexpr const char* DEFAULT_GAME = "qrn";
-// Descriptors kept for the listener, the variants and turn files and the standard streams.
-constexpr rlim_t SPARE_DESCRIPTORS = 24;
-constexpr rlim_t WANTED_DESCRIPTORS = 4096;
 
 struct Options {
     std::string listen = "127.0.0.1";
@@ -72,23 +71,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return options.port >= 0 && !options.variants.empty() && !options.game.empty();
 }
 
-// As many connections as the descriptor limit allows, raising its soft value when it can.
-size_t ConnectionBound(size_t wanted) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::min<size_t>(wanted, 1000);
-    rlim_t target = std::min<rlim_t>(limit.rlim_max, WANTED_DESCRIPTORS);
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < target) {
-        limit.rlim_cur = target;
-        setrlimit(RLIMIT_NOFILE, &limit);
-        getrlimit(RLIMIT_NOFILE, &limit);
-    }
-    if (limit.rlim_cur == RLIM_INFINITY) return wanted;
-    rlim_t usable = limit.rlim_cur > SPARE_DESCRIPTORS ? limit.rlim_cur - SPARE_DESCRIPTORS : 1;
-    return std::min<size_t>(wanted, static_cast<size_t>(usable));
-}
+std::atomic<HttpServer*> g_server{nullptr};
 
 void OnStopSignal(int) {
-    HttpFront::Stop();
+    if (HttpServer* server = g_server.load()) server->Stop();
 }
 
 } // namespace
@@ -110,30 +96,27 @@ int main(int argc, char** argv) {
     if (!store.Refresh()) engine::log("variants: no good version yet; new players get no variant");
     ConfigService service(store, options.game, [] { return engine::Clock::utcSeconds(); });
 
-    HttpFront::Limits limits;
-    limits.maxConnections = ConnectionBound(limits.maxConnections);
-    HttpFront front(
-        [&](const HttpRequestHead& head) {
-            ConfigService::Response response = service.Handle(head.path, head.query);
-            HttpFront::Answer answer;
-            answer.status = response.status;
-            answer.contentType = response.status == 200 ? "application/octet-stream" : "text/plain";
-            answer.body.assign(response.body.begin(), response.body.end());
-            answer.note = response.note;
-            return answer;
-        },
-        [](const std::string& line) { engine::log("%s", line.c_str()); }, limits);
+    HttpServerOptions serverOptions;
+    serverOptions.limits.maxConnections = ConnectionBound(serverOptions.limits.maxConnections);
+    serverOptions.limits.maxBodyBytes = 65536; // read and dropped: the service only answers GET
+    // The service reads and writes its files unguarded: one serving thread.
+    serverOptions.threads = 1;
+    HttpServer server(ConfigHttpHandler(service), serverOptions,
+                      [](const HttpLogEntry& entry) { engine::log("%s", entry.Line().c_str()); });
+    g_server = &server;
 
     std::string error;
-    if (!front.Listen(options.listen, options.port, error)) {
+    if (!server.Listen(options.listen, options.port, error)) {
         engine::log("%s", error.c_str());
         return 1;
     }
-    std::printf("listening on %s:%d\n", options.listen.c_str(), front.Port());
+    std::printf("listening on %s:%d\n", options.listen.c_str(), server.Port());
     std::fflush(stdout);
 
-    std::optional<HttpFront::Clock::time_point> until;
-    if (options.maxSeconds > 0) until = HttpFront::Clock::now() + std::chrono::seconds(options.maxSeconds);
-    front.Run(until);
+    std::optional<std::chrono::steady_clock::time_point> until;
+    if (options.maxSeconds > 0)
+        until = std::chrono::steady_clock::now() + std::chrono::seconds(options.maxSeconds);
+    server.Run(until);
+    g_server = nullptr;
     return 0;
 }

@@ -62,10 +62,10 @@ struct Answer {
     std::string body;
 };
 
-// Reads one answer (its head and Content-Length bytes of body) within seconds.
-inline Answer Read(int fd, double seconds) {
+// Reads one answer (its head and Content-Length bytes of body) within seconds. in holds what was
+// read past earlier answers on the connection (pipelined ones), and keeps what this one leaves.
+inline Answer Read(int fd, double seconds, std::string& in) {
     Answer answer;
-    std::string in;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     size_t headEnd = std::string::npos, length = 0;
     for (;;) {
@@ -79,6 +79,7 @@ inline Answer Read(int fd, double seconds) {
         }
         if (headEnd != std::string::npos && in.size() >= headEnd + 4 + length) {
             answer.body = in.substr(headEnd + 4, length);
+            in.erase(0, headEnd + 4 + length);
             if (answer.head.rfind("HTTP/1.1 ", 0) == 0) answer.status = std::stoi(answer.head.substr(9, 3));
             return answer;
         }
@@ -92,6 +93,12 @@ inline Answer Read(int fd, double seconds) {
         if (got <= 0) return answer;
         in.append(buffer, static_cast<size_t>(got));
     }
+}
+
+// One answer, on a connection with nothing more in flight.
+inline Answer Read(int fd, double seconds) {
+    std::string in;
+    return Read(fd, seconds, in);
 }
 
 } // namespace raw

@@ -78,7 +78,7 @@ TEST(ConfigServerOperator, AnswersAClientThatHalfClosesAfterItsRequest) {
         "GET /kelvaro/qrn/config?_ID_ADS=2 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
         "GET /kelvaro/qrn/config?_ID_ADS=2 HTTP/1.0\r\n\r\n",
         // The answer is owed even when the request and the end come in one segment with a body.
-        "POST /kelvaro/qrn/config HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc",
+        "POST /kelvaro/qrn/config HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 3\r\n\r\nabc",
     };
     const int statuses[] = {200, 200, 405};
     for (size_t i = 0; i < std::size(requests); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The built configuration server as a child process on a free loopback port.
+// A built server program (the configuration server, or the game server with its own arguments)
+// as a child process on a free loopback port.
 #include "tests/kvlib/data/TempDirectory.h"
 
 #include <fcntl.h>
@@ -30,13 +31,27 @@ std::string Slurp(const std::string& path) {
 class ServerProcess {
   public:
     // extra: more options; port: "0" for a free one. The files are named after name.
+#ifdef QUARN_CONFIG_SERVER_PATH
     ServerProcess(const TempDirectory& dir, const std::string& variants, std::vector<std::string> extra = {},
-                  const std::string& port = "0", const std::string& name = "server") {
+                  const std::string& port = "0", const std::string& name = "server")
+        : ServerProcess(dir, name, Command{[&] {
+                            std::vector<std::string> args = {
+                                QUARN_CONFIG_SERVER_PATH, "--port", port, "--variants", variants,
+                                "--max-seconds",          "60"};
+                            args.insert(args.end(), extra.begin(), extra.end());
+                            return args;
+                        }()}) {}
+#endif
+    // Any program: args[0] is its path.
+    struct Command {
+        std::vector<std::string> args;
+        bool saysPort = true; // waits for its "listening on" line
+    };
+    ServerProcess(const TempDirectory& dir, const std::string& name, Command command) {
+        std::vector<std::string> args = std::move(command.args);
+        const bool saysPort = command.saysPort;
         _out = dir.File(name + ".out");
         _err = dir.File(name + ".err");
-        std::vector<std::string> args = {QUARN_CONFIG_SERVER_PATH, "--port", port, "--variants", variants,
-                                         "--max-seconds",          "60"};
-        args.insert(args.end(), extra.begin(), extra.end());
         // A file of an earlier run under the same name must not pass for this one's.
         unlink(_out.c_str());
         unlink(_err.c_str());
@@ -50,10 +65,10 @@ class ServerProcess {
             for (std::string& arg : args)
                 argv.push_back(arg.data());
             argv.push_back(nullptr);
-            execv(QUARN_CONFIG_SERVER_PATH, argv.data());
+            execv(argv[0], argv.data());
             _exit(127);
         }
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(saysPort ? 10 : 0);
         while (std::chrono::steady_clock::now() < deadline) {
             int listening = 0;
             if (std::sscanf(Slurp(_out).c_str(), "listening on 127.0.0.1:%d", &listening) == 1) {
@@ -69,7 +84,17 @@ class ServerProcess {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    ~ServerProcess() { Stop(); }
+    ~ServerProcess() {
+        Stop();
+    }
+    // Ends it at once, as a crash would: nothing flushed, nothing closed in order.
+    void Kill() {
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+            _pid = -1;
+        }
+    }
     void Stop() {
         if (_pid > 0) {
             kill(_pid, SIGTERM);
@@ -80,10 +105,16 @@ class ServerProcess {
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    int Port() const { return _port; }
+    int Port() const {
+        return _port;
+    }
     // The exit status when the program ended before it listened; -1 while it runs.
-    int ExitStatus() const { return _exitStatus; }
-    std::string Log() const { return Slurp(_err); }
+    int ExitStatus() const {
+        return _exitStatus;
+    }
+    std::string Log() const {
+        return Slurp(_err);
+    }
     // The server logs a request just after answering it: waits a little for the line.
     bool LogHas(const std::string& piece) const {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

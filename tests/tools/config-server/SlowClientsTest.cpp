@@ -161,6 +161,8 @@ TEST_F(ConfigServerSlowClients, BoundsTheConnectionsOfOneAddressAndStillServesIt
         ASSERT_GE(fd, 0) << "connection " << i;
         fds.push_back(fd);
     }
+    // Silent for longer than any real client takes to send its request after connecting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     // The newest connection of the crowded address is served: the oldest waiting ones made room.
     int fresh = raw::Connect(server->Port(), crowded);
     ASSERT_GE(fresh, 0);

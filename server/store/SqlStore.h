@@ -1,0 +1,92 @@
+#pragma once
+
+#include "server/store/SqlConnection.h"
+#include "server/store/Store.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The Store over a SQL session. Both engines run the same queries (upserts with ON CONFLICT,
+// RETURNING, row values); only the schema's text differs, and it is brought up to date when the
+// store opens, under the migration lock, so processes starting together apply each version once.
+class SqlStore : public Store {
+  public:
+    // The schema: sections "-- version N" in increasing order.
+    SqlStore(std::unique_ptr<SqlConnection> connection, const std::string& schema);
+
+    // The versions of a schema text, in order. A malformed text (versions out of order) throws.
+    static std::vector<std::pair<int32_t, std::string>> Versions(const std::string& schema);
+
+    const char* Kind() const override { return _sql->Kind(); }
+    int32_t SchemaVersion() override;
+
+    bool CreatePlayer(const StorePlayer& player, const std::string& tokenHash) override;
+    std::optional<StorePlayer> PlayerByToken(const std::string& tokenHash) override;
+    void TouchPlayer(const std::string& player, int64_t nowMs) override;
+    void AddDevice(const std::string& player, const std::string& tokenHash, int64_t nowMs) override;
+    void SetName(const std::string& player, const std::string& name) override;
+    void SetVariantOnce(const std::string& player, int32_t variant) override;
+    void DeletePlayer(const std::string& player) override;
+
+    void PutLinkCode(const std::string& codeHash, const std::string& player, int64_t expiresMs,
+                     int64_t nowMs) override;
+    std::optional<std::string> TakeLinkCode(const std::string& codeHash, int64_t nowMs) override;
+
+    std::optional<StoreSave> GetSave(const std::string& player, const std::string& slot) override;
+    StoreSaveWrite PutSave(const std::string& player, const std::string& slot, int64_t expectedVersion,
+                           const StoreSave& save, int32_t keep) override;
+    std::vector<int64_t> SaveVersions(const std::string& player, const std::string& slot) override;
+
+    StoreDailyOutcome SubmitDaily(int64_t day, const std::string& player, int64_t timeMs,
+                                  const std::string& moves, int64_t nowMs) override;
+    int64_t DailyTotal(int64_t day) override;
+    std::vector<StoreBoardRow> DailyRows(int64_t day, int64_t from, int32_t count) override;
+    std::vector<StoreBoardRow> DailyAround(int64_t day, const std::string& player, int32_t count) override;
+    std::optional<StoreBoardRow> DailyRow(int64_t day, const std::string& player) override;
+    int64_t StreakTotal() override;
+    std::vector<StoreBoardRow> StreakRows(int64_t from, int32_t count) override;
+    std::vector<StoreBoardRow> StreakAround(const std::string& player, int32_t count) override;
+    std::optional<StoreBoardRow> StreakRow(const std::string& player) override;
+
+    std::vector<StoreAchievement> Achievements(const std::string& player) override;
+    void MergeAchievements(const std::string& player, const std::vector<StoreAchievement>& updates) override;
+
+    int64_t TakeCounter(const std::string& name) override;
+
+    void AddEvents(const std::vector<StoreEvent>& events) override;
+    int64_t EventCount() override;
+
+    void ExportRows(const std::string& table, const std::function<void(const Row&)>& row) override;
+    void ImportRows(const std::string& table, const std::vector<Row>& rows) override;
+
+    // The queries of one leaderboard; its scope parameter ($1) is the day, or the least streak.
+    // A bucketed board counts by its buckets: better and ahead take (scope, bucket, bucket start,
+    // score[, player]).
+    struct Board {
+        std::string total, rows, better, ahead, own, before, after;
+        bool bucketed = false;
+    };
+    static constexpr int64_t BUCKET_MS = 1000;
+
+  private:
+    void _Migrate(const std::string& schema);
+    SqlRows _Exec(const std::string& sql, const std::vector<SqlParam>& params) {
+        return _sql->Exec(sql, params);
+    }
+    std::vector<StoreBoardRow> _Ranked(const Board& board, int64_t scope, SqlRows rows,
+                                       int64_t firstPosition);
+    std::vector<StoreBoardRow> _Rows(const Board& board, int64_t scope, int64_t from, int32_t count);
+    std::vector<StoreBoardRow> _Around(const Board& board, int64_t scope, const std::string& player,
+                                       int32_t count);
+    std::optional<StoreBoardRow> _Own(const Board& board, int64_t scope, const std::string& player);
+    int64_t _Better(const Board& board, int64_t scope, int64_t score);
+    int64_t _Ahead(const Board& board, int64_t scope, int64_t score, const std::string& player);
+    void _Bucket(int64_t day, int64_t timeMs, int64_t change);
+    void _RecountStreak(const std::string& player);
+
+    std::unique_ptr<SqlConnection> _sql;
+    Board _daily;
+    Board _streak;
+};
