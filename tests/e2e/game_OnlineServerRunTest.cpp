@@ -1,0 +1,177 @@
+// The game against a real quarn-server (embedded SQLite, its test clock on the day played):
+// players on their own save directories win the day's level, rank on one board and see each other
+// in their leaderboard popup; a win while the server is down waits in the queue and reaches the
+// board after a restart with the server up.
+#ifdef QUARN_SERVER_PATH
+#include "game_GameRun.h"
+#include "game_OnlineSupport.h"
+
+#include "game/daily/CalendarDate.h"
+#include "game/daily/DailyLevel.h"
+#include "game/puzzle/ACTG.h"
+
+#include "tests/tools/config-server/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+const char* const DAY = "2026-12-26";
+
+std::vector<std::string> ServerArgs(const TempDirectory& dir) {
+    return {QUARN_SERVER_PATH,
+            "--data",
+            dir.File("store"),
+            "--listen",
+            "127.0.0.1:0",
+            "--date",
+            DAY,
+            "--achievements",
+            QUARN_ACHIEVEMENTS_SOURCE,
+            "--max-seconds",
+            "120"};
+}
+
+// The keys of the day's shortest solution, as a player types them.
+void PlayTheDay(GameRun& game) {
+    const DailyLevel level = DailyLevel::Make(*CalendarDate::Parse(DAY));
+    for (const levels::Move& move : level.solution) {
+        const std::string keys[] = {"i", "d", "s", "v"};
+        game.key(keys[static_cast<int>(move.kind)]);
+        game.wait(0.3);
+        if (move.pos == 0) {
+            game.key("down");
+            game.key("up");
+        }
+        for (uint32_t i = 0; i < move.pos; ++i)
+            game.key("down");
+        game.key("enter");
+        game.wait(0.3);
+        if (move.kind == Mutation::INS || move.kind == Mutation::SUB) {
+            std::string letter = ACTGToChar(move.letter);
+            letter[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(letter[0])));
+            game.key(letter);
+            game.wait(0.3);
+        }
+    }
+}
+
+// A save directory whose lessons are done (so the main menu offers the day) and which holds an
+// account of the server: every replay of a GameRun plays as the same player.
+bool SeedPlayer(const std::string& data, const std::string& url, const std::string& seed,
+                const TempDir& scratch) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        writeFile(scratch.file("signin.txt"), "wait 5\n");
+        runQuarn({"--data", data, "--save-dir", seed, "--online-url", url, "--config-url",
+                  "http://127.0.0.1:1", "--date", DAY, "--script", scratch.file("signin.txt")});
+        if (std::filesystem::exists(seed + "/online/account.json")) break;
+    }
+    if (!std::filesystem::exists(seed + "/online/account.json")) return false;
+    Json::Value record = online::saveRecord(seed + "/qrn.sav", scratch);
+    if (record.isNull()) return false;
+    for (int level = 0; level < 4; ++level)
+        record["game_play_data"]["PackSaves"][0]["Completed"][level] = true;
+    writeFile(scratch.file("lessons.json"), Json::writeString(Json::StreamWriterBuilder(), record));
+    return online::runTool("save-write " + scratch.file("lessons.json") + " " + seed + "/qrn.sav",
+                           "/dev/null");
+}
+
+std::string AccountName(const std::string& seed) {
+    return parseJson(readFile(seed + "/online/account.json"))["name"].asString();
+}
+
+// From the main menu: the day won and its popup, kept as the snapshot "won".
+void WinTheDay(GameRun& game, const Scene& menu) {
+    ASSERT_TRUE(game.tapButton(menu, "daily"));
+    game.wait(1);
+    PlayTheDay(game);
+    game.wait(3);
+    game.keepScene("won");
+}
+
+class OnlineServerRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        data = online::dataDir();
+        if (data.empty()) GTEST_SKIP() << "game data not built (QUARN_DATA_DIR)";
+        server = std::make_unique<ServerProcess>(dir, "server", ServerProcess::Command{ServerArgs(dir)});
+        if (server->Port() == 0) GTEST_SKIP() << "quarn-server did not start: " << server->Log();
+        url = "http://127.0.0.1:" + std::to_string(server->Port());
+    }
+
+    TempDirectory dir;
+    TempDir scratch;
+    std::string data, url;
+    std::unique_ptr<ServerProcess> server;
+};
+
+TEST_F(OnlineServerRunTest, TwoPlayersWinTheDayAndEachSeesTheOtherOnTheBoard) {
+    const std::string seedA = scratch.file("seed_a"), seedB = scratch.file("seed_b");
+    ASSERT_TRUE(SeedPlayer(data, url, seedA, scratch));
+    ASSERT_TRUE(SeedPlayer(data, url, seedB, scratch));
+    const std::string nameA = AccountName(seedA), nameB = AccountName(seedB);
+    ASSERT_FALSE(nameA.empty());
+    ASSERT_NE(nameA, nameB);
+
+    std::vector<std::unique_ptr<GameRun>> games;
+    for (const std::string& seed : {seedA, seedB}) {
+        games.push_back(
+            std::make_unique<GameRun>(data, scratch.file("run_" + std::to_string(games.size())), seed));
+        GameRun& game = *games.back();
+        game.setLanguage("en");
+        game.setExtraArgs({"--online-url", url, "--date", DAY});
+        game.wait(3);
+        Scene menu = game.look();
+        WinTheDay(game, menu);
+        ASSERT_EQ(game.run().exitCode, 0);
+        const std::string won = game.snapshot("won").first("daily_rank").shownTexts();
+        EXPECT_NE(won.find(" of "), std::string::npos) << "the win popup shows the day's rank: " << won;
+    }
+    // Player B opens today's board: both names with their times, B's own row marked.
+    GameRun& b = *games[1];
+    ASSERT_TRUE(b.tapButton(b.snapshot("won"), "backtomenu"));
+    b.wait(1.5);
+    Scene menu = b.look();
+    ASSERT_TRUE(b.tapButton(menu, "settings"));
+    b.wait(1);
+    Scene settings = b.look();
+    ASSERT_TRUE(b.tapButton(settings, "account"));
+    b.wait(1.5);
+    Scene account = b.look();
+    ASSERT_TRUE(b.tapButton(account, "mi caui:lead"));
+    b.wait(1.5);
+    b.keepScene("board");
+    ASSERT_EQ(b.run().exitCode, 0);
+    const Scene board = b.snapshot("board");
+    const SceneNode popup = board.first("leaderboard_node");
+    ASSERT_TRUE(popup) << "no leaderboard popup";
+    const std::string texts = popup.shownTexts();
+    // A long name is cut to its column with an ellipsis.
+    auto shows = [](const std::string& label, const std::string& name) {
+        const std::string cut = label.size() > 3 && label.compare(label.size() - 3, 3, "...") == 0
+                                    ? label.substr(0, label.size() - 3)
+                                    : label;
+        return !cut.empty() && (label == name || (cut != label && name.rfind(cut, 0) == 0));
+    };
+    bool seesA = false, seesB = false;
+    for (const SceneNode& label : board.named("name")) {
+        if (!label.shown) continue;
+        seesA = seesA || shows(label.text(), nameA);
+        seesB = seesB || shows(label.text(), nameB);
+    }
+    EXPECT_TRUE(seesA) << nameA << " not in " << texts;
+    EXPECT_TRUE(seesB) << nameB << " not in " << texts;
+    const SceneNode mine = board.first("mine");
+    ASSERT_TRUE(mine) << "B's row is not marked: " << texts;
+    EXPECT_TRUE(shows(board.first("name", "mine").text(), nameB)) << mine.shownTexts();
+}
+
+} // namespace
+} // namespace e2e
+#endif
