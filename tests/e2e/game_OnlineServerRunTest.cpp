@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -95,6 +97,23 @@ void WinTheDay(GameRun& game, const Scene& menu) {
     game.keepScene("won");
 }
 
+// One number from the server's store, as an operator's query gives it.
+int64_t Count(const std::string& database, const std::string& sql, const std::string& parameter) {
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(statement, 1, parameter.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
 class OnlineServerRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -170,6 +189,46 @@ TEST_F(OnlineServerRunTest, TwoPlayersWinTheDayAndEachSeesTheOtherOnTheBoard) {
     const SceneNode mine = board.first("mine");
     ASSERT_TRUE(mine) << "B's row is not marked: " << texts;
     EXPECT_TRUE(shows(board.first("name", "mine").text(), nameB)) << mine.shownTexts();
+}
+
+TEST_F(OnlineServerRunTest, AWinWhileTheServerIsDownWaitsAndReachesTheBoardAfterARestart) {
+    const std::string seed = scratch.file("seed");
+    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch));
+    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+    ASSERT_FALSE(player.empty());
+    server->Stop();
+
+    GameRun offline(data, scratch.file("offline"), seed);
+    offline.setLanguage("en");
+    offline.setExtraArgs({"--online-url", url, "--date", DAY});
+    offline.wait(3);
+    Scene menu = offline.look();
+    WinTheDay(offline, menu);
+    ASSERT_EQ(offline.run().exitCode, 0);
+    EXPECT_NE(offline.snapshot("won").first("daily_rank").shownTexts().find("will be sent"),
+              std::string::npos);
+    // The game has ended: the result and the run's analytics wait on the disk.
+    const std::string queued = readFile(offline.saveDir() + "/online/queue.json");
+    EXPECT_NE(queued.find("/v1/daily/2026-12-26/result"), std::string::npos) << queued;
+    EXPECT_NE(queued.find("/v1/events"), std::string::npos) << queued;
+    const std::string database = dir.File("store") + "/quarn.db";
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 0);
+
+    // The server again, on the same store; the next start of the game sends what waited.
+    ServerProcess again(dir, "server_again", ServerProcess::Command{ServerArgs(dir)});
+    ASSERT_NE(again.Port(), 0) << again.Log();
+    const std::string later = scratch.file("later_seed");
+    std::filesystem::copy(offline.saveDir(), later, std::filesystem::copy_options::recursive);
+    GameRun online(data, scratch.file("online"), later);
+    online.setExtraArgs({"--online-url", "http://127.0.0.1:" + std::to_string(again.Port()), "--date", DAY});
+    online.wait(5);
+    ASSERT_EQ(online.run().exitCode, 0);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 1);
+    EXPECT_GT(
+        Count(database, "SELECT COUNT(*) FROM events WHERE player = ? AND name = 'level_start'", player), 0)
+        << "the offline run's analytics are in the events table";
+    EXPECT_EQ(readFile(online.saveDir() + "/online/queue.json").find("/v1/daily/"), std::string::npos)
+        << "sent, and out of the queue";
 }
 
 } // namespace
