@@ -67,7 +67,7 @@ void PlayTheDay(GameRun& game) {
 // A save directory whose lessons are done (so the main menu offers the day) and which holds an
 // account of the server: every replay of a GameRun plays as the same player.
 bool SeedPlayer(const std::string& data, const std::string& url, const std::string& seed,
-                const TempDir& scratch) {
+                const TempDir& scratch, double playSeconds = 0) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         writeFile(scratch.file("signin.txt"), "wait 5\n");
         runQuarn({"--data", data, "--save-dir", seed, "--online-url", url, "--config-url",
@@ -79,6 +79,7 @@ bool SeedPlayer(const std::string& data, const std::string& url, const std::stri
     if (record.isNull()) return false;
     for (int level = 0; level < 4; ++level)
         record["game_play_data"]["PackSaves"][0]["Completed"][level] = true;
+    if (playSeconds > 0) record["PlayTime"] = playSeconds;
     writeFile(scratch.file("lessons.json"), Json::writeString(Json::StreamWriterBuilder(), record));
     return online::runTool("save-write " + scratch.file("lessons.json") + " " + seed + "/qrn.sav",
                            "/dev/null");
@@ -229,6 +230,78 @@ TEST_F(OnlineServerRunTest, AWinWhileTheServerIsDownWaitsAndReachesTheBoardAfter
         << "the offline run's analytics are in the events table";
     EXPECT_EQ(readFile(online.saveDir() + "/online/queue.json").find("/v1/daily/"), std::string::npos)
         << "sent, and out of the queue";
+}
+
+// Settings, then Account, from the main menu; the scene of the account menu.
+Scene OpenAccount(GameRun& game) {
+    Scene menu = game.look();
+    EXPECT_TRUE(game.tapButton(menu, "settings"));
+    game.wait(1);
+    Scene settings = game.look();
+    EXPECT_TRUE(game.tapButton(settings, "account"));
+    game.wait(1.5);
+    return game.look();
+}
+
+TEST_F(OnlineServerRunTest, ASecondDeviceJoinsWithALinkCodeAndFindsTheFirstDevicesProgress) {
+    const std::string seed = scratch.file("seed");
+    // An hour of play on the first device: its copy wins over the second's few seconds.
+    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch, 3600));
+    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+
+    // The first device: a start saves (and uploads) the lessons won; then a code for the second.
+    GameRun first(data, scratch.file("first"), seed);
+    first.setLanguage("en");
+    first.setExtraArgs({"--online-url", url, "--date", DAY});
+    first.wait(3);
+    Scene account = OpenAccount(first);
+    ASSERT_TRUE(first.tapButton(account, "link"));
+    first.wait(1.5);
+    first.keepScene("code");
+    ASSERT_EQ(first.run().exitCode, 0);
+    const std::string shown =
+        first.snapshot("code").first("popup text", "popup main (cauilink)").shownTexts();
+    // The code is the popup's last line: its last eight letters and digits.
+    std::string code;
+    for (auto it = shown.rbegin(); it != shown.rend() && code.size() < 8; ++it)
+        if (std::isalnum(static_cast<unsigned char>(*it))) code.insert(code.begin(), *it);
+    ASSERT_EQ(code.size(), 8u) << shown;
+    EXPECT_EQ(Count(dir.File("store") + "/quarn.db", "SELECT COUNT(*) FROM saves WHERE player = ?", player),
+              1)
+        << "the first device's save is in the cloud";
+
+    // The second device, fresh: the code typed by the keys, then Join.
+    GameRun second(data, scratch.file("second"));
+    second.setLanguage("en");
+    second.setExtraArgs({"--online-url", url, "--date", DAY});
+    second.wait(3);
+    Scene menu = OpenAccount(second);
+    ASSERT_TRUE(second.tapButton(menu, "code"));
+    second.wait(1.5);
+    for (char c : code)
+        second.key(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c)))));
+    second.wait(0.5);
+    Scene entry = second.look();
+    ASSERT_TRUE(second.tapButton(entry, "cauientry:ok"));
+    second.wait(2);
+    second.keepScene("joined");
+    ASSERT_EQ(second.run().exitCode, 0);
+    EXPECT_NE(
+        second.snapshot("joined").first("popup text", "popup main (cauilink)").shownTexts().find("Joined"),
+        std::string::npos)
+        << second.snapshot("joined").first("popup text", "popup main (cauilink)").shownTexts();
+    EXPECT_EQ(parseJson(readFile(second.saveDir() + "/online/account.json"))["player"].asString(), player);
+
+    // Its next start reads the cloud copy, which holds more play: the lessons are done there too.
+    const std::string joined = scratch.file("joined_seed");
+    std::filesystem::copy(second.saveDir(), joined, std::filesystem::copy_options::recursive);
+    GameRun restarted(data, scratch.file("restarted"), joined);
+    restarted.setExtraArgs({"--online-url", url, "--date", DAY});
+    restarted.wait(5);
+    ASSERT_EQ(restarted.run().exitCode, 0);
+    const Json::Value record = restarted.saveRecord();
+    for (int level = 0; level < 4; ++level)
+        EXPECT_TRUE(record["game_play_data"]["PackSaves"][0]["Completed"][level].asBool()) << level;
 }
 
 } // namespace
