@@ -12,6 +12,7 @@ EM_JS(void, quarn_web_fetch,
       (int id, const char* method, const char* url, const char* headerText, const uint8_t* body,
        int bodySize, double maxBody, double timeoutMs), {
     const verb = UTF8ToString(method);
+    const address = UTF8ToString(url);
     const headers = new Headers();
     UTF8ToString(headerText).split('\n').forEach(line => {
         const colon = line.indexOf(':');
@@ -36,7 +37,7 @@ EM_JS(void, quarn_web_fetch,
         if (bodyAt) _free(bodyAt);
         _free(headersAt);
     };
-    fetch(url, init)
+    fetch(address, init)
         .then(response => response.arrayBuffer().then(buffer => {
             const bytes = new Uint8Array(buffer);
             if (bytes.length > maxBody) return done(-1, null, '');
