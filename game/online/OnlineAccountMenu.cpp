@@ -113,7 +113,8 @@ void OnlineAccountMenu::Forget() {
 
 void OnlineAccountMenu::Update() {
     kvOnlineAccount* account = kvOnlineAccount::Get();
-    if (!account) return;
+    // Only while the menu shows its lines.
+    if (!account || (!_name && !_state)) return;
     auto show = [this](kvLabel* label, const std::string& text) {
         if (!label || label->getString() == text) return;
         label->setString(text);

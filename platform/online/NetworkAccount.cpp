@@ -301,5 +301,14 @@ void NetworkAccount::EnterLinkCode(const std::string& typed, std::function<void(
         if (done) done(false);
         return;
     }
-    _client.Claim(code, std::move(done));
+    _client.Claim(code, [this, done = std::move(done)](bool joined) {
+        // The slots read so far were the player's this device was before; and this run's local
+        // progress was never weighed against the new player's cloud copy, so it writes none
+        // until the next start has done so.
+        if (joined) {
+            _slots.clear();
+            _joinedThisRun = true;
+        }
+        if (done) done(joined);
+    });
 }

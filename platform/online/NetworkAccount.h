@@ -70,6 +70,8 @@ class NetworkAccount : public kvOnlineAccount {
     static int64_t PlaySecondsOf(const std::vector<std::string>& headers);
     void KeepSlot(const std::string& name, Slot slot) { _slots[name] = std::move(slot); }
     const Slot* FindSlot(const std::string& name) const;
+    // This device joined another player in this run: no slot write until the next start.
+    bool JoinedThisRun() const { return _joinedThisRun; }
 
     // kvOnlineAccount
     Status GetStatus() const override;
@@ -91,6 +93,7 @@ class NetworkAccount : public kvOnlineAccount {
     std::map<std::string, Slot> _slots;
     std::map<std::string, Board> _boards;
     std::unique_ptr<NetworkAnalytics> _analytics;
+    bool _joinedThisRun = false;
     std::function<void()> _again;
     double _againWait = 0;
     double _againPause = OnlineClient::FIRST_PAUSE;

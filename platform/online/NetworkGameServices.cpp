@@ -100,6 +100,18 @@ void NetworkGameServices::Open(const std::string& name, kvGPGConflictPolicy, Ope
         if (callback) callback(_Failure("not signed in"), {});
         return;
     }
+    // Read once this run: a save opens it at once, so its bytes reach the durable queue even when
+    // the game ends a moment later.
+    if (const NetworkAccount::Slot* slot = _account->FindSlot(name)) {
+        kvGPGSnapshotMetadata metadata;
+        metadata.valid = true;
+        metadata.name = name;
+        metadata.playedTimeMs = slot->playedMs;
+        metadata.progressValue = slot->progress;
+        metadata.description = slot->description;
+        if (callback) callback(kvGPGStatus::Success(), metadata);
+        return;
+    }
     std::weak_ptr<int> alive = _alive;
     client.Call(
         "GET", "/v1/me/saves/" + name, "", [this, alive, name, callback](const engine::HttpResult& result) {
@@ -140,6 +152,9 @@ kvGPGStatus NetworkGameServices::ReadBlocking(int64_t, const kvGPGSnapshotMetada
 kvGPGStatus NetworkGameServices::CommitBlocking(const kvGPGSnapshotMetadata& metadata,
                                                 const kvGPGSnapshotMetadataChange& change,
                                                 const std::vector<uint8_t>& bytes) {
+    if (_account->JoinedThisRun())
+        return kvGPGStatus::Failure(kvGPGStatus::ERROR_INTERNAL,
+                                    "joined another player: saves wait for the next start");
     if (!metadata.Valid() || !IsSlotName(metadata.name))
         return kvGPGStatus::Failure(kvGPGStatus::ERROR_INTERNAL, "invalid metadata");
     NetworkAccount::Slot slot;

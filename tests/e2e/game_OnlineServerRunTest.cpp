@@ -1,7 +1,8 @@
 // The game against a real quarn-server (embedded SQLite, its test clock on the day played):
 // players on their own save directories win the day's level, rank on one board and see each other
 // in their leaderboard popup; a win while the server is down waits in the queue and reaches the
-// board after a restart with the server up.
+// board after a restart with the server up; a second device joins with a link code and the copy
+// with more play ends on both.
 #ifdef QUARN_SERVER_PATH
 #include "game_GameRun.h"
 #include "game_OnlineSupport.h"
@@ -40,6 +41,11 @@ std::vector<std::string> ServerArgs(const TempDirectory& dir) {
             "120"};
 }
 
+// Game frames until the server has answered everything asked (real time, at most ten seconds).
+void Settle(GameRun& game) {
+    game.setScript(game.script() + "settle 10\n");
+}
+
 // The keys of the day's shortest solution, as a player types them.
 void PlayTheDay(GameRun& game) {
     const DailyLevel level = DailyLevel::Make(*CalendarDate::Parse(DAY));
@@ -69,7 +75,7 @@ void PlayTheDay(GameRun& game) {
 bool SeedPlayer(const std::string& data, const std::string& url, const std::string& seed,
                 const TempDir& scratch, double playSeconds = 0) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        writeFile(scratch.file("signin.txt"), "wait 5\n");
+        writeFile(scratch.file("signin.txt"), "wait 1\nsettle 10\nwait 1\n");
         runQuarn({"--data", data, "--save-dir", seed, "--online-url", url, "--config-url",
                   "http://127.0.0.1:1", "--date", DAY, "--script", scratch.file("signin.txt")});
         if (std::filesystem::exists(seed + "/online/account.json")) break;
@@ -95,6 +101,7 @@ void WinTheDay(GameRun& game, const Scene& menu) {
     game.wait(1);
     PlayTheDay(game);
     game.wait(3);
+    Settle(game);
     game.keepScene("won");
 }
 
@@ -123,6 +130,25 @@ class OnlineServerRunTest : public ::testing::Test {
         server = std::make_unique<ServerProcess>(dir, "server", ServerProcess::Command{ServerArgs(dir)});
         if (server->Port() == 0) GTEST_SKIP() << "quarn-server did not start: " << server->Log();
         url = "http://127.0.0.1:" + std::to_string(server->Port());
+    }
+
+    // The game started again on a copy of `saveDir`: what the last run queued at its end goes out.
+    std::unique_ptr<GameRun> Restart(const std::string& saveDir, const std::string& name) {
+        const std::string seed = scratch.file(name + "_seed");
+        std::filesystem::remove_all(seed);
+        std::filesystem::copy(saveDir, seed, std::filesystem::copy_options::recursive);
+        auto game = std::make_unique<GameRun>(data, scratch.file(name), seed);
+        game->setExtraArgs({"--online-url", url, "--date", DAY});
+        game->wait(1);
+        Settle(*game);
+        game->wait(1);
+        Settle(*game);
+        EXPECT_EQ(game->run().exitCode, 0);
+        return game;
+    }
+    int64_t CloudPlay(const std::string& seed) {
+        return Count(dir.File("store") + "/quarn.db", "SELECT MAX(play_time) FROM saves WHERE player = ?",
+                     parseJson(readFile(seed + "/online/account.json"))["player"].asString());
     }
 
     TempDirectory dir;
@@ -165,7 +191,9 @@ TEST_F(OnlineServerRunTest, TwoPlayersWinTheDayAndEachSeesTheOtherOnTheBoard) {
     b.wait(1.5);
     Scene account = b.look();
     ASSERT_TRUE(b.tapButton(account, "mi caui:lead"));
-    b.wait(1.5);
+    b.wait(0.5);
+    Settle(b);
+    b.wait(1);
     b.keepScene("board");
     ASSERT_EQ(b.run().exitCode, 0);
     const Scene board = b.snapshot("board");
@@ -222,7 +250,10 @@ TEST_F(OnlineServerRunTest, AWinWhileTheServerIsDownWaitsAndReachesTheBoardAfter
     std::filesystem::copy(offline.saveDir(), later, std::filesystem::copy_options::recursive);
     GameRun online(data, scratch.file("online"), later);
     online.setExtraArgs({"--online-url", "http://127.0.0.1:" + std::to_string(again.Port()), "--date", DAY});
-    online.wait(5);
+    online.wait(1);
+    Settle(online);
+    online.wait(1);
+    Settle(online);
     ASSERT_EQ(online.run().exitCode, 0);
     EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 1);
     EXPECT_GT(
@@ -243,65 +274,75 @@ Scene OpenAccount(GameRun& game) {
     return game.look();
 }
 
-TEST_F(OnlineServerRunTest, ASecondDeviceJoinsWithALinkCodeAndFindsTheFirstDevicesProgress) {
-    const std::string seed = scratch.file("seed");
-    // An hour of play on the first device: its copy wins over the second's few seconds.
-    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch, 3600));
-    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+// Joins `seed`'s device to the player of `code`, by the keys, in a run of its own.
+::testing::AssertionResult Join(GameRun& game, const std::string& code) {
+    game.wait(3);
+    Scene menu = OpenAccount(game);
+    ::testing::AssertionResult tapped = game.tapButton(menu, "code");
+    if (!tapped) return tapped;
+    game.wait(1.5);
+    for (char c : code)
+        game.key(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c)))));
+    game.wait(0.5);
+    Scene entry = game.look();
+    tapped = game.tapButton(entry, "cauientry:ok");
+    if (!tapped) return tapped;
+    game.wait(0.5);
+    Settle(game);
+    game.wait(1);
+    if (game.run().exitCode != 0) return ::testing::AssertionFailure() << "the joining run failed";
+    return ::testing::AssertionSuccess();
+}
 
-    // The first device: a start saves (and uploads) the lessons won; then a code for the second.
-    GameRun first(data, scratch.file("first"), seed);
+TEST_F(OnlineServerRunTest, TwoDevicesWithTheirOwnSavesEndWithTheOneThatHasMorePlayOnBoth) {
+    // The first device: an hour of play, the lessons done.
+    const std::string seedA = scratch.file("seed_a");
+    ASSERT_TRUE(SeedPlayer(data, url, seedA, scratch, 3600));
+    GameRun first(data, scratch.file("first"), seedA);
     first.setLanguage("en");
     first.setExtraArgs({"--online-url", url, "--date", DAY});
-    first.wait(3);
+    first.wait(1);
+    Settle(first);
+    first.wait(2);
     Scene account = OpenAccount(first);
     ASSERT_TRUE(first.tapButton(account, "link"));
-    first.wait(1.5);
+    first.wait(0.5);
+    Settle(first);
+    first.wait(1);
     first.keepScene("code");
     ASSERT_EQ(first.run().exitCode, 0);
     const std::string shown =
         first.snapshot("code").first("popup text", "popup main (cauilink)").shownTexts();
-    // The code is the popup's last line: its last eight letters and digits.
     std::string code;
     for (auto it = shown.rbegin(); it != shown.rend() && code.size() < 8; ++it)
         if (std::isalnum(static_cast<unsigned char>(*it))) code.insert(code.begin(), *it);
     ASSERT_EQ(code.size(), 8u) << shown;
-    EXPECT_EQ(Count(dir.File("store") + "/quarn.db", "SELECT COUNT(*) FROM saves WHERE player = ?", player),
-              1)
-        << "the first device's save is in the cloud";
 
-    // The second device, fresh: the code typed by the keys, then Join.
-    GameRun second(data, scratch.file("second"));
+    // The second device: two hours of its own play, lessons not done; it joins the same player.
+    const std::string seedB = scratch.file("seed_b");
+    ASSERT_TRUE(SeedPlayer(data, url, seedB, scratch, 7200));
+    Json::Value own = online::saveRecord(seedB + "/qrn.sav", scratch);
+    for (int level = 0; level < 4; ++level)
+        own["game_play_data"]["PackSaves"][0]["Completed"][level] = false;
+    writeFile(scratch.file("own.json"), Json::writeString(Json::StreamWriterBuilder(), own));
+    ASSERT_TRUE(
+        online::runTool("save-write " + scratch.file("own.json") + " " + seedB + "/qrn.sav", "/dev/null"));
+    GameRun second(data, scratch.file("second"), seedB);
     second.setLanguage("en");
     second.setExtraArgs({"--online-url", url, "--date", DAY});
-    second.wait(3);
-    Scene menu = OpenAccount(second);
-    ASSERT_TRUE(second.tapButton(menu, "code"));
-    second.wait(1.5);
-    for (char c : code)
-        second.key(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c)))));
-    second.wait(0.5);
-    Scene entry = second.look();
-    ASSERT_TRUE(second.tapButton(entry, "cauientry:ok"));
-    second.wait(2);
-    second.keepScene("joined");
-    ASSERT_EQ(second.run().exitCode, 0);
-    EXPECT_NE(
-        second.snapshot("joined").first("popup text", "popup main (cauilink)").shownTexts().find("Joined"),
-        std::string::npos)
-        << second.snapshot("joined").first("popup text", "popup main (cauilink)").shownTexts();
-    EXPECT_EQ(parseJson(readFile(second.saveDir() + "/online/account.json"))["player"].asString(), player);
+    ASSERT_TRUE(Join(second, code));
 
-    // Its next start reads the cloud copy, which holds more play: the lessons are done there too.
-    const std::string joined = scratch.file("joined_seed");
-    std::filesystem::copy(second.saveDir(), joined, std::filesystem::copy_options::recursive);
-    GameRun restarted(data, scratch.file("restarted"), joined);
-    restarted.setExtraArgs({"--online-url", url, "--date", DAY});
-    restarted.wait(5);
-    ASSERT_EQ(restarted.run().exitCode, 0);
-    const Json::Value record = restarted.saveRecord();
-    for (int level = 0; level < 4; ++level)
-        EXPECT_TRUE(record["game_play_data"]["PackSaves"][0]["Completed"][level].asBool()) << level;
+    // Each device starts again, the second first: its copy holds more play and goes to the cloud,
+    // and the first adopts it.
+    // A run ends as soon as its script does: what it queued goes out at the next start.
+    auto secondRead = Restart(second.saveDir(), "second_read");
+    auto secondAgain = Restart(secondRead->saveDir(), "second_again");
+    EXPECT_GE(CloudPlay(seedA), 7200) << "the second device's copy is in the cloud";
+    auto firstAgain = Restart(first.saveDir(), "first_again");
+    const Json::Value a = firstAgain->saveRecord(), b = secondAgain->saveRecord();
+    EXPECT_GE(b["PlayTime"].asDouble(), 7200);
+    EXPECT_GE(a["PlayTime"].asDouble(), 7200) << "the first device took the copy with more play";
+    EXPECT_FALSE(a["game_play_data"]["PackSaves"][0]["Completed"][0].asBool()) << "the second's progress";
 }
 
 } // namespace

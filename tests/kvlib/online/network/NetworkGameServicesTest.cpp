@@ -231,6 +231,13 @@ TEST_F(NetworkGameServicesTest, ARevokedTokenDisconnectsAndASecondDeviceJoinsWit
     Frame();
     EXPECT_TRUE(joined);
     EXPECT_EQ(second.Client().GetAccount().player, "p1");
+    // Its progress was never weighed against the player's cloud copy: no slot write this run.
+    NetworkGameServices secondServices(std::shared_ptr<NetworkAccount>(&second, [](NetworkAccount*) {}), {});
+    kvGPGSnapshotMetadata slot;
+    slot.valid = true;
+    slot.name = "save";
+    EXPECT_FALSE(IsSuccess(secondServices.CommitBlocking(slot, {}, {1, 2, 3})));
+    EXPECT_EQ(second.Waiting(), 0u);
     EXPECT_EQ(second.GetName(), account->GetName());
 
     server.players.clear();
