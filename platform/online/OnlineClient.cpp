@@ -171,6 +171,11 @@ void OnlineClient::SignIn(std::function<void(bool, std::string)> done) {
     }
     _Send("POST", "/v1/players", {'{', '}'}, {}, false, [this, done](const engine::HttpResult& result) {
         _signingIn = false;
+        // A code entered meanwhile gave this device its player: the new one is not taken.
+        if (IsSignedIn()) {
+            if (done) done(true, "");
+            return;
+        }
         if (IsSuccess(result.code) && _TakeAccount(result)) {
             _state = State::ONLINE;
             if (done) done(true, "");

@@ -345,6 +345,45 @@ TEST_F(OnlineServerRunTest, TwoDevicesWithTheirOwnSavesEndWithTheOneThatHasMoreP
     EXPECT_FALSE(a["game_play_data"]["PackSaves"][0]["Completed"][0].asBool()) << "the second's progress";
 }
 
+TEST_F(OnlineServerRunTest, AFreshSecondDeviceJoinsWithALinkCodeAndFindsTheFirstDevicesProgress) {
+    const std::string seed = scratch.file("seed");
+    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch, 3600));
+    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+    GameRun first(data, scratch.file("first"), seed);
+    first.setLanguage("en");
+    first.setExtraArgs({"--online-url", url, "--date", DAY});
+    first.wait(1);
+    Settle(first);
+    first.wait(2);
+    Scene account = OpenAccount(first);
+    ASSERT_TRUE(first.tapButton(account, "link"));
+    first.wait(0.5);
+    Settle(first);
+    first.wait(1);
+    first.keepScene("code");
+    ASSERT_EQ(first.run().exitCode, 0);
+    const std::string shown =
+        first.snapshot("code").first("popup text", "popup main (cauilink)").shownTexts();
+    std::string code;
+    for (auto it = shown.rbegin(); it != shown.rend() && code.size() < 8; ++it)
+        if (std::isalnum(static_cast<unsigned char>(*it))) code.insert(code.begin(), *it);
+    ASSERT_EQ(code.size(), 8u) << shown;
+    Restart(first.saveDir(), "first_sent");
+    EXPECT_GE(CloudPlay(seed), 3600) << "the first device's save is in the cloud";
+
+    // A device with no save at all joins by the keys; its next start adopts the cloud copy.
+    GameRun second(data, scratch.file("second"));
+    second.setLanguage("en");
+    second.setExtraArgs({"--online-url", url, "--date", DAY});
+    ASSERT_TRUE(Join(second, code));
+    EXPECT_EQ(parseJson(readFile(second.saveDir() + "/online/account.json"))["player"].asString(), player);
+    auto restarted = Restart(second.saveDir(), "restarted");
+    EXPECT_GE(CloudPlay(seed), 3600) << "the joining device overwrote nothing";
+    const Json::Value record = restarted->saveRecord();
+    for (int level = 0; level < 4; ++level)
+        EXPECT_TRUE(record["game_play_data"]["PackSaves"][0]["Completed"][level].asBool()) << level;
+}
+
 } // namespace
 } // namespace e2e
 #endif

@@ -260,6 +260,29 @@ TEST_F(OnlineClientTest, AnEndlessRunOfStaleAnswersBacksOffInsteadOfLooping) {
     EXPECT_EQ(client->Waiting(), 1u);
 }
 
+TEST_F(OnlineClientTest, ASignInAnsweredAfterACodeKeepsThePlayerOfTheCode) {
+    server.codes["CODE1234"] = "p9";
+    server.names["p9"] = "Old Friend 9";
+    Reply late = FakeGameServer::Json(201, [] {
+        Json::Value answer;
+        answer["player"] = "p-new";
+        answer["token"] = "token-of-a-new-player-0123";
+        answer["name"] = "New One 1";
+        return answer;
+    }());
+    late.delay = 5;
+    server.forced = {late};
+    auto client = Start();
+    client->SignIn(nullptr);
+    bool joined = false;
+    client->Claim("CODE1234", [&joined](bool ok) { joined = ok; });
+    Run(*client, 6);
+    EXPECT_TRUE(joined);
+    EXPECT_EQ(client->GetAccount().player, "p9");
+    auto again = Start();
+    EXPECT_EQ(again->GetAccount().player, "p9") << "the kept account is the code's";
+}
+
 TEST_F(OnlineClientTest, BrokenSignInAnswersLeaveThePlayerNotConnected) {
     const Reply answers[] = {
         engine::ScriptedHttpTransport::text(201, "not json"),
