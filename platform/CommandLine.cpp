@@ -48,6 +48,7 @@ std::string HostOptions::applicationCommandLine() const {
     if (hasResolution) line = "-r" + resolution;
     if (instant) line += line.empty() ? "-instant" : " -instant";
     if (!configURL.empty()) line += (line.empty() ? "--config-url " : " --config-url ") + configURL;
+    if (!onlineURL.empty()) line += (line.empty() ? "--online-url " : " --online-url ") + onlineURL;
     if (!date.empty()) line += (line.empty() ? "--date " : " --date ") + date;
     return line;
 }
@@ -112,13 +113,14 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             options.dev = true;
         } else if (arg == "--profile") {
             if (!takeNonEmpty(options.profile)) return fail("--profile needs a file name");
-        } else if (arg == "--config-url") {
-            if (!takeNonEmpty(options.configURL)) return fail("--config-url needs a URL");
+        } else if (arg == "--config-url" || arg == "--online-url") {
+            std::string& url = arg == "--config-url" ? options.configURL : options.onlineURL;
+            if (!takeNonEmpty(url)) return fail(arg + " needs a URL");
             // The application finds its own options anywhere in its command line.
-            if (options.configURL.find_first_of(" \t") != std::string::npos ||
-                options.configURL.find("-r") != std::string::npos ||
-                options.configURL.find("-instant") != std::string::npos)
-                return fail("--config-url cannot hold spaces, \"-r\" or \"-instant\"; use QUARN_CONFIG_URL");
+            if (url.find_first_of(" \t") != std::string::npos || url.find("-r") != std::string::npos ||
+                url.find("-instant") != std::string::npos)
+                return fail(arg + " cannot hold spaces, \"-r\" or \"-instant\"; use " +
+                            (arg == "--config-url" ? "QUARN_CONFIG_URL" : "QUARN_ONLINE_URL"));
         } else if (arg == "--date") {
             if (!takeValue(options.date) || !looksLikeDate(options.date))
                 return fail("--date needs a day written YYYY-MM-DD, e.g. 2026-12-26");
@@ -165,8 +167,10 @@ std::string usageText(const std::string& programName) {
            "  --script-from LINE  start the script at that line (a restarted program does)\n"
            "  --dev               developer tools (F1 lists their keys); also QUARN_DEV=1\n"
            "  --profile FILE      write the profiler's figures of every frame to a CSV file\n"
-           "  --config-url URL    base URL of the remote configuration server (default:\n"
-           "                      $QUARN_CONFIG_URL when set, else the game's built-in one)\n"
+           "  --online-url URL    the game server: online account, boards, cloud saves and the\n"
+           "                      configuration (default: $QUARN_ONLINE_URL; none: offline)\n"
+           "  --config-url URL    base URL of the remote configuration alone (default:\n"
+           "                      $QUARN_CONFIG_URL, else the game server; none: no request)\n"
            "  --date YYYY-MM-DD   the day of the daily level (default: $QUARN_DATE when set,\n"
            "                      else today in UTC)\n"
            "\n"

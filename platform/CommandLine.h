@@ -27,13 +27,14 @@ struct HostOptions {
     std::string script;
     int scriptFrom = 0;    // the script's first line to run (after a restart); 0: from the start
     std::string configURL; // the remote configuration's base URL; empty: the application's choice
+    std::string onlineURL; // the game server's base URL; empty: offline, the local account
     std::string date;      // the calendar day of the daily level, "YYYY-MM-DD"; empty: the clock's
     bool dev = false;      // the developer tools (also QUARN_DEV=1)
     std::string profile;   // CSV of the profiler's figures for every frame; turns the tools on
 
     // The options the application reads itself, joined by spaces: "-rWxH" (the value directly after
-    // the flag), "-instant" and "--config-url URL", "--date YYYY-MM-DD". Host paths are left out so that
-    // nothing in them reads as an option.
+    // the flag), "-instant", "--config-url URL", "--online-url URL" and "--date YYYY-MM-DD". Host paths are
+    // left out so that nothing in them reads as an option.
     std::string applicationCommandLine() const;
 };
 

@@ -12,6 +12,8 @@ namespace engine {
 namespace {
 
 constexpr long MAX_REDIRECTS = 5;
+// A hostile answer cannot grow the header list without end.
+constexpr size_t MAX_ANSWER_HEADERS = 100;
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -30,6 +32,7 @@ struct CurlHttpTransport::Job {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::vector<uint8_t> body;
+    std::vector<std::string> answerHeaders;
     bool tooLarge = false;
     char error[CURL_ERROR_SIZE] = {};
 
@@ -49,6 +52,22 @@ struct CurlHttpTransport::Job {
         return bytes;
     }
 
+    // Each answer of a redirect chain starts with its status line; only the last one's headers stay.
+    static size_t header(char* data, size_t size, size_t count, void* user) {
+        Job* job = static_cast<Job*>(user);
+        size_t bytes = size * count;
+        std::string line(data, bytes);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line.rfind("HTTP/", 0) == 0) {
+            job->answerHeaders.clear();
+        } else if (!line.empty() && line.find(':') != std::string::npos &&
+                   job->answerHeaders.size() < MAX_ANSWER_HEADERS) {
+            job->answerHeaders.push_back(std::move(line));
+        }
+        return bytes;
+    }
+
     bool setUp() {
         easy = curl_easy_init();
         if (!easy) return false;
@@ -57,12 +76,32 @@ struct CurlHttpTransport::Job {
             if (!grown) return false;
             headers = grown;
         }
+        bool hasBody = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+        if (hasBody) {
+            // The body goes with the head: no wait for a 100 Continue that a server may never send.
+            curl_slist* grown = curl_slist_append(headers, "Expect:");
+            if (!grown) return false;
+            headers = grown;
+        }
         curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        if (request.method == "GET") {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            // Only reads follow redirects: a write is never replayed somewhere else.
+            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+        } else if (request.method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else if (hasBody) {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
+                             request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
+            if (request.method != "POST")
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        } else {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        }
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMilliseconds(request.connectTimeout));
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, toMilliseconds(request.totalTimeout));
@@ -70,6 +109,8 @@ struct CurlHttpTransport::Job {
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Job::write);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Job::header);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
         return true;
@@ -82,11 +123,12 @@ struct CurlHttpTransport::Job {
         if (code == CURLE_OK && status > 0) {
             result.code = static_cast<int>(status);
             result.body = std::move(body);
+            result.headers = std::move(answerHeaders);
         } else if (tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
             log("HttpClient: answer of %s is larger than %zu bytes", request.url.c_str(),
                 request.maxBodySize);
         } else {
-            log("HttpClient: GET %s failed: %s", request.url.c_str(),
+            log("HttpClient: %s %s failed: %s", request.method.c_str(), request.url.c_str(),
                 error[0] ? error : curl_easy_strerror(code));
         }
         Completion callback = std::move(done);
@@ -151,7 +193,7 @@ void CurlHttpTransport::_run() {
         }
         for (auto& job : arrived) {
             if (!job->setUp() || curl_multi_add_handle(multi, job->easy) != CURLM_OK) {
-                log("HttpClient: cannot start GET %s", job->request.url.c_str());
+                log("HttpClient: cannot start %s %s", job->request.method.c_str(), job->request.url.c_str());
                 job->abandon();
                 continue;
             }

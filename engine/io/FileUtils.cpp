@@ -98,7 +98,7 @@ bool writeBytes(const void* data, size_t size, const std::string& fullPath) {
     return ok;
 }
 
-bool writeBytesDurably(const void* data, size_t size, const std::string& fullPath) {
+bool writeBytesDurably(const void* data, size_t size, const std::string& fullPath, unsigned mode) {
     if (!FileUtils::isAbsolutePath(fullPath) || fullPath.back() == '/') {
         log("FileUtils: refusing to write to %s", fullPath.c_str());
         return false;
@@ -109,7 +109,8 @@ bool writeBytesDurably(const void* data, size_t size, const std::string& fullPat
         log("FileUtils: cannot write %s: %s", fullPath.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
+    bool ok =
+        ::fchmod(fd, static_cast<mode_t>(mode & 0777)) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
     int failure = errno;
     if (::close(fd) != 0 && ok) {
         failure = errno;
@@ -337,12 +338,14 @@ bool FileUtils::writeStringToFile(const std::string& text, const std::string& fu
     return writeBytes(text.data(), text.size(), fullPath);
 }
 
-bool FileUtils::writeDataDurably(const std::vector<uint8_t>& data, const std::string& fullPath) const {
-    return writeBytesDurably(data.data(), data.size(), fullPath);
+bool FileUtils::writeDataDurably(const std::vector<uint8_t>& data, const std::string& fullPath,
+                                 unsigned mode) const {
+    return writeBytesDurably(data.data(), data.size(), fullPath, mode);
 }
 
-bool FileUtils::writeStringDurably(const std::string& text, const std::string& fullPath) const {
-    return writeBytesDurably(text.data(), text.size(), fullPath);
+bool FileUtils::writeStringDurably(const std::string& text, const std::string& fullPath,
+                                   unsigned mode) const {
+    return writeBytesDurably(text.data(), text.size(), fullPath, mode);
 }
 
 bool FileUtils::flushFile(const std::string& fullPath) const {

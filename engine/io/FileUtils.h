@@ -51,8 +51,10 @@ class FileUtils {
     bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
     // Writes beside the target under a temporary name, flushes it to the disk, then renames it over
     // the target (and flushes the directory): the target holds either the old or the new content.
-    bool writeDataDurably(const std::vector<uint8_t>& data, const std::string& fullPath) const;
-    bool writeStringDurably(const std::string& text, const std::string& fullPath) const;
+    // `mode` is the new file's permission bits (0600 for a secret).
+    bool writeDataDurably(const std::vector<uint8_t>& data, const std::string& fullPath,
+                          unsigned mode = 0644) const;
+    bool writeStringDurably(const std::string& text, const std::string& fullPath, unsigned mode = 0644) const;
     // Flushes a written file (and its directory entry) to the disk.
     bool flushFile(const std::string& fullPath) const;
 

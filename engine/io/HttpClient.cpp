@@ -70,6 +70,12 @@ void HttpClient::get(const std::string& url, const Headers& headers, Callback ca
     HttpRequest request;
     request.url = url;
     request.headers = headers;
+    send(std::move(request), [callback = std::move(callback)](HttpResult result) {
+        if (callback) callback(result.code, std::move(result.body));
+    });
+}
+
+void HttpClient::send(HttpRequest request, ResultCallback callback) {
     std::shared_ptr<HttpTransport> transport;
     uint64_t generation;
     {
@@ -90,11 +96,12 @@ void HttpClient::get(const std::string& url, const Headers& headers, Callback ca
 
     std::shared_ptr<Shared> shared = _shared;
     size_t cap = request.maxBodySize;
+    std::string url = request.url;
     auto answered = std::make_shared<std::atomic<bool>>(false);
     auto done = [shared, generation, cap, url, answered,
                  callback = std::move(callback)](HttpResult result) mutable {
         if (answered->exchange(true)) return; // a transport answering twice is ignored
-        if (result.code == HTTP_FAILED) result.body.clear();
+        if (result.code == HTTP_FAILED) result = HttpResult{};
         if (result.body.size() > cap) {
             log("HttpClient: answer of %s is larger than %zu bytes", url.c_str(), cap);
             result = HttpResult{};
@@ -106,7 +113,7 @@ void HttpClient::get(const std::string& url, const Headers& headers, Callback ca
                     if (shared->generation != generation) return;
                     --shared->pending;
                 }
-                if (callback) callback(result.code, std::move(result.body));
+                if (callback) callback(std::move(result));
             });
     };
 
@@ -114,6 +121,19 @@ void HttpClient::get(const std::string& url, const Headers& headers, Callback ca
         log("HttpClient: refusing URL %s", url.c_str());
         done(HttpResult{});
         return;
+    }
+    if (!isHttpMethod(request.method)) {
+        log("HttpClient: refusing method %s", request.method.c_str());
+        done(HttpResult{});
+        return;
+    }
+    for (const std::string& header : request.headers) {
+        // A line break would let a value start a header of its own.
+        if (header.find_first_of("\r\n") != std::string::npos || header.find(':') == std::string::npos) {
+            log("HttpClient: refusing a malformed header for %s", url.c_str());
+            done(HttpResult{});
+            return;
+        }
     }
     if (!transport) {
         // A host without a default transport (the page) that set none: the request fails.

@@ -9,13 +9,14 @@
 
 namespace engine {
 
-// Asynchronous GET requests. The callback always runs on the main thread, from the main-thread
-// queue, never inside `get`, also on failure (HTTP_FAILED and an empty body). HTTP answers of any
-// status are delivered with their code and body.
+// Asynchronous requests. The callback always runs on the main thread, from the main-thread queue,
+// never inside `get` or `send`, also on failure (HTTP_FAILED, no body, no headers). HTTP answers of
+// any status are delivered with their code, body and headers.
 class HttpClient {
   public:
     using Headers = std::vector<std::string>;
     using Callback = std::function<void(int code, std::vector<uint8_t> body)>;
+    using ResultCallback = std::function<void(HttpResult result)>;
 
     static constexpr size_t DEFAULT_MAX_BODY_SIZE = 1u << 20;
     static constexpr double DEFAULT_CONNECT_TIMEOUT = 10;
@@ -27,6 +28,9 @@ class HttpClient {
 
     // Only http:// and https:// URLs are sent; anything else fails.
     void get(const std::string& url, const Headers& headers, Callback callback);
+    // Any method with a body and headers. The request's limits are the client's, whatever it holds;
+    // an unknown method fails.
+    void send(HttpRequest request, ResultCallback callback);
 
     // A null transport restores the libcurl one (created on first use).
     void setTransport(std::shared_ptr<HttpTransport> transport);

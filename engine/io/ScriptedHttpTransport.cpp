@@ -6,12 +6,44 @@
 namespace engine {
 
 ScriptedHttpTransport::Reply ScriptedHttpTransport::text(int code, const std::string& body, double delay) {
-    return Reply{code, std::vector<uint8_t>(body.begin(), body.end()), delay};
+    return Reply{code, std::vector<uint8_t>(body.begin(), body.end()), delay, {}};
 }
+
+namespace {
+
+std::string methodKey(const std::string& method, const std::string& url) {
+    return method + " " + url;
+}
+
+HttpResult resultOf(ScriptedHttpTransport::Reply reply) {
+    if (reply.code == HTTP_FAILED) return HttpResult{};
+    return HttpResult{reply.code, std::move(reply.body), std::move(reply.headers)};
+}
+
+} // namespace
 
 void ScriptedHttpTransport::script(const std::string& url, Reply reply) {
     std::lock_guard lock(_mutex);
     _scripts[url].push_back(std::move(reply));
+}
+
+void ScriptedHttpTransport::script(const std::string& method, const std::string& url, Reply reply) {
+    std::lock_guard lock(_mutex);
+    _scripts[methodKey(method, url)].push_back(std::move(reply));
+}
+
+void ScriptedHttpTransport::setHandler(Handler handler) {
+    std::lock_guard lock(_mutex);
+    _handler = std::move(handler);
+}
+
+bool ScriptedHttpTransport::_takeScripted(const std::string& key, Reply& reply) {
+    auto found = _scripts.find(key);
+    if (found == _scripts.end() || found->second.empty()) return false;
+    std::vector<Reply>& replies = found->second;
+    reply = replies.front();
+    if (replies.size() > 1) replies.erase(replies.begin());
+    return true;
 }
 
 void ScriptedHttpTransport::setFallback(Reply reply) {
@@ -21,24 +53,28 @@ void ScriptedHttpTransport::setFallback(Reply reply) {
 
 void ScriptedHttpTransport::send(HttpRequest request, Completion done) {
     Reply reply;
+    bool scripted;
+    Handler handler;
     {
         std::lock_guard lock(_mutex);
         _requests.push_back(request);
-        auto found = _scripts.find(request.url);
-        if (found == _scripts.end() || found->second.empty()) {
-            reply = _fallback;
-        } else {
-            std::vector<Reply>& replies = found->second;
-            reply = replies.front();
-            if (replies.size() > 1) replies.erase(replies.begin());
-        }
-        if (reply.delay > 0) {
-            _waiting.push_back(Waiting{_now + reply.delay, _sent++, std::move(reply), std::move(done)});
-            return;
-        }
+        scripted =
+            _takeScripted(methodKey(request.method, request.url), reply) || _takeScripted(request.url, reply);
+        if (!scripted) handler = _handler;
+    }
+    if (!scripted) {
+        std::optional<Reply> handled;
+        if (handler) handled = handler(request);
+        std::lock_guard lock(_mutex);
+        reply = handled ? std::move(*handled) : _fallback;
+    }
+    if (reply.delay > 0) {
+        std::lock_guard lock(_mutex);
+        _waiting.push_back(Waiting{_now + reply.delay, _sent++, std::move(reply), std::move(done)});
+        return;
     }
     // Answering at once, like a transport whose answer beats the return of send.
-    done(HttpResult{reply.code, std::move(reply.body)});
+    done(resultOf(std::move(reply)));
 }
 
 void ScriptedHttpTransport::advance(double seconds) {
@@ -68,7 +104,7 @@ void ScriptedHttpTransport::_answer(std::vector<Waiting> due) {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
     });
     for (Waiting& w : due)
-        w.done(HttpResult{w.reply.code, std::move(w.reply.body)});
+        w.done(resultOf(std::move(w.reply)));
 }
 
 size_t ScriptedHttpTransport::waitingCount() const {

@@ -27,10 +27,13 @@ bool IsInt64(const Json::Value& value) {
 
 } // namespace
 
-std::string ConfigDownloader::ResolveBaseURL(const std::string& commandLine, const std::string& setting) {
+namespace {
+
+// "OPTION VALUE" or "OPTION=VALUE" in the command line, else the environment variable.
+std::string FromLineOrEnvironment(const std::string& commandLine, const std::string& option,
+                                  const char* variable) {
     std::istringstream words(commandLine);
     std::string word;
-    const std::string option = URL_OPTION;
     while (words >> word) {
         if (word == option) {
             std::string value;
@@ -39,10 +42,22 @@ std::string ConfigDownloader::ResolveBaseURL(const std::string& commandLine, con
             return word.substr(option.size() + 1);
         }
     }
-    if (const char* fromEnvironment = std::getenv(URL_VARIABLE); fromEnvironment && *fromEnvironment) {
+    if (const char* fromEnvironment = std::getenv(variable); fromEnvironment && *fromEnvironment)
         return fromEnvironment;
-    }
-    return setting;
+    return {};
+}
+
+} // namespace
+
+std::string ConfigDownloader::ResolveOnlineURL(const std::string& commandLine) {
+    return FromLineOrEnvironment(commandLine, ONLINE_URL_OPTION, ONLINE_URL_VARIABLE);
+}
+
+std::string ConfigDownloader::ResolveBaseURL(const std::string& commandLine, const std::string& setting) {
+    std::string own = FromLineOrEnvironment(commandLine, URL_OPTION, URL_VARIABLE);
+    if (!own.empty()) return own;
+    std::string online = ResolveOnlineURL(commandLine);
+    return online.empty() ? setting : online;
 }
 
 ConfigDownloader::ConfigDownloader() {
@@ -65,7 +80,7 @@ void ConfigDownloader::Setup(const Query& query, Callback callback) {
 }
 
 void ConfigDownloader::Update(float dt) {
-    if (_downloaded || _downloading) return;
+    if (_baseURL.empty() || _downloaded || _downloading) return;
     if (_timer < 0 || _timer > RETRY_SECONDS) {
         _Download();
     } else {

@@ -20,15 +20,19 @@ class ConfigDownloader {
     static constexpr float RETRY_SECONDS = 10;
     static constexpr size_t MAX_BODY_SIZE = 64 * 1024;
     static constexpr size_t MAX_INFLATED_SIZE = 256 * 1024;
-    // The base URL setting, and what overrides it: the command line, then the environment.
-    static constexpr const char* DEFAULT_BASE_URL = "http://127.0.0.1:8080";
+    // Where the configuration comes from: its own address, else the game server's; with neither,
+    // nothing is ever requested.
     static constexpr const char* URL_OPTION = "--config-url";
     static constexpr const char* URL_VARIABLE = "QUARN_CONFIG_URL";
+    static constexpr const char* ONLINE_URL_OPTION = "--online-url";
+    static constexpr const char* ONLINE_URL_VARIABLE = "QUARN_ONLINE_URL";
 
     static ConfigDownloader* Get() { return _instance; }
-    // The base URL from "--config-url URL" (or "--config-url=URL") in the command line, else the
-    // environment variable, else the setting.
-    static std::string ResolveBaseURL(const std::string& commandLine, const std::string& setting = DEFAULT_BASE_URL);
+    // The base URL from "--config-url URL" (or "--config-url=URL") in the command line, else its
+    // environment variable, else the game server's address (ResolveOnlineURL), else the setting.
+    static std::string ResolveBaseURL(const std::string& commandLine, const std::string& setting = "");
+    // The game server from "--online-url URL" (or "=URL"), else QUARN_ONLINE_URL; empty: none.
+    static std::string ResolveOnlineURL(const std::string& commandLine);
 
     ConfigDownloader();
     ~ConfigDownloader();
@@ -39,6 +43,7 @@ class ConfigDownloader {
     const std::string& GetBaseURL() const { return _baseURL; }
 
     void Setup(const Query& query, Callback callback);
+    // Does nothing at all without a base URL.
     void Update(float dt);
     // Forgets this run's success so the next Update downloads again.
     void ForceDownload();
@@ -59,7 +64,7 @@ class ConfigDownloader {
 
     static inline ConfigDownloader* _instance = nullptr;
 
-    std::string _baseURL = DEFAULT_BASE_URL;
+    std::string _baseURL;
     Query _query;
     ConfigData _received;
     Callback _callback;

@@ -76,7 +76,7 @@ bool CloudAchUI::IsActive() const {
 
 kvUIPopup* CloudAchUI::MainPopup(std::vector<engine::MenuItem*>& connectionButtons,
                                  engine::MenuItem*& saveButton, engine::MenuItem** achievementsButton,
-                                 engine::MenuItem** leaderboardsButton) {
+                                 engine::MenuItem** leaderboardsButton, OnlineAccountMenu* online) {
     engine::Node* content = kvNodeUtils::Node("cs_popup_inner");
     kvUILayoutableMenu* menu = kvUILayoutableMenu::create("caui");
     int layer = kvButtonLayerSelector::Get() ? kvButtonLayerSelector::Get()->GetCurrentLayer() + 1 : 1;
@@ -112,6 +112,11 @@ kvUIPopup* CloudAchUI::MainPopup(std::vector<engine::MenuItem*>& connectionButto
     place(saveButton, -0.6f * h);
     if (achievementsButton) place(*achievementsButton, -0.6f * h - 1.2f * h);
     if (leaderboardsButton) place(*leaderboardsButton, -0.6f * h - 2.4f * h);
+    // With the game server: the name and state above the buttons, its own buttons below them.
+    if (online && OnlineAccountMenu::IsActive()) {
+        online->AddTo(content, menu, std::floor(panel / 2), 1.6f * h + 11, -0.6f * h - 3.6f * h, 1.2f * h,
+                      place);
+    }
 
     kvUIPopup* popup = kvUIPopup::Create(POPUP_NAME);
     kvCloudSave* cloud = kvCloudSave::Get();
@@ -131,7 +136,7 @@ void CloudAchUI::Open() {
     _leaderboardsButton = nullptr;
     kvUIPopup* popup =
         MainPopup(_connectionButtons, _saveButton, kvAchievements::Get() ? &_achievementsButton : nullptr,
-                  kvLeaderboards::Get() ? &_leaderboardsButton : nullptr);
+                  kvLeaderboards::Get() ? &_leaderboardsButton : nullptr, &_online);
     // Without an account there is nothing to press: say so rather than show an empty menu.
     const kvGPG* connection = kvGPG::Get();
     if (!IsActive() || !connection || connection->GetState() == kvGPGConnectionState::UNKNOWN)
@@ -142,6 +147,7 @@ void CloudAchUI::Open() {
         _achievementsButton = nullptr;
         _leaderboardsButton = nullptr;
         _connectionButtons.clear();
+        _online.Forget();
     };
     _popup = popup->Open();
 }
@@ -149,6 +155,7 @@ void CloudAchUI::Open() {
 void CloudAchUI::Update(float) {
     kvCloudSave* cloud = kvCloudSave::Get();
     kvCloudSaveInterface* backEnd = cloud ? cloud->GetInterface() : nullptr;
+    _online.Update();
     if (!backEnd || !_popup) return;
 
     if (!backEnd->IsSupported()) {
@@ -194,6 +201,7 @@ void CloudAchUI::Update(float) {
 }
 
 bool CloudAchUI::UICallback(const std::string& event) {
+    if (_online.UICallback(event)) return true;
     if (event == "caui:connect") {
         _SetState(CONNECTING);
         _AddUIEvent("connect");

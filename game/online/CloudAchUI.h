@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/online/OnlineAccountMenu.h"
+
 #include "kvlib/ui/kvUIPopupButtons.h"
 
 #include <cstdint>
@@ -37,7 +39,8 @@ class CloudAchUI {
     // Not opened yet. The slots are filled only when given.
     static kvUIPopup* MainPopup(std::vector<engine::MenuItem*>& connectionButtons,
                                 engine::MenuItem*& saveButton, engine::MenuItem** achievementsButton,
-                                engine::MenuItem** leaderboardsButton);
+                                engine::MenuItem** leaderboardsButton, OnlineAccountMenu* online = nullptr);
+    OnlineAccountMenu& GetOnlineMenu() { return _online; }
     void Update(float dt);
     // True for every "caui" event.
     bool UICallback(const std::string& event);
@@ -72,4 +75,5 @@ class CloudAchUI {
     engine::MenuItem* _achievementsButton = nullptr;
     engine::MenuItem* _leaderboardsButton = nullptr;
     std::vector<engine::MenuItem*> _connectionButtons;
+    OnlineAccountMenu _online;
 };

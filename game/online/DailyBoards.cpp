@@ -21,11 +21,12 @@ uint64_t DailyBoards::TimeScore(float seconds) {
     return seconds > 0 ? static_cast<uint64_t>(std::llround(static_cast<double>(seconds) * 1000)) : 0;
 }
 
-void DailyBoards::Submit(const CalendarDate& date, float seconds, int32_t bestStreak) {
+void DailyBoards::Submit(const CalendarDate& date, float seconds, int32_t bestStreak,
+                         const std::vector<std::string>& moves) {
     kvLeaderboards* boards = kvLeaderboards::Get();
     if (!boards) return;
     Use(date);
-    boards->SubmitScore(DAY, TimeScore(seconds));
+    boards->SubmitScore(DAY, TimeScore(seconds), moves);
     if (bestStreak > 0) boards->SubmitScore(STREAK, static_cast<uint64_t>(bestStreak));
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The daily level's leaderboards: one per day ranking the times (in milliseconds, lowest first)
 // and one for all time ranking the best streaks (highest first). kvLeaderboards holds the day's
@@ -17,8 +18,10 @@ struct DailyBoards {
     static std::string DayId(const CalendarDate& date);
     // Sets kvLeaderboards' list to that day's boards.
     static void Use(const CalendarDate& date);
-    // A daily win: its time on the day's board, the best streak on the streak board.
-    static void Submit(const CalendarDate& date, float seconds, int32_t bestStreak);
+    // A daily win: its time on the day's board, with the moves that won it (a server checks them),
+    // and the best streak on the streak board.
+    static void Submit(const CalendarDate& date, float seconds, int32_t bestStreak,
+                       const std::vector<std::string>& moves = {});
     static uint64_t TimeScore(float seconds);
     // What a board's screen shows: "Dec 26" over the times, the streak heading over the days.
     static std::string Title(const std::string& board);

@@ -8,6 +8,7 @@
 #include "game/dna/DNANode.h"
 #include "game/online/Achievements.h"
 #include "game/online/DailyBoards.h"
+#include "game/online/DailyRank.h"
 #include "game/particles/Particles.h"
 #include "game/play/SolutionReplay.h"
 #include "game/play/StarRating.h"
@@ -23,6 +24,8 @@
 
 #include "kvlib/analytics/kvAnalytics.h"
 #include "kvlib/core/kvGame.h"
+#include "kvlib/online/kvLeaderboards.h"
+#include "kvlib/online/kvOnlineAccount.h"
 #include "kvlib/text/kvLoc.h"
 #include "kvlib/ui/kvButtonLayerSelector.h"
 #include "kvlib/ui/kvUI.h"
@@ -204,6 +207,7 @@ void GMGame::LoadLevel() {
     _particles->Stop();
     for (auto& entry : _used)
         entry.second = 0;
+    _moves.clear();
     for (Mutation mutation : ALL_MUTATIONS)
         _used.try_emplace(mutation, 0);
     _tutorial.Setup(*level);
@@ -246,6 +250,31 @@ void GMGame::RetryLevel(bool countAsFailed) {
     LoadLevel();
 }
 
+std::string GMGame::_DailyRankText() const {
+    kvLeaderboards* boards = kvLeaderboards::Get();
+    return boards ? DailyRank::Text(boards->GetOutcome(DailyBoards::DayId(_dailyDate))) : std::string();
+}
+
+void GMGame::_RefreshDailyRank() {
+    if (!_dailyRank) return;
+    if (!_endPopup) {
+        _dailyRank.reset();
+        return;
+    }
+    kvUILayoutableLabel* label = _dailyRank.get();
+    const std::string text = _DailyRankText();
+    if (label->getString() == text) return;
+    label->setString(text);
+    if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(label);
+}
+
+std::vector<std::string> GMGame::GetMoves() const {
+    std::vector<std::string> moves;
+    for (const levels::Move& move : _moves)
+        moves.push_back(levels::FormatMove(move));
+    return moves;
+}
+
 int32_t GMGame::GetAvailable(Mutation mutation) const {
     const LevelDef* level = _Level();
     return level ? level->Allowed(mutation) : 0;
@@ -268,6 +297,8 @@ void GMGame::ApplyMove(Mutation mutation, uint32_t position, ACTG letter) {
     _history.Push(_playerDNA->GetDNA(), mutation);
     Mutate(_playerDNA->GetDNA(), mutation, position, letter);
     AddUsed(mutation);
+    // Kept beside the history: a daily win sends the moves that made it.
+    _moves.push_back(levels::Move{mutation, position, letter});
 }
 
 bool GMGame::OffersPlayAids() const {
@@ -284,6 +315,7 @@ bool GMGame::Undo() {
     if (!CanUndo()) return false;
     std::optional<MoveHistory::Entry> last = _history.Pop();
     if (!last) return false;
+    if (!_moves.empty()) _moves.pop_back();
     _playerDNA->SetDNA(last->before);
     auto used = _used.find(last->mutation);
     if (used != _used.end() && used->second > 0) --used->second;
@@ -351,6 +383,7 @@ void GMGame::ShowSolution() {
         popup->Close();
     }
     _history.Clear();
+    _moves.clear();
     for (auto& entry : _used)
         entry.second = 0;
     _replay = std::make_unique<SolutionReplay>(_playerDNA.get(), level->left, std::move(moves),
@@ -388,7 +421,7 @@ void GMGame::_Win() {
         // A day already won (the clock set back) keeps its first result; a helped win is kept
         // with its mark but stays off the boards.
         if (save->daily.RecordWin(static_cast<int32_t>(_dailyDate.DayNumber()), _chrono, _helped) && !_helped)
-            DailyBoards::Submit(_dailyDate, _chrono, save->daily.BestStreak);
+            DailyBoards::Submit(_dailyDate, _chrono, save->daily.BestStreak, GetMoves());
         save->CountWin();
         save->SaveGame();
     } else if (save) {
@@ -519,6 +552,17 @@ void GMGame::_OpenWinPopup() {
             if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(label);
             node->addChild(label);
         }
+        // With the game server: the rank of the day once it answers, or that the time waits for it.
+        if (kvOnlineAccount::Get()) {
+            if (kvUILayoutableLabel* rank = kvUILayoutableLabel::create(_DailyRankText())) {
+                rank->setName(DailyRank::LABEL);
+                rank->setAnchorPoint({0, 0});
+                rank->setColor(UI::GREY);
+                if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(rank);
+                node->addChild(rank);
+                _dailyRank = rank;
+            }
+        }
     } else if (kvUILayoutableNode* completed =
                    UI::CreateLevelsCompletedNode(static_cast<uint32_t>(_packIndex))) {
         completed->setContentSize({0, 11});
@@ -617,6 +661,7 @@ void GMGame::Update(float dt) {
         _chrono += dt;
         _ui->_UpdateChronoTime(_chrono);
     }
+    _RefreshDailyRank();
     const UIMode mode = _ui->GetUIMode();
     if (_endPopup && mode != UI_MODE_WON && mode != UI_MODE_GAME_OVER) {
         kvUIPopup* popup = _endPopup;

@@ -4,6 +4,7 @@
 #include "game/play/HintFinder.h"
 #include "game/play/MoveHistory.h"
 #include "game/puzzle/LevelDef.h"
+#include "game/puzzle/Move.h"
 #include "game/puzzle/Mutation.h"
 #include "game/tutorial/Tutorial.h"
 
@@ -19,6 +20,7 @@ class Node;
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DNANode;
 class Particles;
@@ -100,6 +102,8 @@ class GMGame : public kvGameMode {
     // The daily's pause popup gives the day up: a loss, then its solution.
     void GiveUp();
     SolutionReplay* GetSolutionReplay() const { return _replay.get(); }
+    // This level's moves, as "ins 0 C", "del 4", "sub 2 A", "inv 4": a daily win sends the way it went.
+    std::vector<std::string> GetMoves() const;
     // True when a player's strand exists and equals the target.
     bool IsSolved() const;
 
@@ -129,11 +133,16 @@ class GMGame : public kvGameMode {
     void _OpenEndPopup(engine::Node* content);
     // The canvas y just above the strands' top rung.
     float _StrandsTop() const;
+    std::string _DailyRankText() const;
+    // The rank line follows the server's answer while the win popup is open.
+    void _RefreshDailyRank();
     const struct LevelDef* _Level() const;
 
     static GMGame* _instance;
 
     std::map<Mutation, int32_t> _used;
+    std::vector<levels::Move> _moves;
+    engine::RefPtr<class kvUILayoutableLabel> _dailyRank;
     Tutorial _tutorial;
     kvUIPopup* _endPopup = nullptr;
     UI* _ui = nullptr;

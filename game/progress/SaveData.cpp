@@ -39,6 +39,7 @@ SaveData::SaveData() {
     _AddField("daily", daily);
     _AddField("Wins", Wins);
     _AddField("Losses", Losses);
+    _AddField("Analytics", Analytics);
     _AddField("achievements", achievements);
     _AddField("achievement_days", achievement_days);
     _AddField("CompareStrands", CompareStrands);
@@ -52,6 +53,7 @@ SaveData::~SaveData() {
 void SaveData::_Reset() {
     Sound = true;
     Music = true;
+    Analytics = true;
     PlayTime = 0;
     GamePlayTime = 0;
     ads_save.Reset();

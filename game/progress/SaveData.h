@@ -56,6 +56,8 @@ class SaveData : public kvSerializable {
 
     bool Sound = true;
     bool Music = true;
+    // Analytics events go to the game server (the vendors' back ends have their own consent).
+    bool Analytics = true;
     float PlayTime = 0; // seconds in the foreground over all runs; the cloud keeps the larger
     float GamePlayTime = 0;
     AdsSaveData ads_save;

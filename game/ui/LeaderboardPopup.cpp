@@ -82,7 +82,8 @@ std::string LeaderboardPopup::FormatTime(uint64_t milliseconds) {
     return text;
 }
 
-kvUILayoutableNode* LeaderboardPopup::CreateNode(const std::string& title, const std::vector<Row>& rows) {
+kvUILayoutableNode* LeaderboardPopup::CreateNode(const std::string& title, const std::vector<Row>& rows,
+                                                 const std::string& note) {
     kvUILayoutableNode* node = kvUILayoutableNode::create("leaderboard_node");
     if (!node) return nullptr;
     float top = 0;
@@ -91,6 +92,14 @@ kvUILayoutableNode* LeaderboardPopup::CreateNode(const std::string& title, const
         heading->setPosition(std::floor(X + (WIDTH - heading->getContentSize().width) / 2), top - height);
         node->addChild(heading);
         top -= height + 3;
+    }
+    if (!note.empty()) {
+        if (kvUILayoutableLabel* line = Label(note, "note", false)) {
+            const float height = line->getContentSize().height;
+            line->setPosition(std::floor(X + (WIDTH - line->getContentSize().width) / 2), top - height);
+            node->addChild(line);
+            top -= height + 3;
+        }
     }
     kvLoc* loc = kvLoc::Get();
     if (rows.empty()) {
@@ -137,6 +146,7 @@ kvUILayoutableNode* LeaderboardPopup::CreateNode(const std::string& title, const
     return node;
 }
 
-kvUIPopup* LeaderboardPopup::Show(const std::string& title, const std::vector<Row>& rows) {
-    return OpenInfoPopup(NAME, CreateNode(title, rows));
+kvUIPopup* LeaderboardPopup::Show(const std::string& title, const std::vector<Row>& rows,
+                                  const std::string& note) {
+    return OpenInfoPopup(NAME, CreateNode(title, rows, note));
 }

@@ -30,8 +30,11 @@ struct LeaderboardPopup {
 
     // The rows that show, in order; a row of rank 0 stands for the gap before the player's own.
     static std::vector<Row> Visible(const std::vector<Row>& rows);
-    static kvUILayoutableNode* CreateNode(const std::string& title, const std::vector<Row>& rows);
-    static kvUIPopup* Show(const std::string& title, const std::vector<Row>& rows);
+    // `note`: a grey line under the title (the board is the last one read, not current).
+    static kvUILayoutableNode* CreateNode(const std::string& title, const std::vector<Row>& rows,
+                                          const std::string& note = "");
+    static kvUIPopup* Show(const std::string& title, const std::vector<Row>& rows,
+                           const std::string& note = "");
     // A time in milliseconds as "m:ss.d".
     static std::string FormatTime(uint64_t milliseconds);
 };

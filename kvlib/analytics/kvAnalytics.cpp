@@ -38,6 +38,8 @@ kvAnalytics::kvAnalytics() {
 
 kvAnalytics::~kvAnalytics() {
     if (_instance != this) return;
+    // At quit: the last batch goes to the sink's durable queue.
+    Flush();
     _instance = nullptr;
     _SetInstance(nullptr);
 }
@@ -86,6 +88,7 @@ void kvAnalytics::SetUserProperty(const std::string& name, int value) {
     size_t index;
     std::string text = _AnalyticsValueFromProperty(name, value, index);
     if (kvFirebaseAnalyticsSDK* firebase = _Firebase()) firebase->SetUserProperty(name, text);
+    if (_sink) _sink->UserProperty(name, text);
     if (_gameAnalyticsSDK && index < static_cast<size_t>(kvGameAnalyticsSDK::CUSTOM_DIMENSIONS))
         _gameAnalyticsSDK->SetCustomDimension(static_cast<int>(index) + 1, text);
     if (kvDebug* debug = kvDebug::Get())
@@ -122,6 +125,7 @@ bool kvAnalytics::AddEvent(const std::string& name, const std::string& key1, con
     }
     if (!numberKey.empty()) params.push_back({numberKey, numberValue});
     if (kvFirebaseAnalyticsSDK* firebase = _Firebase()) firebase->LogEvent(name, params);
+    if (_sink) _sink->Event(name, params);
     GAEvent(name, value1, value2, value3);
     if (name == EventTutorialComplete) _facebook.CompleteTutorial();
     return true;
@@ -130,15 +134,12 @@ bool kvAnalytics::AddEvent(const std::string& name, const std::string& key1, con
 void kvAnalytics::AddProgressionEvent(PEType kind, const std::string& type, const std::string& name,
                                       const std::string& subname, int score) {
     std::string levelName = subname.empty() ? name : name + ":" + subname;
-    if (kvFirebaseAnalyticsSDK* firebase = _Firebase()) {
-        if (kind == PE_START) {
-            firebase->LogEvent("level_start", {{"level_name", levelName}, {"level_type", type}});
-        } else {
-            firebase->LogEvent("level_end", {{"level_name", levelName},
-                                             {"success", int64_t{kind == PE_COMPLETE ? 1 : 0}},
-                                             {"level_type", type}});
-        }
-    }
+    const std::string event = kind == PE_START ? "level_start" : "level_end";
+    std::vector<kvAnalyticsParam> params = {{"level_name", levelName}, {"level_type", type}};
+    if (kind != PE_START)
+        params.insert(params.begin() + 1, {"success", int64_t{kind == PE_COMPLETE ? 1 : 0}});
+    if (kvFirebaseAnalyticsSDK* firebase = _Firebase()) firebase->LogEvent(event, params);
+    if (_sink) _sink->Event(event, params);
     if (_gameAnalyticsSDK) {
         kvGameAnalyticsSDK::ProgressionStatus status =
             kind == PE_START      ? kvGameAnalyticsSDK::PROGRESSION_START

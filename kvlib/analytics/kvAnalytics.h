@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kvlib/analytics/kvAnalyticsSink.h"
 #include "kvlib/analytics/kvFirebaseAnalyticsSDK.h"
 #include "kvlib/analytics/kvGameAnalyticsSDK.h"
 #include "kvlib/core/kvAnalyticsReporter.h"
@@ -46,6 +47,8 @@ class kvAnalytics : public kvManager, public kvAnalyticsReporter {
     static kvGameAnalyticsSDK* GetGameAnalyticsSDK() { return _gameAnalyticsSDK; }
     // Before Install.
     static void AddUserProperty(const std::string& name);
+    // The fourth back end, owned by the caller; null: none.
+    static void SetSink(kvAnalyticsSink* sink) { _sink = sink; }
 
     kvAnalytics();
     ~kvAnalytics() override;
@@ -69,6 +72,9 @@ class kvAnalytics : public kvManager, public kvAnalyticsReporter {
     template <typename... Args> void AddResourceEvent(Args&&...) { _ResourceEventNotSupported(); }
 
     void ReportEvent(const std::string& name, const std::string& key, const std::string& value) override;
+    void Flush() override {
+        if (_sink) _sink->Flush();
+    }
 
     // Firebase Analytics takes calls once initialised with the Firebase application.
     bool IsFirebaseReady() const { return _firebaseReady && _firebaseSDK; }
@@ -82,6 +88,7 @@ class kvAnalytics : public kvManager, public kvAnalyticsReporter {
     static inline kvAnalytics* _instance = nullptr;
     static inline kvFirebaseAnalyticsSDK* _firebaseSDK = nullptr;
     static inline kvGameAnalyticsSDK* _gameAnalyticsSDK = nullptr;
+    static inline kvAnalyticsSink* _sink = nullptr;
 
     // The Facebook relay lives as long as analytics, its only sender.
     kvFacebook _facebook;

@@ -12,6 +12,9 @@ class kvAnalyticsReporter {
     virtual void ReportEvent(const std::string& name, const std::string& key = {},
                              const std::string& value = {}) = 0;
 
+    // The game goes to the background (or is about to end): what waits in batches goes out.
+    virtual void Flush() {}
+
     // The analytics service, when one exists.
     static kvAnalyticsReporter* Get() { return _instance; }
 

@@ -3,6 +3,7 @@
 #include "kvlib/ads/kvAds.h"
 #include "kvlib/analytics/kvAnalytics.h"
 #include "kvlib/core/debug/kvDebug.h"
+#include "kvlib/core/kvAnalyticsReporter.h"
 #include "kvlib/core/kvAudio.h"
 #include "kvlib/core/kvConsole.h"
 #include "kvlib/core/kvContent.h"
@@ -323,6 +324,7 @@ void kvGame::applicationScreenSizeChanged(int width, int height) {
 void kvGame::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
     if (kvAudio* audio = kvAudio::Get()) audio->applicationDidEnterBackground();
+    if (kvAnalyticsReporter* analytics = kvAnalyticsReporter::Get()) analytics->Flush();
 }
 
 void kvGame::applicationWillEnterForeground() {

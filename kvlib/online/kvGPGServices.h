@@ -141,6 +141,13 @@ class kvGPGServices {
     virtual void ShowAllAchievementsUI(UICallback callback) = 0;
 
     virtual void SubmitScore(const std::string& leaderboardId, uint64_t score) = 0;
+    // A score with the moves that earned it, for a back end that checks them (a daily level's
+    // board); one that does not takes the score alone.
+    virtual void SubmitScoreWithMoves(const std::string& leaderboardId, uint64_t score,
+                                      const std::vector<std::string>& moves) {
+        (void)moves;
+        SubmitScore(leaderboardId, score);
+    }
     virtual void ShowAllLeaderboardsUI(UICallback callback) = 0;
     virtual void ShowLeaderboardUI(const std::string& leaderboardId, UICallback callback) = 0;
 

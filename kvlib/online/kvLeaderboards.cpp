@@ -30,6 +30,16 @@ void kvLeaderboards::SubmitScore(size_t index, uint64_t score) {
     if (kvGPGServices* services = Services()) services->SubmitScore(_ids[index], score);
 }
 
+void kvLeaderboards::SubmitScore(size_t index, uint64_t score, const std::vector<std::string>& moves) {
+    if (index >= _ids.size()) return;
+    if (kvGPGServices* services = Services()) services->SubmitScoreWithMoves(_ids[index], score, moves);
+}
+
+kvScoreOutcome kvLeaderboards::GetOutcome(const std::string& board) const {
+    auto found = _outcomes.find(board);
+    return found == _outcomes.end() ? kvScoreOutcome{} : found->second;
+}
+
 void kvLeaderboards::OpenUI() {
     kvGPGServices* services = Services();
     if (!services) return;

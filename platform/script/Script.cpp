@@ -87,6 +87,12 @@ std::optional<std::string> parseLine(std::string_view line, ScriptCommand& cmd) 
         while (!cmd.target.empty() && (cmd.target.back() == ' ' || cmd.target.back() == '\t'))
             cmd.target.pop_back();
         if (cmd.target.empty()) return std::string("expected \"tap @PATH\"");
+    } else if (name == "settle") {
+        // Frames until every network request has its answer, at most SECONDS of real time.
+        cmd.kind = Kind::SETTLE;
+        if (args != 1) return wrongCount("settle SECONDS");
+        if (!parseInt(w[1], cmd.frames) || cmd.frames < 0 || cmd.frames > 60)
+            return "settle takes whole seconds of real time, 0 to 60";
     } else if (name == "tap" || name == "down" || name == "move") {
         cmd.kind = name == "tap" ? Kind::TAP : name == "down" ? Kind::DOWN : Kind::MOVE;
         if (args != 2) return wrongCount((std::string(name) + " X Y").c_str());

@@ -23,13 +23,14 @@ struct ScriptCommand {
         WHEEL,
         SHOT,
         SCREEN,
-        SCENE
+        SCENE,
+        SETTLE
     };
 
     Kind kind = Kind::FRAMES;
-    int line = 0;         // 1-based line number in the script
-    std::string text;     // the line as written, trimmed
-    int frames = 0;       // FRAMES, WAIT (seconds turned into frames), DRAG (frames of motion)
+    int line = 0;     // 1-based line number in the script
+    std::string text; // the line as written, trimmed
+    int frames = 0;   // FRAMES, WAIT (seconds turned into frames), DRAG (frames of motion), SETTLE (seconds)
     float x1 = 0, y1 = 0; // TAP, DOWN, MOVE, DRAG start
     float x2 = 0, y2 = 0; // DRAG end
     std::string file;     // SHOT, SCREEN, SCENE

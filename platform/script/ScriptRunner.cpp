@@ -1,6 +1,7 @@
 #include "platform/script/ScriptRunner.h"
 
 #include "engine/app/GLView.h"
+#include "engine/io/HttpClient.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/scene/Event.h"
@@ -11,9 +12,11 @@
 
 #include <json/json.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 namespace platform {
 
@@ -73,6 +76,11 @@ bool ScriptRunner::_toFrame(float x, float y, engine::Vec2& out, std::string& er
     return true;
 }
 
+namespace {
+// Frames in a row with no request waiting: a queue sends its next write within one.
+constexpr int SETTLE_QUIET_FRAMES = 10;
+} // namespace
+
 std::string ScriptRunner::_execute(const ScriptCommand& cmd, int& exitCode) {
     using Kind = ScriptCommand::Kind;
     exitCode = 2;
@@ -85,6 +93,17 @@ std::string ScriptRunner::_execute(const ScriptCommand& cmd, int& exitCode) {
     case Kind::WAIT:
         _frames(cmd.frames);
         return {};
+    case Kind::SETTLE: {
+        // Game frames go on while the answers travel in real time; a few quiet frames end it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(cmd.frames);
+        int quiet = 0;
+        while (quiet < SETTLE_QUIET_FRAMES && std::chrono::steady_clock::now() < deadline) {
+            _frames(1);
+            quiet = engine::HttpClient::getInstance()->getPendingCount() == 0 ? quiet + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return {};
+    }
     case Kind::TAP: {
         if (_fingerDown) return "a finger is already down";
         float x = cmd.x1, y = cmd.y1;

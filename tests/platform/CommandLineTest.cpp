@@ -77,6 +77,8 @@ TEST(CommandLine, ApplicationCommandLine) {
         {{"--config-url=http://h:1/base", "-instant"}, "-instant --config-url http://h:1/base"},
         {{"--date", "2026-12-27", "-instant"}, "-instant --date 2026-12-27"},
         {{"--date=2026-12-27"}, "--date 2026-12-27"},
+        {{"--online-url", "http://127.0.0.1:8101", "--config-url", "http://c"},
+         "--config-url http://c --online-url http://127.0.0.1:8101"},
     };
     for (const Case& c : cases) {
         HostOptions o = parseOk(c.args);
@@ -106,6 +108,9 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"--fullscreen"}, "--fullscreen"},
         {{"--config-url"}, "--config-url"},
         {{"--config-url="}, "--config-url"},
+        {{"--online-url"}, "--online-url"},
+        {{"--online-url", "http://h/a b"}, "--online-url"},
+        {{"--online-url", "http://my-relay:80"}, "--online-url"},
         // The application would read these inside the URL as its own options.
         {{"--config-url", "http://my-relay:80"}, "--config-url"},
         {{"--config-url", "http://h/no-instant"}, "--config-url"},
@@ -132,8 +137,9 @@ TEST(CommandLine, RejectsBadArguments) {
 
 TEST(CommandLine, HelpMentionsEveryOption) {
     std::string text = usageText("quarn");
-    for (const char* option : {"--help", "--data", "--save-dir", "--lang", "-r WxH", "-instant", "--headless",
-                               "--frames", "--screenshot", "--script", "--config-url", "--date", "--dev", "--profile"})
+    for (const char* option :
+         {"--help", "--data", "--save-dir", "--lang", "-r WxH", "-instant", "--headless", "--frames",
+          "--screenshot", "--script", "--config-url", "--online-url", "--date", "--dev", "--profile"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

@@ -320,5 +320,73 @@ test('Share of a daily win goes to the share sheet, or to the clipboard without 
   }
 });
 
+
+// A game server on another loopback port, read with the browser's fetch: the sign-in posts its
+// body, later requests carry the token, an answer's version header comes back in the next write,
+// and a reload keeps the account (the save directory is in IndexedDB).
+test('the page signs in to a game server, sends its token and versions, and keeps them across a reload', async () => {
+  const http = require('http');
+  const seen = [];
+  const server = http.createServer((request, response) => {
+    let body = '';
+    request.on('data', chunk => { body += chunk; });
+    request.on('end', () => {
+      const cors = {'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Headers': '*',
+        'Access-Control-Allow-Methods': 'GET, POST, PUT', 'Access-Control-Expose-Headers': 'ETag, X-Play-Time'};
+      if (request.method === 'OPTIONS') { response.writeHead(204, cors); response.end(); return; }
+      seen.push({method: request.method, url: request.url, body, auth: request.headers.authorization || '',
+        match: request.headers['if-match'] || '', none: request.headers['if-none-match'] || ''});
+      const json = (code, value, headers = {}) => {
+        response.writeHead(code, Object.assign({'Content-Type': 'application/json'}, cors, headers));
+        response.end(JSON.stringify(value));
+      };
+      if (request.url === '/v1/players') return json(201, {player: 'p1', token: 'token-of-the-page-0123456789', name: 'Brave Otter 7'});
+      if (request.url === '/v1/me') return json(200, {player: 'p1', name: 'Brave Otter 7'});
+      if (request.url === '/v1/me/saves/save' && request.method === 'GET') {
+        response.writeHead(200, Object.assign({'Content-Type': 'application/octet-stream', ETag: '"5"', 'X-Play-Time': '1'}, cors));
+        return response.end(Buffer.alloc(0));
+      }
+      if (request.url === '/v1/me/saves/save') return json(200, {version: 6}, {ETag: '"6"'});
+      json(404, {error: 'no_route'});
+    });
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  const url = `http://127.0.0.1:${server.address().port}`;
+  const env = await s.start();
+  try {
+    const page = await s.openPage(env.browser);
+    await page.goto(env.base + `?no-sw&lang=en&online-url=${url}`);
+    await s.waitStarted(page);
+    for (let i = 0; i < 100 && !seen.some(r => r.url === '/v1/me/saves/save'); i++) await new Promise(r => setTimeout(r, 100));
+    // Put away, the page saves, and the save goes to the cloud slot over the version read.
+    await page.evaluate(() => Module._quarn_web_visibility(1));
+    await page.evaluate(() => Module._quarn_web_visibility(0));
+    for (let i = 0; i < 100 && !seen.some(r => r.method === 'PUT'); i++) await new Promise(r => setTimeout(r, 100));
+    const signIn = seen.find(r => r.url === '/v1/players');
+    assert.ok(signIn, JSON.stringify(seen));
+    assert.equal(signIn.method, 'POST');
+    assert.equal(signIn.body, '{}');
+    const read = seen.find(r => r.url === '/v1/me/saves/save' && r.method === 'GET');
+    assert.ok(read, JSON.stringify(seen));
+    assert.equal(read.auth, 'Bearer token-of-the-page-0123456789');
+    const write = seen.find(r => r.method === 'PUT');
+    assert.ok(write, JSON.stringify(seen));
+    assert.equal(write.match, '"5"', 'the version the read answered');
+    await page.evaluate(() => window.quarn.stored());
+
+    seen.length = 0;
+    await page.reload();
+    await s.waitStarted(page);
+    for (let i = 0; i < 100 && !seen.some(r => r.url === '/v1/me'); i++) await new Promise(r => setTimeout(r, 100));
+    assert.ok(!seen.some(r => r.url === '/v1/players'), 'no second player: ' + JSON.stringify(seen));
+    const me = seen.find(r => r.url === '/v1/me');
+    assert.ok(me, JSON.stringify(seen));
+    assert.equal(me.auth, 'Bearer token-of-the-page-0123456789');
+  } finally {
+    await env.stop().catch(() => {});
+    server.close();
+  }
+});
+
 // The stored saves' own tests.
 require('./saves.js');

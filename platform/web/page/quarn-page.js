@@ -1,8 +1,9 @@
 // The page around the game: it shows the frames the program hands over, turns the page's pointer,
-// key, history and visibility events into the program's input, plays sounds with Web Audio, fetches
-// for it, and keeps /save in IndexedDB. It downloads the program and its data itself, for the loading
-// bar, and the music once the menu is up. URL options: lang, date, script (a script file to run, as
-// `quarn --headless --script` runs it), config-url, r (WxH), instant, no-sw.
+// key, history and visibility events into the program's input, plays sounds with Web Audio and
+// keeps /save in IndexedDB (the program fetches by itself, platform/web/WebFetchTransport). It
+// downloads the program and its data itself, for the loading bar, and the music once the menu is
+// up. URL options: lang, date, script (a script file to run, as `quarn --headless --script` runs
+// it), config-url, online-url, r (WxH), instant, no-sw.
 'use strict';
 
 (function () {
@@ -23,6 +24,7 @@
     const args = [];
     if (params.get('lang')) args.push('--lang', params.get('lang'));
     if (params.get('config-url')) args.push('--config-url', params.get('config-url'));
+    if (params.get('online-url')) args.push('--online-url', params.get('online-url'));
     if (params.get('r')) args.push('-r', params.get('r'));
     if (params.get('date')) args.push('--date', params.get('date'));
     if (params.has('instant')) args.push('-instant');
@@ -373,35 +375,6 @@
     },
   };
 
-  // ---- fetch for the program's HTTP client
-  function answer(id, code, bytes) {
-    const size = bytes ? bytes.length : 0;
-    const pointer = size ? Module._malloc(size) : 0;
-    if (size) Module.HEAPU8.set(bytes, pointer);
-    Module._quarn_web_http_done(id, code, pointer, size);
-    if (pointer) Module._free(pointer);
-  }
-
-  function quarnFetch(id, url, headerText, maxBody, timeoutMs) {
-    const headers = new Headers();
-    headerText.split('\n').forEach(line => {
-      const colon = line.indexOf(':');
-      // The browser sends its own User-Agent (and one set here would cost a preflight).
-      if (colon > 0 && line.slice(0, colon).trim().toLowerCase() !== 'user-agent') {
-        try { headers.append(line.slice(0, colon).trim(), line.slice(colon + 1).trim()); } catch (e) {}
-      }
-    });
-    const abort = new AbortController();
-    const timer = setTimeout(() => abort.abort(), timeoutMs);
-    fetch(url, {headers, signal: abort.signal, cache: 'no-store', credentials: 'omit'})
-      .then(response => response.arrayBuffer().then(body => {
-        const bytes = new Uint8Array(body);
-        answer(id, bytes.length > maxBody ? -1 : response.status, bytes.length > maxBody ? null : bytes);
-      }))
-      .catch(() => answer(id, -1, null))
-      .finally(() => clearTimeout(timer));
-  }
-
   // ---- showing frames
   function pageSize() {
     return [Math.round(window.innerWidth * dpr()), Math.round(window.innerHeight * dpr())];
@@ -544,7 +517,6 @@
     quarnPageSize: pageSize,
     quarnShow: show,
     quarnAudio: audio,
-    quarnFetch,
     quarnFrameDone: storeSaves,
     // A text the player shares: the share sheet where the browser has one (a phone's), else the
     // clipboard. The last one is kept for the tests.

@@ -34,6 +34,19 @@ LoopbackServer::Response route(const std::string& path, const std::string& raw) 
     if (path == "/slow-short") return {200, "short", {}, 1500};
     if (path == "/to-ok") return {302, "", {"Location: /ok"}, 0};
     if (path == "/to-file") return {302, "", {"Location: file:///etc/hostname"}, 0};
+    if (path == "/echo") {
+        // The request line, the If-Match header and the body, with a version header in the answer.
+        size_t headEnd = raw.find("\r\n\r\n");
+        size_t at = raw.find("If-Match: ");
+        std::string match =
+            at == std::string::npos ? "-" : raw.substr(at + 10, raw.find("\r\n", at) - at - 10);
+        return {201,
+                raw.substr(0, raw.find(' ')) + "|" + match + "|" + raw.substr(headEnd + 4),
+                {"ETag: \"v7\"", "X-Two: a", "X-Two: b"},
+                0};
+    }
+    if (path == "/post-to-echo") return {307, "", {"Location: /echo"}, 0};
+    if (path == "/cut") return {200, std::string(4000, 'c'), {}, 0, 1000};
     return {500, "unexpected path " + path, {}, 0};
 }
 
@@ -137,6 +150,73 @@ TEST_F(CurlHttpTransportTest, DestroyingTheTransportFailsRequestsInFlight) {
     std::lock_guard lock(mutex);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->code, HTTP_FAILED);
+}
+
+TEST_F(CurlHttpTransportTest, MethodsCarryTheirBodiesAndHeadersAndAnswersTheirHeaders) {
+    struct Case {
+        const char* method;
+        std::string body;
+        std::string echoed;
+    };
+    const std::vector<Case> cases = {
+        {"POST", R"({"moves":["ins 0 C"]})", R"(POST|"v3"|{"moves":["ins 0 C"]})"},
+        {"PUT", std::string("a\0b", 3), std::string("PUT|\"v3\"|a\0b", 12)},
+        {"POST", "", "POST|\"v3\"|"},
+        {"DELETE", "", "DELETE|\"v3\"|"},
+        {"GET", "", "GET|\"v3\"|"},
+    };
+    std::vector<std::optional<HttpResult>> results(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        HttpRequest request;
+        request.method = cases[i].method;
+        request.url = server.url("/echo");
+        request.headers = {"If-Match: \"v3\"", "Content-Type: application/json"};
+        request.body.assign(cases[i].body.begin(), cases[i].body.end());
+        client->send(request, [&results, i](HttpResult result) { results[i] = std::move(result); });
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto allDone = [&] {
+        for (auto& one : results)
+            if (!one) return false;
+        return true;
+    };
+    while (!allDone() && std::chrono::steady_clock::now() < deadline) {
+        MainThreadQueue::getInstance().drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(allDone());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].method);
+        EXPECT_EQ(results[i]->code, 201);
+        EXPECT_EQ(std::string(results[i]->body.begin(), results[i]->body.end()), cases[i].echoed);
+        EXPECT_EQ(results[i]->header("etag"), "\"v7\"");
+        EXPECT_EQ(results[i]->header("X-Two"), "a");
+        EXPECT_EQ(results[i]->header("Missing"), "");
+    }
+}
+
+TEST_F(CurlHttpTransportTest, WritesAreNotRedirectedAndACutAnswerFails) {
+    LogCapture capture;
+    std::optional<HttpResult> redirected, cut;
+    HttpRequest post;
+    post.method = "POST";
+    post.url = server.url("/post-to-echo");
+    post.body = {'x'};
+    client->send(post, [&](HttpResult result) { redirected = std::move(result); });
+    HttpRequest read;
+    read.url = server.url("/cut");
+    client->send(read, [&](HttpResult result) { cut = std::move(result); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((!redirected || !cut) && std::chrono::steady_clock::now() < deadline) {
+        MainThreadQueue::getInstance().drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(redirected && cut);
+    EXPECT_EQ(redirected->code, 307);
+    EXPECT_EQ(redirected->header("Location"), "/echo");
+    EXPECT_EQ(cut->code, HTTP_FAILED);
+    EXPECT_TRUE(cut->body.empty());
+    EXPECT_TRUE(cut->headers.empty());
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(HttpClientTest, TwoAnswersInReverseOrderAreEachDeliveredAfterTheirOwnArri
 
 TEST_F(HttpClientTest, HttpStatusesKeepTheirBodyFailuresGiveNone) {
     fake->script("http://h/missing", ScriptedHttpTransport::text(404, "not here"));
-    fake->script("http://h/down", ScriptedHttpTransport::Reply{HTTP_FAILED, {'x'}, 0});
+    fake->script("http://h/down", ScriptedHttpTransport::Reply{HTTP_FAILED, {'x'}, 0, {"X: y"}});
     request("http://h/missing", "404");
     request("http://h/down", "down");
     request("http://h/unscripted", "fallback");
@@ -128,6 +128,64 @@ TEST_F(HttpClientTest, BodyOverTheCapFails) {
     EXPECT_EQ(answers[1].body, "");
     EXPECT_TRUE(capture.contains("HttpClient: answer of http://h/big is larger than 4 bytes"));
     EXPECT_EQ(fake->requests().at(1).maxBodySize, 4u);
+}
+
+TEST_F(HttpClientTest, ScriptsByMethodComeFirstThenTheHandlerThenTheFallback) {
+    fake->script("PUT", "http://h/s", ScriptedHttpTransport::Reply{412, {'o', 'l', 'd'}, 0, {"ETag: \"9\""}});
+    fake->script("http://h/s", ScriptedHttpTransport::text(200, "any"));
+    fake->setHandler([](const HttpRequest& request) -> std::optional<ScriptedHttpTransport::Reply> {
+        if (request.url != "http://h/handled") return std::nullopt;
+        return ScriptedHttpTransport::text(200, request.method + " " +
+                                                    std::string(request.body.begin(), request.body.end()));
+    });
+    std::vector<HttpResult> results;
+    auto send = [&](const std::string& method, const std::string& url, const std::string& body) {
+        HttpRequest request;
+        request.method = method;
+        request.url = url;
+        request.body.assign(body.begin(), body.end());
+        request.headers = {"If-Match: \"8\""};
+        client->send(request, [&results](HttpResult result) { results.push_back(std::move(result)); });
+    };
+    send("PUT", "http://h/s", "new");
+    send("GET", "http://h/s", "");
+    send("POST", "http://h/handled", "body");
+    send("POST", "http://h/other", "");
+    frame();
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0].code, 412);
+    EXPECT_EQ(results[0].header("ETAG"), "\"9\"");
+    EXPECT_EQ(results[1].code, 200);
+    EXPECT_EQ(std::string(results[2].body.begin(), results[2].body.end()), "POST body");
+    EXPECT_EQ(results[3].code, HTTP_FAILED);
+    std::vector<HttpRequest> sent = fake->requests();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0].method, "PUT");
+    EXPECT_EQ(sent[0].headers, std::vector<std::string>{"If-Match: \"8\""});
+    EXPECT_EQ(std::string(sent[0].body.begin(), sent[0].body.end()), "new");
+}
+
+TEST_F(HttpClientTest, UnknownMethodsAndHeadersWithLineBreaksNeverReachTheTransport) {
+    LogCapture capture;
+    std::vector<HttpResult> results;
+    HttpRequest odd;
+    odd.method = "CONNECT";
+    odd.url = "http://h/x";
+    HttpRequest injected;
+    injected.url = "http://h/x";
+    injected.headers = {"X-A: 1\r\nX-Injected: 2"};
+    HttpRequest nameless;
+    nameless.url = "http://h/x";
+    nameless.headers = {"no colon"};
+    for (HttpRequest* request : {&odd, &injected, &nameless})
+        client->send(*request, [&results](HttpResult result) { results.push_back(std::move(result)); });
+    frame();
+    ASSERT_EQ(results.size(), 3u);
+    for (const HttpResult& result : results)
+        EXPECT_EQ(result.code, HTTP_FAILED);
+    EXPECT_TRUE(fake->requests().empty());
+    EXPECT_TRUE(capture.contains("refusing method CONNECT"));
+    EXPECT_TRUE(capture.contains("refusing a malformed header"));
 }
 
 class HttpClientUrls : public HttpClientTest,
@@ -178,8 +236,8 @@ class UnrulyTransport : public HttpTransport {
   public:
     void send(HttpRequest, Completion done) override {
         std::thread([done] {
-            done(HttpResult{200, {'1'}});
-            done(HttpResult{500, {'2'}});
+            done(HttpResult{200, {'1'}, {}});
+            done(HttpResult{500, {'2'}, {}});
         }).join();
     }
 };

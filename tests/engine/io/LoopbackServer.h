@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -18,7 +19,8 @@
 namespace engine::testing_support {
 
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests: a thread per connection, answers by path from a
-// handler, closes every connection. Stops by itself when destroyed.
+// handler (which gets the whole request, its Content-Length body included), closes every connection. Stops by
+// itself when destroyed.
 class LoopbackServer {
   public:
     struct Response {
@@ -26,6 +28,7 @@ class LoopbackServer {
         std::string body;
         std::vector<std::string> headers; // extra "Name: value" lines
         int delayMs = 0;                  // before answering (bounded by the stop flag)
+        int cutAfter = -1;                // close after this many bytes of the answer; -1: send all
     };
     using Handler = std::function<Response(const std::string& path, const std::string& rawRequest)>;
 
@@ -74,6 +77,15 @@ class LoopbackServer {
     }
 
   private:
+    static size_t contentLength(const std::string& head) {
+        std::string lower;
+        for (char c : head)
+            lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        size_t at = lower.find("\r\ncontent-length:");
+        if (at == std::string::npos) return 0;
+        return static_cast<size_t>(std::strtoul(lower.c_str() + at + 17, nullptr, 10));
+    }
+
     void _serve() {
         while (!_stop) {
             pollfd p{_listener, POLLIN, 0};
@@ -101,6 +113,17 @@ class LoopbackServer {
             if (n <= 0) return;
             request.append(buffer, static_cast<size_t>(n));
         }
+        size_t headEnd = request.find("\r\n\r\n");
+        if (headEnd == std::string::npos) return;
+        size_t wanted = contentLength(request.substr(0, headEnd));
+        while (request.size() < headEnd + 4 + wanted && !_stop &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd p{client, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) return;
+            request.append(buffer, static_cast<size_t>(n));
+        }
         size_t start = request.find(' ');
         size_t end = request.find(' ', start + 1);
         if (start == std::string::npos || end == std::string::npos) return;
@@ -114,6 +137,8 @@ class LoopbackServer {
         for (const std::string& header : response.headers)
             head += header + "\r\n";
         std::string all = head + "\r\n" + response.body;
+        if (response.cutAfter >= 0 && static_cast<size_t>(response.cutAfter) < all.size())
+            all.resize(static_cast<size_t>(response.cutAfter));
         size_t sent = 0;
         while (sent < all.size() && !_stop) {
             ssize_t n = ::send(client, all.data() + sent, all.size() - sent, MSG_NOSIGNAL);

@@ -32,7 +32,7 @@ Bytes Packed(const std::string& text) {
 }
 
 ScriptedHttpTransport::Reply PackedReply(const std::string& json) {
-    return {200, Packed(json), 0};
+    return {200, Packed(json), 0, {}};
 }
 
 // The configuration as the game runs it: tables filled, analytics present, a web service over a
@@ -263,7 +263,7 @@ TEST_F(ConfigFixture, OnlyIntegerMembersOfAnObjectAreTaken) {
 }
 
 TEST_F(ConfigFixture, AnswerToARequestFromBeforeAForcedDownloadIsDropped) {
-    transport->script(FIRST_URL, ScriptedHttpTransport::Reply{200, Packed(R"({"_ID_ADS": 1})"), 5});
+    transport->script(FIRST_URL, ScriptedHttpTransport::Reply{200, Packed(R"({"_ID_ADS": 1})"), 5, {}});
     config.Start(saved);
     Frame();
     config.DEBUG_ForceDownload();
@@ -293,6 +293,45 @@ TEST(ConfigSingletons, SecondInstancesAreReported) {
     EXPECT_TRUE(log.contains("already released?"));
     EXPECT_EQ(Config::Get(), nullptr);
     EXPECT_EQ(ConfigDownloader::Get(), nullptr);
+}
+
+TEST_F(ConfigFixture, WithoutAnAddressNothingIsEverRequested) {
+    config.GetDownloader().SetBaseURL("");
+    config.Start(saved);
+    Run(60);
+    EXPECT_TRUE(transport->requests().empty());
+    EXPECT_FALSE(config.GetDownloader().IsDownloading());
+    config.GetDownloader().SetBaseURL(BASE);
+    Frame();
+    EXPECT_EQ(Urls(), std::vector<std::string>{FIRST_URL});
+}
+
+TEST(ConfigBaseURL, ItsOwnAddressThenTheGameServerThenNone) {
+    struct Case {
+        const char* line;
+        const char* configVariable;
+        const char* onlineVariable;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", nullptr, nullptr, ""},
+        {"-r 640x960", nullptr, "http://server", "http://server"},
+        {"--online-url http://line-server", nullptr, "http://server", "http://line-server"},
+        {"--online-url=http://s2 -instant", nullptr, nullptr, "http://s2"},
+        {"--online-url http://s", "http://config", nullptr, "http://config"},
+        {"--online-url http://s --config-url http://c", nullptr, nullptr, "http://c"},
+    };
+    for (const Case& c : cases) {
+        if (c.configVariable) setenv(ConfigDownloader::URL_VARIABLE, c.configVariable, 1);
+        if (c.onlineVariable) setenv(ConfigDownloader::ONLINE_URL_VARIABLE, c.onlineVariable, 1);
+        EXPECT_EQ(ConfigDownloader::ResolveBaseURL(c.line), c.expected) << c.line;
+        unsetenv(ConfigDownloader::URL_VARIABLE);
+        unsetenv(ConfigDownloader::ONLINE_URL_VARIABLE);
+    }
+    setenv(ConfigDownloader::ONLINE_URL_VARIABLE, "http://environment", 1);
+    EXPECT_EQ(ConfigDownloader::ResolveOnlineURL("--config-url http://c"), "http://environment");
+    unsetenv(ConfigDownloader::ONLINE_URL_VARIABLE);
+    EXPECT_EQ(ConfigDownloader::ResolveOnlineURL("--config-url http://c"), "");
 }
 
 TEST(ConfigBaseURL, CommandLineThenEnvironmentThenSetting) {

@@ -81,7 +81,7 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
     save.achievements["quick"] = 1;
 
     EXPECT_EQ(kvSerializer::Serialize(save),
-              "{\"Animations\":1,\"ColourBlind\":false,\"CompareStrands\":true,\"GamePlayTime\":0.0,"
+              "{\"Analytics\":true,\"Animations\":1,\"ColourBlind\":false,\"CompareStrands\":true,\"GamePlayTime\":0.0,"
               "\"GooglePlayInstant\":false,\"Language\":2,"
               "\"Losses\":0,\"Music\":false,\"NbRuns\":3,\"PlayTime\":12.5,\"Sound\":true,\"Wins\":0,"
               "\"achievement_days\":[],\"achievements\":[{\"key\":\"quick\",\"value\":1}],"
@@ -107,6 +107,7 @@ TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
     save.NbRuns = 7;
     save.GooglePlayInstant = true;
     save.Animations = 2;
+    save.Analytics = false;
     save.ads_save.InterstitialViewed();
     save.ads_save.BannerBoundingBox = engine::Rect(1, 2, 300, 50);
     save.config.params["INTERSTITIAL_ADS_PER_DAY"] = 3;
@@ -131,6 +132,7 @@ TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {
     EXPECT_EQ(loaded.Wins, 5);
     EXPECT_EQ(loaded.Losses, 2);
     EXPECT_EQ(loaded.achievements, save.achievements);
+    EXPECT_FALSE(loaded.Analytics);
 }
 
 TEST_F(SaveDataTest, ASaveFromBeforeTheDailyLevelsLoadsWithAFreshDailyRecord) {
@@ -141,8 +143,9 @@ TEST_F(SaveDataTest, ASaveFromBeforeTheDailyLevelsLoadsWithAFreshDailyRecord) {
     EXPECT_EQ(save.daily.LastDay, DailyRecord::NO_DAY);
     EXPECT_EQ(save.daily.CurrentStreak(20001), 0);
     EXPECT_TRUE(save.daily.CanRecord(20001));
-    // Nor had it any achievement earned.
+    // Nor had it any achievement earned; the analytics setting it never had is on.
     EXPECT_TRUE(save.achievements.empty());
+    EXPECT_TRUE(save.Analytics);
 }
 
 TEST_F(SaveDataTest, ASaveFromBeforeTheStatisticsLoadsWithEmptyCounters) {

@@ -152,7 +152,7 @@ class ThreadedTransport : public engine::HttpTransport {
         _workers.emplace_back([request = std::move(request), done = std::move(done), delayMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             std::string body = request.url.substr(request.url.rfind('/') + 1);
-            done(engine::HttpResult{200, std::vector<uint8_t>(body.begin(), body.end())});
+            done(engine::HttpResult{200, std::vector<uint8_t>(body.begin(), body.end()), {}});
         });
     }
 

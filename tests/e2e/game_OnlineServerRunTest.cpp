@@ -1,0 +1,389 @@
+// The game against a real quarn-server (embedded SQLite, its test clock on the day played):
+// players on their own save directories win the day's level, rank on one board and see each other
+// in their leaderboard popup; a win while the server is down waits in the queue and reaches the
+// board after a restart with the server up; a second device joins with a link code and the copy
+// with more play ends on both.
+#ifdef QUARN_SERVER_PATH
+#include "game_GameRun.h"
+#include "game_OnlineSupport.h"
+
+#include "game/daily/CalendarDate.h"
+#include "game/daily/DailyLevel.h"
+#include "game/puzzle/ACTG.h"
+
+#include "tests/tools/config-server/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+const char* const DAY = "2026-12-26";
+
+std::vector<std::string> ServerArgs(const TempDirectory& dir) {
+    return {QUARN_SERVER_PATH,
+            "--data",
+            dir.File("store"),
+            "--listen",
+            "127.0.0.1:0",
+            "--date",
+            DAY,
+            "--achievements",
+            QUARN_ACHIEVEMENTS_SOURCE,
+            "--max-seconds",
+            "120"};
+}
+
+// Game frames until the server has answered everything asked (real time, at most ten seconds).
+void Settle(GameRun& game) {
+    game.setScript(game.script() + "settle 10\n");
+}
+
+// The keys of the day's shortest solution, as a player types them.
+void PlayTheDay(GameRun& game) {
+    const DailyLevel level = DailyLevel::Make(*CalendarDate::Parse(DAY));
+    for (const levels::Move& move : level.solution) {
+        const std::string keys[] = {"i", "d", "s", "v"};
+        game.key(keys[static_cast<int>(move.kind)]);
+        game.wait(0.3);
+        if (move.pos == 0) {
+            game.key("down");
+            game.key("up");
+        }
+        for (uint32_t i = 0; i < move.pos; ++i)
+            game.key("down");
+        game.key("enter");
+        game.wait(0.3);
+        if (move.kind == Mutation::INS || move.kind == Mutation::SUB) {
+            std::string letter = ACTGToChar(move.letter);
+            letter[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(letter[0])));
+            game.key(letter);
+            game.wait(0.3);
+        }
+    }
+}
+
+// A save directory whose lessons are done (so the main menu offers the day) and which holds an
+// account of the server: every replay of a GameRun plays as the same player.
+bool SeedPlayer(const std::string& data, const std::string& url, const std::string& seed,
+                const TempDir& scratch, double playSeconds = 0) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        writeFile(scratch.file("signin.txt"), "wait 1\nsettle 10\nwait 1\n");
+        runQuarn({"--data", data, "--save-dir", seed, "--online-url", url, "--config-url",
+                  "http://127.0.0.1:1", "--date", DAY, "--script", scratch.file("signin.txt")});
+        if (std::filesystem::exists(seed + "/online/account.json")) break;
+    }
+    if (!std::filesystem::exists(seed + "/online/account.json")) return false;
+    Json::Value record = online::saveRecord(seed + "/qrn.sav", scratch);
+    if (record.isNull()) return false;
+    for (int level = 0; level < 4; ++level)
+        record["game_play_data"]["PackSaves"][0]["Completed"][level] = true;
+    if (playSeconds > 0) record["PlayTime"] = playSeconds;
+    writeFile(scratch.file("lessons.json"), Json::writeString(Json::StreamWriterBuilder(), record));
+    return online::runTool("save-write " + scratch.file("lessons.json") + " " + seed + "/qrn.sav",
+                           "/dev/null");
+}
+
+std::string AccountName(const std::string& seed) {
+    return parseJson(readFile(seed + "/online/account.json"))["name"].asString();
+}
+
+// From the main menu: the day won and its popup, kept as the snapshot "won".
+void WinTheDay(GameRun& game, const Scene& menu) {
+    ASSERT_TRUE(game.tapButton(menu, "daily"));
+    game.wait(1);
+    PlayTheDay(game);
+    game.wait(3);
+    Settle(game);
+    game.keepScene("won");
+}
+
+// One number from the server's store, as an operator's query gives it.
+int64_t Count(const std::string& database, const std::string& sql, const std::string& parameter) {
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(statement, 1, parameter.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+class OnlineServerRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        data = online::dataDir();
+        if (data.empty()) GTEST_SKIP() << "game data not built (QUARN_DATA_DIR)";
+        server = std::make_unique<ServerProcess>(dir, "server", ServerProcess::Command{ServerArgs(dir)});
+        if (server->Port() == 0) GTEST_SKIP() << "quarn-server did not start: " << server->Log();
+        url = "http://127.0.0.1:" + std::to_string(server->Port());
+    }
+
+    // The game started again on a copy of `saveDir`: what the last run queued at its end goes out.
+    std::unique_ptr<GameRun> Restart(const std::string& saveDir, const std::string& name) {
+        const std::string seed = scratch.file(name + "_seed");
+        std::filesystem::remove_all(seed);
+        std::filesystem::copy(saveDir, seed, std::filesystem::copy_options::recursive);
+        auto game = std::make_unique<GameRun>(data, scratch.file(name), seed);
+        game->setExtraArgs({"--online-url", url, "--date", DAY});
+        game->wait(1);
+        Settle(*game);
+        game->wait(1);
+        Settle(*game);
+        EXPECT_EQ(game->run().exitCode, 0);
+        return game;
+    }
+    int64_t CloudPlay(const std::string& seed) {
+        return Count(dir.File("store") + "/quarn.db", "SELECT MAX(play_time) FROM saves WHERE player = ?",
+                     parseJson(readFile(seed + "/online/account.json"))["player"].asString());
+    }
+
+    TempDirectory dir;
+    TempDir scratch;
+    std::string data, url;
+    std::unique_ptr<ServerProcess> server;
+};
+
+TEST_F(OnlineServerRunTest, TwoPlayersWinTheDayAndEachSeesTheOtherOnTheBoard) {
+    const std::string seedA = scratch.file("seed_a"), seedB = scratch.file("seed_b");
+    ASSERT_TRUE(SeedPlayer(data, url, seedA, scratch));
+    ASSERT_TRUE(SeedPlayer(data, url, seedB, scratch));
+    const std::string nameA = AccountName(seedA), nameB = AccountName(seedB);
+    ASSERT_FALSE(nameA.empty());
+    ASSERT_NE(nameA, nameB);
+
+    std::vector<std::unique_ptr<GameRun>> games;
+    for (const std::string& seed : {seedA, seedB}) {
+        games.push_back(
+            std::make_unique<GameRun>(data, scratch.file("run_" + std::to_string(games.size())), seed));
+        GameRun& game = *games.back();
+        game.setLanguage("en");
+        game.setExtraArgs({"--online-url", url, "--date", DAY});
+        game.wait(3);
+        Scene menu = game.look();
+        WinTheDay(game, menu);
+        ASSERT_EQ(game.run().exitCode, 0);
+        const std::string won = game.snapshot("won").first("daily_rank").shownTexts();
+        EXPECT_NE(won.find(" of "), std::string::npos) << "the win popup shows the day's rank: " << won;
+    }
+    // Player B opens today's board: both names with their times, B's own row marked.
+    GameRun& b = *games[1];
+    ASSERT_TRUE(b.tapButton(b.snapshot("won"), "backtomenu"));
+    b.wait(1.5);
+    Scene menu = b.look();
+    ASSERT_TRUE(b.tapButton(menu, "settings"));
+    b.wait(1);
+    Scene settings = b.look();
+    ASSERT_TRUE(b.tapButton(settings, "account"));
+    b.wait(1.5);
+    Scene account = b.look();
+    ASSERT_TRUE(b.tapButton(account, "mi caui:lead"));
+    b.wait(0.5);
+    Settle(b);
+    b.wait(1);
+    b.keepScene("board");
+    ASSERT_EQ(b.run().exitCode, 0);
+    const Scene board = b.snapshot("board");
+    const SceneNode popup = board.first("leaderboard_node");
+    ASSERT_TRUE(popup) << "no leaderboard popup";
+    const std::string texts = popup.shownTexts();
+    // A long name is cut to its column with an ellipsis.
+    auto shows = [](const std::string& label, const std::string& name) {
+        const std::string cut = label.size() > 3 && label.compare(label.size() - 3, 3, "...") == 0
+                                    ? label.substr(0, label.size() - 3)
+                                    : label;
+        return !cut.empty() && (label == name || (cut != label && name.rfind(cut, 0) == 0));
+    };
+    bool seesA = false, seesB = false;
+    for (const SceneNode& label : board.named("name")) {
+        if (!label.shown) continue;
+        seesA = seesA || shows(label.text(), nameA);
+        seesB = seesB || shows(label.text(), nameB);
+    }
+    EXPECT_TRUE(seesA) << nameA << " not in " << texts;
+    EXPECT_TRUE(seesB) << nameB << " not in " << texts;
+    const SceneNode mine = board.first("mine");
+    ASSERT_TRUE(mine) << "B's row is not marked: " << texts;
+    EXPECT_TRUE(shows(board.first("name", "mine").text(), nameB)) << mine.shownTexts();
+}
+
+TEST_F(OnlineServerRunTest, AWinWhileTheServerIsDownWaitsAndReachesTheBoardAfterARestart) {
+    const std::string seed = scratch.file("seed");
+    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch));
+    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+    ASSERT_FALSE(player.empty());
+    server->Stop();
+
+    GameRun offline(data, scratch.file("offline"), seed);
+    offline.setLanguage("en");
+    offline.setExtraArgs({"--online-url", url, "--date", DAY});
+    offline.wait(3);
+    Scene menu = offline.look();
+    WinTheDay(offline, menu);
+    ASSERT_EQ(offline.run().exitCode, 0);
+    EXPECT_NE(offline.snapshot("won").first("daily_rank").shownTexts().find("will be sent"),
+              std::string::npos);
+    // The game has ended: the result and the run's analytics wait on the disk.
+    const std::string queued = readFile(offline.saveDir() + "/online/queue.json");
+    EXPECT_NE(queued.find("/v1/daily/2026-12-26/result"), std::string::npos) << queued;
+    EXPECT_NE(queued.find("/v1/events"), std::string::npos) << queued;
+    const std::string database = dir.File("store") + "/quarn.db";
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 0);
+
+    // The server again, on the same store; the next start of the game sends what waited.
+    ServerProcess again(dir, "server_again", ServerProcess::Command{ServerArgs(dir)});
+    ASSERT_NE(again.Port(), 0) << again.Log();
+    const std::string later = scratch.file("later_seed");
+    std::filesystem::copy(offline.saveDir(), later, std::filesystem::copy_options::recursive);
+    GameRun online(data, scratch.file("online"), later);
+    online.setExtraArgs({"--online-url", "http://127.0.0.1:" + std::to_string(again.Port()), "--date", DAY});
+    online.wait(1);
+    Settle(online);
+    online.wait(1);
+    Settle(online);
+    ASSERT_EQ(online.run().exitCode, 0);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 1);
+    EXPECT_GT(
+        Count(database, "SELECT COUNT(*) FROM events WHERE player = ? AND name = 'level_start'", player), 0)
+        << "the offline run's analytics are in the events table";
+    EXPECT_EQ(readFile(online.saveDir() + "/online/queue.json").find("/v1/daily/"), std::string::npos)
+        << "sent, and out of the queue";
+}
+
+// Settings, then Account, from the main menu; the scene of the account menu.
+Scene OpenAccount(GameRun& game) {
+    Scene menu = game.look();
+    EXPECT_TRUE(game.tapButton(menu, "settings"));
+    game.wait(1);
+    Scene settings = game.look();
+    EXPECT_TRUE(game.tapButton(settings, "account"));
+    game.wait(1.5);
+    return game.look();
+}
+
+// Joins `seed`'s device to the player of `code`, by the keys, in a run of its own.
+::testing::AssertionResult Join(GameRun& game, const std::string& code) {
+    game.wait(3);
+    Scene menu = OpenAccount(game);
+    ::testing::AssertionResult tapped = game.tapButton(menu, "code");
+    if (!tapped) return tapped;
+    game.wait(1.5);
+    for (char c : code)
+        game.key(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c)))));
+    game.wait(0.5);
+    Scene entry = game.look();
+    tapped = game.tapButton(entry, "cauientry:ok");
+    if (!tapped) return tapped;
+    game.wait(0.5);
+    Settle(game);
+    game.wait(1);
+    if (game.run().exitCode != 0) return ::testing::AssertionFailure() << "the joining run failed";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(OnlineServerRunTest, TwoDevicesWithTheirOwnSavesEndWithTheOneThatHasMorePlayOnBoth) {
+    // The first device: an hour of play, the lessons done.
+    const std::string seedA = scratch.file("seed_a");
+    ASSERT_TRUE(SeedPlayer(data, url, seedA, scratch, 3600));
+    GameRun first(data, scratch.file("first"), seedA);
+    first.setLanguage("en");
+    first.setExtraArgs({"--online-url", url, "--date", DAY});
+    first.wait(1);
+    Settle(first);
+    first.wait(2);
+    Scene account = OpenAccount(first);
+    ASSERT_TRUE(first.tapButton(account, "link"));
+    first.wait(0.5);
+    Settle(first);
+    first.wait(1);
+    first.keepScene("code");
+    ASSERT_EQ(first.run().exitCode, 0);
+    const std::string shown =
+        first.snapshot("code").first("popup text", "popup main (cauilink)").shownTexts();
+    std::string code;
+    for (auto it = shown.rbegin(); it != shown.rend() && code.size() < 8; ++it)
+        if (std::isalnum(static_cast<unsigned char>(*it))) code.insert(code.begin(), *it);
+    ASSERT_EQ(code.size(), 8u) << shown;
+
+    // The second device: two hours of its own play, lessons not done; it joins the same player.
+    const std::string seedB = scratch.file("seed_b");
+    ASSERT_TRUE(SeedPlayer(data, url, seedB, scratch, 7200));
+    Json::Value own = online::saveRecord(seedB + "/qrn.sav", scratch);
+    for (int level = 0; level < 4; ++level)
+        own["game_play_data"]["PackSaves"][0]["Completed"][level] = false;
+    writeFile(scratch.file("own.json"), Json::writeString(Json::StreamWriterBuilder(), own));
+    ASSERT_TRUE(
+        online::runTool("save-write " + scratch.file("own.json") + " " + seedB + "/qrn.sav", "/dev/null"));
+    GameRun second(data, scratch.file("second"), seedB);
+    second.setLanguage("en");
+    second.setExtraArgs({"--online-url", url, "--date", DAY});
+    ASSERT_TRUE(Join(second, code));
+
+    // Each device starts again, the second first: its copy holds more play and goes to the cloud,
+    // and the first adopts it.
+    // A run ends as soon as its script does: what it queued goes out at the next start.
+    auto secondRead = Restart(second.saveDir(), "second_read");
+    auto secondAgain = Restart(secondRead->saveDir(), "second_again");
+    EXPECT_GE(CloudPlay(seedA), 7200) << "the second device's copy is in the cloud";
+    auto firstAgain = Restart(first.saveDir(), "first_again");
+    const Json::Value a = firstAgain->saveRecord(), b = secondAgain->saveRecord();
+    EXPECT_GE(b["PlayTime"].asDouble(), 7200);
+    EXPECT_GE(a["PlayTime"].asDouble(), 7200) << "the first device took the copy with more play";
+    EXPECT_FALSE(a["game_play_data"]["PackSaves"][0]["Completed"][0].asBool()) << "the second's progress";
+}
+
+TEST_F(OnlineServerRunTest, AFreshSecondDeviceJoinsWithALinkCodeAndFindsTheFirstDevicesProgress) {
+    const std::string seed = scratch.file("seed");
+    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch, 3600));
+    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+    GameRun first(data, scratch.file("first"), seed);
+    first.setLanguage("en");
+    first.setExtraArgs({"--online-url", url, "--date", DAY});
+    first.wait(1);
+    Settle(first);
+    first.wait(2);
+    Scene account = OpenAccount(first);
+    ASSERT_TRUE(first.tapButton(account, "link"));
+    first.wait(0.5);
+    Settle(first);
+    first.wait(1);
+    first.keepScene("code");
+    ASSERT_EQ(first.run().exitCode, 0);
+    const std::string shown =
+        first.snapshot("code").first("popup text", "popup main (cauilink)").shownTexts();
+    std::string code;
+    for (auto it = shown.rbegin(); it != shown.rend() && code.size() < 8; ++it)
+        if (std::isalnum(static_cast<unsigned char>(*it))) code.insert(code.begin(), *it);
+    ASSERT_EQ(code.size(), 8u) << shown;
+    Restart(first.saveDir(), "first_sent");
+    EXPECT_GE(CloudPlay(seed), 3600) << "the first device's save is in the cloud";
+
+    // A device with no save at all joins by the keys; its next start adopts the cloud copy.
+    GameRun second(data, scratch.file("second"));
+    second.setLanguage("en");
+    second.setExtraArgs({"--online-url", url, "--date", DAY});
+    ASSERT_TRUE(Join(second, code));
+    EXPECT_EQ(parseJson(readFile(second.saveDir() + "/online/account.json"))["player"].asString(), player);
+    auto restarted = Restart(second.saveDir(), "restarted");
+    EXPECT_GE(CloudPlay(seed), 3600) << "the joining device overwrote nothing";
+    const Json::Value record = restarted->saveRecord();
+    for (int level = 0; level < 4; ++level)
+        EXPECT_TRUE(record["game_play_data"]["PackSaves"][0]["Completed"][level].asBool()) << level;
+}
+
+} // namespace
+} // namespace e2e
+#endif
