@@ -77,12 +77,12 @@ TEST_F(UIAvailable, CountsWhatIsLeftAndTurnsRedWhenNothingIs) {
 }
 
 TEST_F(UIAvailable, ALevelKeepsItsMovesInTheWordsOfTheDailyToolUntilItStartsAgain) {
-    game->RecordMove({Mutation::INS, 0, ACTG::C});
-    game->RecordMove({Mutation::DEL, 4, ACTG::T});
-    game->RecordMove({Mutation::SUB, 2, ACTG::A});
-    game->RecordMove({Mutation::INV, 4, ACTG::T});
-    EXPECT_EQ(game->GetMoves(), (std::vector<std::string>{"ins 0 C", "del 4", "sub 2 A", "inv 4"}));
-    EXPECT_EQ(game->GetRemaining(Mutation::INS), 2) << "a recorded move is counted too";
+    game->ApplyMove(Mutation::INS, 0, ACTG::C); // CACGT
+    game->ApplyMove(Mutation::DEL, 4, ACTG::T); // CACG
+    game->ApplyMove(Mutation::SUB, 2, ACTG::A); // CAAG
+    game->ApplyMove(Mutation::INV, 2, ACTG::T); // CAGA
+    EXPECT_EQ(game->GetMoves(), (std::vector<std::string>{"ins 0 C", "del 4", "sub 2 A", "inv 2"}));
+    EXPECT_EQ(game->GetRemaining(Mutation::INS), 2) << "a move played is counted too";
     game->LoadLevel();
     EXPECT_TRUE(game->GetMoves().empty());
 }
