@@ -32,7 +32,8 @@ async function putRecords(page, records) {
         if ('date' in r) value.timestamp = new Date(r.date);
         else if ('timestamp' in r) value.timestamp = r.timestamp;
         if ('mode' in r) value.mode = r.mode;
-        if ('bytes' in r) value.contents = new Uint8Array(r.bytes);
+        // The file system keeps a file's bytes as the typed array it had; signed bytes too.
+        if ('bytes' in r) value.contents = r.signed ? new Int8Array(r.bytes) : new Uint8Array(r.bytes);
         else if ('contents' in r) value.contents = r.contents;
         store.put(value, r.key);
       }
@@ -75,6 +76,10 @@ test('damaged stored saves and journal: the page starts and keeps the good progr
     {what: 'a file whose folder has no record', key: '/save/lost/found.txt', date: now, mode: FILE_MODE,
      bytes: [104, 105]},
   ];
+  const kept = [
+    {what: 'a whole file stored as signed bytes', key: '/save/signed.txt', date: now, mode: FILE_MODE,
+     bytes: [111, 107], signed: true},
+  ];
   const removed = [
     {what: 'a file outside /save', key: '/x', date: now, mode: FILE_MODE, bytes: [1], file: '/x'},
     {what: 'a path that leaves /save', key: '/save/../y', date: now, mode: FILE_MODE, bytes: [1], file: '/y'},
@@ -95,7 +100,7 @@ test('damaged stored saves and journal: the page starts and keeps the good progr
   try {
     const page = await s.openPage(env.browser);
     await page.goto(env.base + BLANK.slice(1));
-    await putRecords(page, [...mended, ...removed].map(({what, file, ...record}) => record));
+    await putRecords(page, [...mended, ...kept, ...removed].map(({what, file, ...record}) => record));
     await page.evaluate((name, text) => localStorage.setItem(name, text), 'quarn-save-journal',
                         JSON.stringify(journal));
 
@@ -109,12 +114,13 @@ test('damaged stored saves and journal: the page starts and keeps the good progr
                      JSON.stringify(record));
 
     const keys = await storedKeys(page);
-    for (const c of mended) {
+    for (const c of [...mended, ...kept]) {
       assert.ok(await exists(page, c.key), `${c.what}: not restored`);
       assert.ok(keys.includes(c.key), `${c.what}: no longer stored`);
     }
     assert.equal(Buffer.from(await page.evaluate(() => window.quarn.readFile('/save/lost/found.txt'))).toString(),
                  'hi');
+    assert.equal(Buffer.from(await page.evaluate(() => window.quarn.readFile('/save/signed.txt'))).toString(), 'ok');
     for (const c of removed) {
       if (c.file) assert.ok(!(await exists(page, c.file)), `${c.what}: restored`);
       assert.ok(!keys.includes(c.key), `${c.what}: still stored`);

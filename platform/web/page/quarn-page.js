@@ -170,7 +170,9 @@
   function checkSaveStore(FS, done) {
     const IDBFS = Module.IDBFS;
     const isDate = value => value instanceof Date && isFinite(value.getTime());
-    const isBytes = value => value instanceof Uint8Array && value.length <= MAX_SAVE_FILE;
+    // The file system stores a file's bytes as the typed array it held them in: signed or not.
+    const isBytes = value => (value instanceof Uint8Array || value instanceof Int8Array) &&
+                             value.length <= MAX_SAVE_FILE;
     const kindOf = record => {
       if (!record || typeof record !== 'object' || typeof record.mode !== 'number') return null;
       if (FS.isDir(record.mode)) return 'dir';
