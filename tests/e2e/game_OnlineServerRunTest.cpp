@@ -4,6 +4,7 @@
 // board after a restart with the server up; a second device joins with a link code and the copy
 // with more play ends on both.
 #ifdef QUARN_SERVER_PATH
+#include "game_DailyPlay.h"
 #include "game_GameRun.h"
 #include "game_OnlineSupport.h"
 
@@ -48,26 +49,7 @@ void Settle(GameRun& game) {
 
 // The keys of the day's shortest solution, as a player types them.
 void PlayTheDay(GameRun& game) {
-    const DailyLevel level = DailyLevel::Make(*CalendarDate::Parse(DAY));
-    for (const levels::Move& move : level.solution) {
-        const std::string keys[] = {"i", "d", "s", "v"};
-        game.key(keys[static_cast<int>(move.kind)]);
-        game.wait(0.3);
-        if (move.pos == 0) {
-            game.key("down");
-            game.key("up");
-        }
-        for (uint32_t i = 0; i < move.pos; ++i)
-            game.key("down");
-        game.key("enter");
-        game.wait(0.3);
-        if (move.kind == Mutation::INS || move.kind == Mutation::SUB) {
-            std::string letter = ACTGToChar(move.letter);
-            letter[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(letter[0])));
-            game.key(letter);
-            game.wait(0.3);
-        }
-    }
+    e2e::playSolution(game, DailyLevel::Make(*CalendarDate::Parse(DAY)));
 }
 
 // A save directory whose lessons are done (so the main menu offers the day) and which holds an
