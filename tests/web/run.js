@@ -90,7 +90,8 @@ test('mouse clicks play the first lesson; closing the tab right after the win ke
     await page.goto(env.base + '?no-sw&lang=en');
     await s.waitStarted(page);
     await playWithPointer(page, firstLesson(), false);
-    await s.run(page, 'frames 2');
+    // The winning letter arrives (0.35 s) and the level is won and saved; the tab closes at once.
+    await s.run(page, 'wait 0.4');
     assertFirstLessonWon(await s.scene(page), false, page.quarnLog.join('\n'));
     await page.close();
 
