@@ -61,11 +61,24 @@ test('served by quarn-server the page signs in, wins the day, ranks on the board
   const {launch} = require('./browser.js');
   const browser = await launch();
   try {
+    // The game's own arguments, from the page's address and its mark: online-url= wins, empty is none.
+    for (const [query, online] of [['', server.url], ['online-url=', null], ['online-url=http://127.0.0.1:9', 'http://127.0.0.1:9']]) {
+      const context = await browser.createBrowserContext();
+      const probe = await context.newPage();
+      // Only the page and its script: the arguments are made before the program comes.
+      await probe.setRequestInterception(true);
+      probe.on('request', request => (/\/(\?|quarn-page\.)/.test(request.url()) ? request.continue() : request.abort()));
+      await probe.goto(server.url + `/?no-sw&${query}`);
+      const args = await probe.waitForFunction(() => window.Module && window.Module.arguments).then(h => h.jsonValue());
+      const at = args.indexOf('--online-url');
+      assert.equal(at < 0 ? null : args[at + 1], online, query);
+      await context.close();
+    }
+
     const page = await s.openPage(browser);
     // With the service worker: what it caches and what it lets by is part of the test.
     await page.goto(server.url + `/?lang=en&date=${DAY}`);
     await s.waitStarted(page);
-    assert.equal(await page.evaluate(() => document.querySelector('meta[name="quarn-online-url"]').content), '/');
 
     // Sign-in: a player on the server, its name in the account menu.
     const me = await s.until(() => account(page), 'the sign-in');
