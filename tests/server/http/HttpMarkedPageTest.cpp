@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -110,6 +112,30 @@ TEST_F(HttpMarkedPageTest, AnUnchangedPageIsNotSentAgainAndANewBuildIsMarkedAtOn
     EXPECT_EQ(Gunzip(changed.body), HttpMarkedPage::Marked(next));
     fs::remove(root / "index.html");
     EXPECT_EQ(Get("/").status, 404) << "no page, nothing made up";
+}
+
+// The server's threads ask for the page at once while a new build is copied in: each gets a whole
+// marked page of one build or the other.
+TEST_F(HttpMarkedPageTest, ThreadsServingWhileTheBuildChangesEachGetAWholePage) {
+    const std::string next = "<html><head><title>Next build, longer</title></head></html>";
+    const std::string old = HttpMarkedPage::Marked(PAGE), marked = HttpMarkedPage::Marked(next);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                const HttpResponse page = Get("/", {{"accept-encoding", i % 2 ? "gzip" : ""}});
+                const std::string body = i % 2 ? Gunzip(page.body) : page.body;
+                if (body != old && body != marked) ++wrong;
+            }
+        });
+    const fs::path staged = root / "index.html.next";
+    std::ofstream(staged) << next;
+    fs::rename(staged, root / "index.html"); // as a release puts a file in place
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(Get("/").body, marked);
 }
 
 TEST(HttpMarkedPageText, TheMarkGoesOnceIntoTheHeadOrAtTheStart) {
