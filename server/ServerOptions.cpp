@@ -25,7 +25,8 @@ Network:
   --threads N              threads serving connections (default 2)
 
 Game data:
-  --web DIR                also serve the web page's files from DIR on the same origin
+  --web DIR                also serve the web page's files from DIR on the same origin; the page
+                           is marked as this server's and plays online here
   --variants FILE          the operator's A/B variants file of the configuration path
   --game SHORTNAME         the game's short name in the configuration path (default qrn)
   --achievements FILE      the game's achievements file, packed (.json.kvz) or JSON (default: the

@@ -2,6 +2,7 @@
 #include "server/ConnectionBound.h"
 #include "server/ServerOptions.h"
 #include "server/api/Api.h"
+#include "server/http/HttpMarkedPage.h"
 #include "server/http/HttpServer.h"
 #include "server/http/HttpStaticFiles.h"
 #include "server/store/PgStore.h"
@@ -137,7 +138,9 @@ int main(int argc, char** argv) {
     HttpHandler handler = api.Handler();
     if (!options.web.empty()) {
         auto files = std::make_shared<const HttpStaticFiles>(options.web);
-        HttpHandler page = HttpStaticFiles::Mount(files, handler);
+        // The page itself is marked as this server's, so that it plays online on this origin.
+        HttpHandler page = HttpMarkedPage::Mount(std::make_shared<const HttpMarkedPage>(files),
+                                                 HttpStaticFiles::Mount(files, handler));
         handler = [&api, page, apiHandler = handler](const HttpRequest& request, HttpDone done) {
             if (api.Owns(request.path)) return apiHandler(request, std::move(done));
             page(request, std::move(done));

@@ -60,11 +60,19 @@ bool Match(const std::string& pattern, const std::string& path, std::vector<std:
     return s == path.size();
 }
 
-void WithCors(HttpResponse& response) {
+// What a page on another origin may send and read besides the simple headers: the token, the
+// versions of a cloud slot and what its answers say about it.
+constexpr const char* CORS_REQUEST_HEADERS =
+    "Authorization, Content-Type, If-Match, If-None-Match, X-Play-Time, X-Progress, X-Description";
+constexpr const char* CORS_ANSWER_HEADERS = "ETag, Retry-After, X-Play-Time, X-Progress, X-Description";
+
+void WithCors(HttpResponse& response, bool config) {
     // Tokens travel in a header, never in cookies: any page may call, none gets another's data.
     for (const auto& header : response.headers)
         if (header.first == "Access-Control-Allow-Origin") return;
     response.headers.emplace_back("Access-Control-Allow-Origin", "*");
+    // The configuration path keeps the headers it always had.
+    if (!config) response.headers.emplace_back("Access-Control-Expose-Headers", CORS_ANSWER_HEADERS);
 }
 
 } // namespace
@@ -74,8 +82,9 @@ bool Api::Owns(const std::string& path) const {
 }
 
 void Api::Handle(const HttpRequest& request, HttpDone done) {
-    HttpDone answer = [done = std::move(done)](HttpResponse response) {
-        WithCors(response);
+    const bool config = request.path == _context.Config().Path();
+    HttpDone answer = [done = std::move(done), config](HttpResponse response) {
+        WithCors(response, config);
         done(std::move(response));
     };
     const int64_t now = _context.NowMs();
@@ -83,7 +92,6 @@ void Api::Handle(const HttpRequest& request, HttpDone done) {
         return answer(api::RetryLater(429, "rate_limited", "too many requests from this address", wait));
 
     auto call = std::make_shared<ApiCall>();
-    const bool config = request.path == _context.Config().Path();
     const Route* route = nullptr;
     std::string allowed;
     for (const Route& candidate : ROUTES) {
@@ -102,11 +110,9 @@ void Api::Handle(const HttpRequest& request, HttpDone done) {
         HttpResponse preflight;
         preflight.status = 204;
         preflight.contentType = "text/plain";
-        preflight.headers = {
-            {"Access-Control-Allow-Methods", allowed},
-            {"Access-Control-Allow-Headers", "Authorization, Content-Type, If-Match, If-None-Match"},
-            {"Access-Control-Expose-Headers", "ETag, Retry-After"},
-            {"Access-Control-Max-Age", "86400"}};
+        preflight.headers = {{"Access-Control-Allow-Methods", allowed},
+                             {"Access-Control-Allow-Headers", CORS_REQUEST_HEADERS},
+                             {"Access-Control-Max-Age", "86400"}};
         return answer(preflight);
     }
     Auth auth = route ? route->auth : Auth::OPTIONAL;

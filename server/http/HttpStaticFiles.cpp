@@ -1,5 +1,7 @@
 #include "server/http/HttpStaticFiles.h"
 
+#include "server/http/HttpHeaderLists.h"
+
 #include <sys/stat.h>
 
 #include <climits>
@@ -21,48 +23,6 @@ constexpr Encoding ENCODINGS[] = {{"br", ".br"}, {"gzip", ".gz"}};
 constexpr const char* REVALIDATE = "no-cache";
 constexpr const char* FOREVER = "public, max-age=31536000, immutable";
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return lower;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-// Whether Accept-Encoding takes coding: named (or "*") with a weight above zero.
-bool Accepts(std::string_view header, std::string_view coding) {
-    bool named = false, star = false;
-    std::string lower = Lower(header);
-    std::string_view rest = lower;
-    while (!rest.empty()) {
-        size_t comma = rest.find(',');
-        std::string_view item = Trim(rest.substr(0, comma));
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        const size_t semicolon = item.find(';');
-        std::string_view token = Trim(item.substr(0, semicolon));
-        bool zero = false;
-        if (semicolon != std::string_view::npos) {
-            std::string_view parameters = item.substr(semicolon + 1);
-            if (size_t q = parameters.find("q="); q != std::string_view::npos)
-                zero = std::strtod(std::string(Trim(parameters.substr(q + 2))).c_str(), nullptr) <= 0;
-        }
-        if (token == coding) {
-            if (zero) return false;
-            named = true;
-        } else if (token == "*" && !zero) {
-            star = true;
-        }
-    }
-    return named || star;
-}
-
 bool ReadFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -70,19 +30,6 @@ bool ReadFile(const std::string& path, std::string& out) {
     text << in.rdbuf();
     out = text.str();
     return !in.bad();
-}
-
-// Matches If-None-Match: a list of tags, or "*"; weak tags compare as their strong selves.
-bool Matches(std::string_view header, const std::string& tag) {
-    std::string_view rest = header;
-    while (!rest.empty()) {
-        size_t comma = rest.find(',');
-        std::string_view item = Trim(rest.substr(0, comma));
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        if (item.substr(0, 2) == "W/") item.remove_prefix(2);
-        if (item == "*" || item == tag) return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -136,7 +83,7 @@ std::string HttpStaticFiles::ContentType(std::string_view name) {
         {".ogg", "audio/ogg"},
         {".woff2", "font/woff2"},
     };
-    std::string lower = Lower(name);
+    std::string lower = http_lists::LowerAscii(name);
     for (const Type& type : TYPES) {
         std::string_view extension = type.extension;
         if (lower.size() > extension.size() &&
@@ -146,7 +93,7 @@ std::string HttpStaticFiles::ContentType(std::string_view name) {
     return "application/octet-stream";
 }
 
-std::string HttpStaticFiles::_Resolve(const std::string& relative) const {
+std::string HttpStaticFiles::Resolve(const std::string& relative) const {
     std::string joined = _directory + "/" + relative;
     char real[PATH_MAX];
     if (!realpath(joined.c_str(), real)) return "";
@@ -177,7 +124,7 @@ bool HttpStaticFiles::Serve(const HttpRequest& request, HttpResponse& response) 
             if (c < 0x20 || c == 0x7f) return false;
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     }
-    const std::string file = _Resolve(relative);
+    const std::string file = Resolve(relative);
     if (file.empty()) return false;
     const std::string name =
         relative.substr(relative.rfind('/') == std::string::npos ? 0 : relative.rfind('/') + 1);
@@ -187,10 +134,10 @@ bool HttpStaticFiles::Serve(const HttpRequest& request, HttpResponse& response) 
     const char* encoding = nullptr;
     bool hasCopies = false;
     for (const Encoding& candidate : ENCODINGS) {
-        std::string copy = _Resolve(relative + candidate.suffix);
+        std::string copy = Resolve(relative + candidate.suffix);
         if (copy.empty()) continue;
         hasCopies = true;
-        if (!encoding && Accepts(request.Header("accept-encoding"), candidate.name)) {
+        if (!encoding && http_lists::AcceptsCoding(request.Header("accept-encoding"), candidate.name)) {
             chosen = copy;
             encoding = candidate.name;
         }
@@ -209,7 +156,7 @@ bool HttpStaticFiles::Serve(const HttpRequest& request, HttpResponse& response) 
     answer.headers.emplace_back("Cache-Control", !page && IsHashedName(name) ? FOREVER : REVALIDATE);
     answer.headers.emplace_back("ETag", tag);
     if (hasCopies) answer.headers.emplace_back("Vary", "Accept-Encoding");
-    if (Matches(request.Header("if-none-match"), tag)) {
+    if (http_lists::MatchesTag(request.Header("if-none-match"), tag)) {
         answer.status = 304;
         answer.note = "not modified";
     } else {

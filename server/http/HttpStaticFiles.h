@@ -25,10 +25,10 @@ class HttpStaticFiles {
     static bool IsHashedName(std::string_view fileName);
     static std::string ContentType(std::string_view fileName);
 
-  private:
-    // The real path of a file inside the directory, or "" when there is none.
-    std::string _Resolve(const std::string& relative) const;
+    // The real path of a regular file inside the directory, or "" when there is none.
+    std::string Resolve(const std::string& relative) const;
 
+  private:
     std::string _directory; // its real path
     std::string _prefix;
 };

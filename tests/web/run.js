@@ -261,24 +261,8 @@ test('Escape and the browser back close a popup; resizing re-centres the canvas;
 // where it has none. Both are stood in for before the page loads and record what they are given.
 test('Share of a daily win goes to the share sheet, or to the clipboard without one', async () => {
   const DAY = '2026-12-28';
-  const daily = require('child_process').execFileSync(path.join(s.BUILD, 'bin/quarn-tool'), ['daily', DAY])
-    .toString().trim().split('\n');
-  const moves = daily.slice(1).map(line => line.split(' '));
-  // The day's moves by the keys, as the native e2e runs play them.
-  const keys = [];
-  for (const [kind, pos, letter] of moves) {
-    keys.push(`key ${{ins: 'i', del: 'd', sub: 's', inv: 'v'}[kind]}`, 'wait 0.3');
-    if (Number(pos) === 0) keys.push('key down', 'key up');
-    for (let i = 0; i < Number(pos); i++) keys.push('key down');
-    keys.push('key enter', 'wait 0.3');
-    if (letter) keys.push(`key ${letter.toLowerCase()}`, 'wait 0.3');
-  }
-  const tapNamed = async (page, name) => {
-    // The button of that name (a menu may share it).
-    const node = s.nodes(await s.scene(page)).find(n => n.name === name && /MenuItem/.test(n.type));
-    assert.ok(node && node.box, `no ${name} on screen`);
-    await s.run(page, `tap ${node.box[0] + node.box[2] / 2} ${node.box[1] + node.box[3] / 2}\nwait 1.5`);
-  };
+  const {script: keys, moves} = s.dailyKeys(DAY);
+  const tapNamed = s.tapNamed;
   const env = await s.start();
   try {
     for (const sheet of [true, false]) {
@@ -304,7 +288,7 @@ test('Share of a daily win goes to the share sheet, or to the clipboard without 
       await tapNamed(page, 'backtomenu');
       await tapNamed(page, 'back');
       await tapNamed(page, 'daily');
-      await s.run(page, keys.join('\n') + '\nwait 3');
+      await s.run(page, keys + '\nwait 3');
       const won = await s.scene(page);
       const time = s.findNode(won, 'eol_add_node') && s.nodes(won).find(n => n.name === 'text' && /^\d+:\d\d$/.test(n.text));
       assert.ok(time, 'the win popup shows the time');

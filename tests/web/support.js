@@ -159,6 +159,64 @@ function startConfigServer(variantsFile) {
   });
 }
 
+// The day's shortest solution (quarn-tool daily) as script lines of keys, as the native e2e runs
+// play it: the mutation's key, the position by Down presses (Down then Up for the first one, so
+// that the focus reaches the confirm button), Enter, then the letter's key. Also the moves.
+function dailyKeys(day) {
+  const lines = execFileSync(path.join(BUILD, 'bin/quarn-tool'), ['daily', day]).toString().trim().split('\n');
+  const moves = lines.slice(1).map(line => line.split(' '));
+  const keys = [];
+  for (const [kind, pos, letter] of moves) {
+    keys.push(`key ${{ins: 'i', del: 'd', sub: 's', inv: 'v'}[kind]}`, 'wait 0.3');
+    if (Number(pos) === 0) keys.push('key down', 'key up');
+    for (let i = 0; i < Number(pos); i++) keys.push('key down');
+    keys.push('key enter', 'wait 0.3');
+    if (letter) keys.push(`key ${letter.toLowerCase()}`, 'wait 0.3');
+  }
+  return {script: keys.join('\n'), moves};
+}
+
+// Taps the button of that name on screen (a menu may share the name), then lets 1.5 s pass.
+async function tapNamed(page, name) {
+  const node = nodes(await scene(page)).find(n => n.name === name && /MenuItem/.test(n.type));
+  if (!node || !node.box) throw new Error(`no ${name} on screen`);
+  await run(page, `tap ${node.box[0] + node.box[2] / 2} ${node.box[1] + node.box[3] / 2}\nwait 1.5`);
+}
+
+// Polls check (async) every 200 ms until it gives something truthy, which it resolves with.
+async function until(check, what, timeout = 20000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
+    await new Promise(resolve => setTimeout(resolve, 200));
+  }
+}
+
+// quarn-server on a free loopback port with its embedded store in `dir`, its clock on `day`, and
+// with `web` (a web build) the page beside the API. Resolves once it listens; log() is its access
+// log and messages so far.
+function startGameServer(dir, day, web = null) {
+  const args = ['--data', path.join(dir, 'store'), '--listen', '127.0.0.1:0', '--date', day,
+                '--achievements', path.join(BUILD, 'data/achievements.json.kvz'), '--max-seconds', '600'];
+  if (web) args.push('--web', web);
+  return new Promise((resolve, reject) => {
+    const child = spawn(path.join(BUILD, 'bin/quarn-server'), args, {stdio: ['ignore', 'pipe', 'pipe']});
+    let log = '';
+    child.stderr.on('data', chunk => { log += chunk; });
+    child.stdout.on('data', chunk => {
+      const match = /listening on [^:]+:(\d+)/.exec(String(chunk));
+      if (match) {
+        const url = `http://127.0.0.1:${match[1]}`;
+        resolve({url, log: () => log, stop: () => child.kill()});
+      }
+    });
+    child.on('error', reject);
+    child.on('exit', code => reject(new Error(`quarn-server ended (${code}): ${log}`)));
+  });
+}
+
 module.exports = {ROOT, BUILD, WEB_BUILD, CANVAS, tempDir, everyFrameShot, runNative, decodePng, samePicture,
                   start, openPage, waitStarted, run, scene, nodes, findNode, shownTexts, pagePoint, saveRecord,
-                  startConfigServer};
+                  startConfigServer, dailyKeys, tapNamed, until, startGameServer};

@@ -24,12 +24,28 @@
     const args = [];
     if (params.get('lang')) args.push('--lang', params.get('lang'));
     if (params.get('config-url')) args.push('--config-url', params.get('config-url'));
-    if (params.get('online-url')) args.push('--online-url', params.get('online-url'));
+    const online = onlineAddress();
+    if (online) args.push('--online-url', online);
     if (params.get('r')) args.push('-r', params.get('r'));
     if (params.get('date')) args.push('--date', params.get('date'));
     if (params.has('instant')) args.push('-instant');
     if (params.get('script')) args.push('--script', '/script.txt');
     return args;
+  }
+
+  // The game server: online-url= (empty: none), else the page's own origin when the game server
+  // handed the page out (quarn-server --web marks it so), else none: the local account, and no
+  // request to anyone. A mark costs nothing to look for; a request would fail on a plain host.
+  function onlineAddress() {
+    if (params.has('online-url')) return params.get('online-url');
+    const mark = document.querySelector('meta[name="quarn-online-url"]');
+    if (!mark) return '';
+    try {
+      const url = new URL(mark.content, location.href);
+      return /^https?:$/.test(url.protocol) ? url.href.replace(/\/+$/, '') : '';
+    } catch (e) {
+      return '';
+    }
   }
 
   // ---- saves: /save lives in IndexedDB; whatever a frame wrote there is stored right after it.

@@ -27,6 +27,31 @@ TEST(Routes, PreflightsAndWrongMethodsAreAnsweredWithTheMethodsThereAre) {
     EXPECT_EQ(api.Call("OPTIONS", "/v1/unknown").status, 404);
 }
 
+// A page on another origin (online-url= naming this server) may send what the game's cloud write
+// sends, and read back the version and the play time of a slot: browsers hide any other header.
+TEST(Routes, APageOnAnotherOriginMaySendAndReadTheHeadersOfACloudSlot) {
+    ApiHarness api;
+    auto player = api.Player();
+    const std::string allowed =
+        ApiHarness::Header(api.Call("OPTIONS", "/v1/me/saves/main"), "Access-Control-Allow-Headers");
+    for (const char* header : {"Authorization", "Content-Type", "If-Match", "If-None-Match", "X-Play-Time",
+                               "X-Progress", "X-Description"})
+        EXPECT_NE(allowed.find(header), std::string::npos) << header << " not in " << allowed;
+
+    ASSERT_EQ(api.As(player.token, "PUT", "/v1/me/saves/main", "bytes",
+                     {{"if-none-match", "*"}, {"x-play-time", "60"}})
+                  .status,
+              201);
+    for (const HttpResponse& answer :
+         {api.As(player.token, "GET", "/v1/me/saves/main"),
+          api.As(player.token, "PUT", "/v1/me/saves/main", "more", {{"if-match", "\"7\""}})}) {
+        const std::string exposed = ApiHarness::Header(answer, "Access-Control-Expose-Headers");
+        for (const char* header : {"ETag", "Retry-After", "X-Play-Time", "X-Progress", "X-Description"})
+            EXPECT_NE(exposed.find(header), std::string::npos) << header << " not in " << exposed;
+        EXPECT_EQ(ApiHarness::Header(answer, "Access-Control-Allow-Origin"), "*");
+    }
+}
+
 TEST(Routes, RateLimitsPerAddressAndPerTokenSayWhenToComeBack) {
     ApiLimits limits;
     limits.addressBurst = 4;

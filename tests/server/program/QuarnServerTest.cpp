@@ -109,7 +109,8 @@ TEST(QuarnServer, TheEmbeddedStoreKeepsWhatItAcknowledgedAcrossAKill) {
         EXPECT_TRUE(!oversized || oversized->status == 413);
         auto page = client.Get("/");
         ASSERT_TRUE(page);
-        EXPECT_EQ(page->body, "<title>Quarn</title>") << "the page and the API on one origin";
+        EXPECT_EQ(page->body, "<meta name=\"quarn-online-url\" content=\"/\">\n<title>Quarn</title>")
+            << "the page and the API on one origin, the page marked as this server's";
         EXPECT_EQ(Parse(client.Get("/v1/health"))["store"].asString(), "sqlite");
         server.Kill();
     }
