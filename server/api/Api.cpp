@@ -96,7 +96,7 @@ void Api::Handle(const HttpRequest& request, HttpDone done) {
     }
     if (config && request.method != "GET") {
         // Preflights and other methods as the configuration server answers them.
-        return ConfigHttpHandler(_context.Config())(request, std::move(answer));
+        return answer(ConfigFrontAnswer(request));
     }
     if (request.method == "OPTIONS" && !allowed.empty()) {
         HttpResponse preflight;

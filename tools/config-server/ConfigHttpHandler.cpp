@@ -1,28 +1,24 @@
 #include "tools/config-server/ConfigHttpHandler.h"
 
-#include "server/http/HttpQuery.h"
-
-HttpHandler ConfigHttpHandler(ConfigService& service) {
-    return [&service](const HttpRequest& request, HttpDone done) {
-        HttpResponse answer;
-        answer.contentType = "text/plain";
-        if (request.method == "OPTIONS") {
-            answer.status = 204;
-            answer.note = "preflight";
-            answer.headers = {{"Access-Control-Allow-Origin", "*"},
-                              {"Access-Control-Allow-Methods", "GET"},
-                              {"Access-Control-Allow-Headers", "*"},
-                              {"Access-Control-Max-Age", "86400"}};
-        } else if (request.method != "GET") {
-            answer.status = 405;
-            answer.body = "only GET (and OPTIONS) is answered\n";
-            answer.note = "method not allowed";
-            answer.headers = {{"Allow", "GET, HEAD, OPTIONS"}, {"Access-Control-Allow-Origin", "*"}};
-        } else {
-            answer = ConfigHttpAnswer(service.Handle(request.path, http::ParseQuery(request.query)));
-        }
-        done(std::move(answer));
-    };
+HttpResponse ConfigFrontAnswer(const HttpRequest& request) {
+    HttpResponse answer;
+    answer.contentType = "text/plain";
+    if (request.method == "OPTIONS") {
+        answer.status = 204;
+        answer.note = "preflight";
+        answer.headers = {{"Access-Control-Allow-Origin", "*"},
+                          {"Access-Control-Allow-Methods", "GET"},
+                          {"Access-Control-Allow-Headers", "*"},
+                          {"Access-Control-Max-Age", "86400"}};
+    } else if (request.method != "GET") {
+        answer.status = 405;
+        answer.body = "only GET (and OPTIONS) is answered\n";
+        answer.note = "method not allowed";
+        answer.headers = {{"Allow", "GET, HEAD, OPTIONS"}, {"Access-Control-Allow-Origin", "*"}};
+    } else {
+        answer = ConfigHttpAnswer(ConfigService::NotFound());
+    }
+    return answer;
 }
 
 HttpResponse ConfigHttpAnswer(const ConfigService::Response& response) {

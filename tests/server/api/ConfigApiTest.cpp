@@ -19,12 +19,15 @@ Json::Value Unpacked(const HttpResponse& response) {
 
 TEST(ConfigApi, TheGamesPathAnswersAsTheConfigurationServerDoes) {
     ApiHarness api;
-    VariantStore variants(api.VariantsPath(), "");
+    VariantStore variants(api.VariantsPath());
     ConfigService service(variants, "qrn", [] { return ApiHarness::NOON_MS / 1000; });
     for (const char* query :
          {"_ID_ADS=1", "_ID_ADS=2", "_ID_ADS=abc", "_ID_ADS=1&_ID_ADS=2", "_ID_ADS=%31", "x=1&_ID_ADS=2"}) {
         HttpResponse ours = api.Call("GET", std::string("/kelvaro/qrn/config?") + query);
-        ConfigService::Response theirs = service.Handle("/kelvaro/qrn/config", http::ParseQuery(query));
+        ConfigService::Response theirs = service.Handle("/kelvaro/qrn/config", http::ParseQuery(query), [] {
+            ADD_FAILURE() << "every query names a known variant";
+            return uint64_t(0);
+        });
         EXPECT_EQ(ours.status, theirs.status) << query;
         EXPECT_EQ(ours.body, std::string(theirs.body.begin(), theirs.body.end())) << query;
         EXPECT_EQ(ours.contentType, theirs.status == 200 ? "application/octet-stream" : "text/plain");
