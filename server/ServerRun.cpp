@@ -86,7 +86,10 @@ std::optional<AchievementCatalogue> LoadAchievements(const ServerOptions& option
         options.achievements.empty() ? ServerOptions::DefaultAchievementsPath() : options.achievements;
     std::string error;
     std::optional<AchievementCatalogue> achievements = AchievementCatalogue::Load(path, error);
-    if (!achievements) engine::log("achievements: %s (give --achievements FILE)", error.c_str());
+    if (!achievements)
+        engine::log("achievements: %s (give --achievements FILE)", error.c_str());
+    else
+        engine::log("achievements: %zu from %s", achievements->Size(), path.c_str());
     return achievements;
 }
 
