@@ -87,6 +87,7 @@ void TakeOverCountFile(const std::string& path) {
 } // namespace
 
 std::string TurnFileStore(const std::string& path) {
+    if (path.empty()) return std::string("sqlite:") + MEMORY;
     TakeOverCountFile(path);
     try {
         SqliteStore opened(path);

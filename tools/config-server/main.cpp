@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -26,7 +27,7 @@ bool ParseInt(const char* text, int& out, int min, int max) {
     return ec == std::errc() && ptr == end && *text && out >= min && out <= max;
 }
 
-bool ParseOptions(int argc, char** argv, ServerOptions& options, std::string& turnFile) {
+bool ParseOptions(int argc, char** argv, ServerOptions& options, std::optional<std::string>& turnFile) {
     options.listenPort = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -49,20 +50,21 @@ bool ParseOptions(int argc, char** argv, ServerOptions& options, std::string& tu
         }
     }
     return options.listenPort >= 0 && !options.variants.empty() && !options.game.empty() &&
-           (turnFile.empty() || turnFile != options.variants);
+           turnFile != options.variants;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     ServerOptions options;
-    std::string turnFile;
+    std::optional<std::string> turnFile;
     if (!ParseOptions(argc, argv, options, turnFile)) {
         Usage();
         return 2;
     }
     // One request takes one counter step: a couple of store sessions are plenty.
     options.storeThreads = 2;
-    options.store = TurnFileStore(turnFile.empty() ? options.variants + ".turn" : turnFile);
+    // An empty --turn-file keeps the turn in memory.
+    options.store = TurnFileStore(turnFile.value_or(options.variants + ".turn"));
     return RunServer(options, ServerMode::CONFIG_ONLY);
 }

@@ -142,6 +142,10 @@ TEST(TurnFileStore, APlaceThatCannotHoldAStoreKeepsTheTurnInMemory) {
         EXPECT_EQ(second->TakeCounter(VariantStore::TURN_COUNTER), 1)
             << "one turn for the process's sessions";
     }
+    // An empty path asks for memory: nothing to log.
+    engine::LogCapture log;
+    EXPECT_EQ(Open(TurnFileStore(""))->TakeCounter(VariantStore::TURN_COUNTER), 0);
+    EXPECT_EQ(log.text(), "");
     std::ifstream kept(dir.File("foreign"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), foreign);
 }
