@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
-    // One request takes one counter step: a couple of store sessions are plenty.
+    // The answers are cheap and only a new player's turn waits on the store: one serving thread, as
+    // the program always had, and a couple of store sessions for the turns.
+    options.threads = 1;
     options.storeThreads = 2;
     // An empty --turn-file keeps the turn in memory.
     options.store = TurnFileStore(turnFile.value_or(options.variants + ".turn"));
