@@ -52,6 +52,21 @@ TEST(ConfigApi, VariantsComeFromTheStoresTurnAndStayWithThePlayer) {
               3);
 }
 
+TEST(ConfigApi, ADeviceThatNamesItsVariantIsAnsweredWithoutTheStore) {
+    ApiHarness api({}, 0); // no room in the store's queue: every store call is turned away
+    HttpResponse known = api.Call("GET", "/kelvaro/qrn/config?_ID_ADS=2");
+    EXPECT_EQ(known.status, 200);
+    EXPECT_EQ(Unpacked(known)["A"].asInt(), 2);
+    EXPECT_EQ(api.Call("GET", "/kelvaro/qrn/config?_ID_ADS=x").status, 400);
+    // A new player's turn, and a token, need the store.
+    EXPECT_EQ(api.Call("GET", "/kelvaro/qrn/config?_ID_ADS=0").status, 503);
+    EXPECT_EQ(api.Call("GET", "/kelvaro/qrn/config?_ID_ADS=2", "",
+                       {{"authorization", "Bearer " + std::string(43, 'A')}})
+                  .status,
+              503);
+    EXPECT_EQ(api.Rows()["counters"], 0);
+}
+
 TEST(ConfigApi, APlayerFromBeforeTheVariantsFileGetsOneOnce) {
     ApiHarness api({}, 64, R"({"variants": {}, "assign": []})");
     auto player = api.Player();
