@@ -9,7 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "game/daily/CalendarDate.h"
-#include "tools/config-server/ConfigHttpHandler.h"
+#include "tools/config-server/ConfigHttpAnswer.h"
 
 #include <signal.h>
 

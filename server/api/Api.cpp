@@ -3,7 +3,7 @@
 #include "server/api/ApiCall.h"
 #include "server/api/ApiJson.h"
 #include "server/api/Tokens.h"
-#include "tools/config-server/ConfigHttpHandler.h"
+#include "tools/config-server/ConfigHttpAnswer.h"
 
 #include <array>
 

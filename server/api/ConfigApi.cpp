@@ -3,7 +3,7 @@
 // with a token, the player's own variant, so all their devices agree.
 #include "server/api/ApiCall.h"
 #include "server/http/HttpQuery.h"
-#include "tools/config-server/ConfigHttpHandler.h"
+#include "tools/config-server/ConfigHttpAnswer.h"
 
 namespace api {
 

@@ -1,4 +1,4 @@
-#include "tools/config-server/ConfigHttpHandler.h"
+#include "tools/config-server/ConfigHttpAnswer.h"
 
 HttpResponse ConfigFrontAnswer(const HttpRequest& request) {
     HttpResponse answer;
