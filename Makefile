@@ -35,7 +35,8 @@ test-tsan: deps
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" \
 		ctest --output-on-failure -j $(JOBS) -L '^($(shell echo $(TSAN_TESTS) | tr ' ' '|'))$$'
 
-# make install PREFIX=/usr/local DESTDIR=: the program, data, desktop entry, icons, metadata, manual page.
+# make install PREFIX=/usr/local DESTDIR=: the game (program, data, desktop entry, icons, metadata, manual
+# page) and the game server (quarn-server, quarn-config-server, their achievements and manual pages).
 PREFIX ?= /usr/local
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 const char* ServerOptions::HELP = R"(usage: quarn-server (--data DIR | --store URI) [options]
 
@@ -29,8 +30,9 @@ Game data:
                            is marked as this server's and plays online here
   --variants FILE          the operator's A/B variants file of the configuration path
   --game SHORTNAME         the game's short name in the configuration path (default qrn)
-  --achievements FILE      the game's achievements file, packed (.json.kvz) or JSON (default: the
-                           build's data)
+  --achievements FILE      the game's achievements file, packed (.json.kvz) or JSON (default:
+                           ../share/quarn-server/achievements.json.kvz beside an installed
+                           program, else the build's data)
   --date YYYY-MM-DD        the day the server takes as today, for tests (also QUARN_DATE)
 
 Store work:
@@ -56,6 +58,17 @@ bool Integer(const char* text, int64_t min, int64_t max, int64_t& out) {
 }
 
 } // namespace
+
+std::string ServerOptions::DefaultAchievementsPath() {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed =
+            program.parent_path().parent_path() / "share" / "quarn-server" / "achievements.json.kvz";
+        if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
+    }
+    return QUARN_SERVER_ACHIEVEMENTS;
+}
 
 bool ServerOptions::Parse(int argc, char** argv, ServerOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {

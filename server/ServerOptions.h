@@ -30,4 +30,7 @@ struct ServerOptions {
     // Fills the options from argv; false with `error` set for a bad command line.
     static bool Parse(int argc, char** argv, ServerOptions& options, std::string& error);
     static const char* HELP;
+    // Without --achievements: an installed program's ../share/quarn-server/achievements.json.kvz,
+    // else the build's data.
+    static std::string DefaultAchievementsPath();
 };

@@ -3,7 +3,7 @@
 #include "server/api/ApiCall.h"
 #include "server/api/ApiJson.h"
 #include "server/api/Tokens.h"
-#include "tools/config-server/ConfigHttpHandler.h"
+#include "tools/config-server/ConfigHttpAnswer.h"
 
 #include <array>
 
@@ -104,7 +104,7 @@ void Api::Handle(const HttpRequest& request, HttpDone done) {
     }
     if (config && request.method != "GET") {
         // Preflights and other methods as the configuration server answers them.
-        return ConfigHttpHandler(_context.Config())(request, std::move(answer));
+        return answer(ConfigFrontAnswer(request));
     }
     if (request.method == "OPTIONS" && !allowed.empty()) {
         HttpResponse preflight;

@@ -39,7 +39,7 @@ class ApiContext {
   public:
     using Clock = std::function<int64_t()>; // milliseconds since 1970, UTC
     // The store's counter of variants handed out, shared by every server process.
-    static constexpr const char* VARIANT_TURN = "variant_turn";
+    static constexpr const char* VARIANT_TURN = VariantStore::TURN_COUNTER;
 
     ApiContext(StorePool& pool, Clock now, AchievementCatalogue achievements, const std::string& variantsPath,
                const std::string& gameShortName, ApiLimits limits = {});

@@ -3,11 +3,23 @@
 // with a token, the player's own variant, so all their devices agree.
 #include "server/api/ApiCall.h"
 #include "server/http/HttpQuery.h"
-#include "tools/config-server/ConfigHttpHandler.h"
+#include "tools/config-server/ConfigHttpAnswer.h"
 
 namespace api {
 
 void GetConfig(ApiContext& context, ApiCallPtr call, HttpDone done) {
+    ConfigService& config = context.Config();
+    if (call->tokenHash.empty()) {
+        // Every game start asks: a device that names its variant needs no store, and is answered
+        // at once even while the store is busy or away. Only a new player waits for the turn.
+        bool needsTurn = false;
+        ConfigService::Response answer =
+            config.Handle(config.Path(), http::ParseQuery(call->request.query), [&] {
+                needsTurn = true;
+                return uint64_t(0);
+            });
+        if (!needsTurn) return done(ConfigHttpAnswer(answer));
+    }
     context.OnStore(std::move(done), [&context, call](Store& store) {
         ConfigService::Query query = http::ParseQuery(call->request.query);
         std::optional<StorePlayer> player = Authenticate(context, store, *call);

@@ -527,6 +527,12 @@ int64_t SqlStore::TakeCounter(const std::string& name) {
     return rows.at(0).Integer(0) - 1;
 }
 
+void SqlStore::RaiseCounter(const std::string& name, int64_t value) {
+    _Exec("INSERT INTO counters (name, value) VALUES ($1, $2) ON CONFLICT (name) "
+          "DO UPDATE SET value = excluded.value WHERE counters.value < excluded.value",
+          {name, value});
+}
+
 void SqlStore::AddEvents(const std::vector<StoreEvent>& events) {
     Transaction tx(*_sql);
     for (const StoreEvent& event : events) {

@@ -56,6 +56,7 @@ class SqlStore : public Store {
     void MergeAchievements(const std::string& player, const std::vector<StoreAchievement>& updates) override;
 
     int64_t TakeCounter(const std::string& name) override;
+    void RaiseCounter(const std::string& name, int64_t value) override;
 
     void AddEvents(const std::vector<StoreEvent>& events) override;
     int64_t EventCount() override;

@@ -27,8 +27,15 @@ SqliteConnection::SqliteConnection(const std::string& path) : _writers(WritersOf
     }
     sqlite3_busy_timeout(_db, BUSY_TIMEOUT_MS);
     sqlite3_extended_result_codes(_db, 1);
-    // WAL lets readers go on while one writer commits; NORMAL still survives a killed process.
-    Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    try {
+        // WAL lets readers go on while one writer commits; NORMAL still survives a killed process.
+        Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    } catch (...) {
+        // A file that is no database: no destructor runs for a constructor that throws.
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw;
+    }
 }
 
 SqliteConnection::~SqliteConnection() {

@@ -127,6 +127,8 @@ class Store {
 
     // An atomic counter: the value before this call's increment (0 for the first call).
     virtual int64_t TakeCounter(const std::string& name) = 0;
+    // Moves the counter up to value when it is below (a count taken over from elsewhere).
+    virtual void RaiseCounter(const std::string& name, int64_t value) = 0;
 
     virtual void AddEvents(const std::vector<StoreEvent>& events) = 0;
     virtual int64_t EventCount() = 0;

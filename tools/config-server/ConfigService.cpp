@@ -34,9 +34,13 @@ bool ParseVariantId(const std::string& text, int32_t& id) {
 ConfigService::ConfigService(VariantStore& store, std::string shortName, TimeSource now)
     : _store(store), _shortName(std::move(shortName)), _now(std::move(now)) {}
 
+ConfigService::Response ConfigService::NotFound() {
+    return Text(404, "not found");
+}
+
 ConfigService::Response ConfigService::Handle(const std::string& path, const Query& query,
                                               const VariantStore::TurnSource& takeTurn) {
-    if (path != Path()) return Text(404, "not found");
+    if (path != Path()) return NotFound();
     int32_t requested = 0;
     if (query.count("_ID_ADS") > 1) return Text(400, "more than one _ID_ADS");
     auto found = query.find("_ID_ADS");

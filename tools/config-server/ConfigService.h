@@ -25,9 +25,10 @@ class ConfigService {
     ConfigService(VariantStore& store, std::string shortName, TimeSource now);
 
     std::string Path() const { return "/kelvaro/" + _shortName + "/config"; }
-    // takeTurn: where a new player's turn comes from (VariantStore::Choose); none: the store's own.
-    Response Handle(const std::string& path, const Query& query,
-                    const VariantStore::TurnSource& takeTurn = nullptr);
+    // takeTurn: where a new player's turn comes from (VariantStore::Choose).
+    Response Handle(const std::string& path, const Query& query, const VariantStore::TurnSource& takeTurn);
+    // The answer to any other path.
+    static Response NotFound();
 
   private:
     VariantStore& _store;

@@ -12,8 +12,7 @@ namespace {
 constexpr std::uintmax_t MAX_FILE_SIZE = 1 << 20;
 } // namespace
 
-VariantStore::VariantStore(std::string path, std::string turnPath)
-    : _path(std::move(path)), _turn(std::move(turnPath)) {}
+VariantStore::VariantStore(std::string path) : _path(std::move(path)) {}
 
 bool VariantStore::Refresh() {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -66,11 +65,6 @@ std::optional<VariantStore::Choice> VariantStore::Choose(int32_t requested, cons
     auto known = _variants.variants.find(requested);
     if (known != _variants.variants.end()) return Choice{known->first, known->second, false};
     if (_variants.assign.empty()) return std::nullopt;
-    if (!takeTurn) {
-        int32_t id = _variants.assign[_turn.Take() % _variants.assign.size()];
-        return Choice{id, _variants.variants[id], true};
-    }
-    // An outside turn may wait on a database: taken without holding the lock.
     const Variants variants = _variants;
     lock.unlock();
     int32_t id = variants.assign[takeTurn() % variants.assign.size()];

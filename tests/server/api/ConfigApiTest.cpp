@@ -19,12 +19,15 @@ Json::Value Unpacked(const HttpResponse& response) {
 
 TEST(ConfigApi, TheGamesPathAnswersAsTheConfigurationServerDoes) {
     ApiHarness api;
-    VariantStore variants(api.VariantsPath(), "");
+    VariantStore variants(api.VariantsPath());
     ConfigService service(variants, "qrn", [] { return ApiHarness::NOON_MS / 1000; });
     for (const char* query :
          {"_ID_ADS=1", "_ID_ADS=2", "_ID_ADS=abc", "_ID_ADS=1&_ID_ADS=2", "_ID_ADS=%31", "x=1&_ID_ADS=2"}) {
         HttpResponse ours = api.Call("GET", std::string("/kelvaro/qrn/config?") + query);
-        ConfigService::Response theirs = service.Handle("/kelvaro/qrn/config", http::ParseQuery(query));
+        ConfigService::Response theirs = service.Handle("/kelvaro/qrn/config", http::ParseQuery(query), [] {
+            ADD_FAILURE() << "every query names a known variant";
+            return uint64_t(0);
+        });
         EXPECT_EQ(ours.status, theirs.status) << query;
         EXPECT_EQ(ours.body, std::string(theirs.body.begin(), theirs.body.end())) << query;
         EXPECT_EQ(ours.contentType, theirs.status == 200 ? "application/octet-stream" : "text/plain");
@@ -47,6 +50,21 @@ TEST(ConfigApi, VariantsComeFromTheStoresTurnAndStayWithThePlayer) {
     EXPECT_EQ(mine["time"].asInt64(), ApiHarness::NOON_MS / 1000);
     EXPECT_EQ(api.Sql().Exec("SELECT value FROM counters WHERE name = 'variant_turn'", {}).at(0).Integer(0),
               3);
+}
+
+TEST(ConfigApi, ADeviceThatNamesItsVariantIsAnsweredWithoutTheStore) {
+    ApiHarness api({}, 0); // no room in the store's queue: every store call is turned away
+    HttpResponse known = api.Call("GET", "/kelvaro/qrn/config?_ID_ADS=2");
+    EXPECT_EQ(known.status, 200);
+    EXPECT_EQ(Unpacked(known)["A"].asInt(), 2);
+    EXPECT_EQ(api.Call("GET", "/kelvaro/qrn/config?_ID_ADS=x").status, 400);
+    // A new player's turn, and a token, need the store.
+    EXPECT_EQ(api.Call("GET", "/kelvaro/qrn/config?_ID_ADS=0").status, 503);
+    EXPECT_EQ(api.Call("GET", "/kelvaro/qrn/config?_ID_ADS=2", "",
+                       {{"authorization", "Bearer " + std::string(43, 'A')}})
+                  .status,
+              503);
+    EXPECT_EQ(api.Rows()["counters"], 0);
 }
 
 TEST(ConfigApi, APlayerFromBeforeTheVariantsFileGetsOneOnce) {

@@ -380,6 +380,15 @@ TYPED_TEST(StoreTest, ACounterHandsEveryValueOnceAcrossSessions) {
     EXPECT_EQ(this->store->TakeCounter("other"), 0);
 }
 
+TYPED_TEST(StoreTest, ARaisedCounterGoesOnFromTheRaisedValueAndNeverBack) {
+    this->store->RaiseCounter("new", 7); // a counter that did not exist yet
+    EXPECT_EQ(this->store->TakeCounter("new"), 7);
+    this->store->RaiseCounter("new", 3); // below: changes nothing
+    EXPECT_EQ(this->store->TakeCounter("new"), 8);
+    this->store->RaiseCounter("new", 20);
+    EXPECT_EQ(this->store->TakeCounter("new"), 20);
+}
+
 TYPED_TEST(StoreTest, EventsAreQueriedWithPlainSql) {
     this->Player("p1");
     std::vector<StoreEvent> events;

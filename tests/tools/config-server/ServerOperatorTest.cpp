@@ -1,19 +1,32 @@
 // The server as an operator runs it: a second one on a busy port, a client that half-closes, the
-// log, the assignment turn over a restart.
+// log, the assignment turn over a restart and shared by two processes.
+#include "server/store/SqliteConnection.h"
 #include "tests/kvlib/data/TempDirectory.h"
 #include "tests/tools/config-server/ConfigServerTestSupport.h"
 #include "tests/tools/config-server/RawClient.h"
 #include "tests/tools/config-server/ServerProcess.h"
+#include "tools/config-server/VariantStore.h"
 
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+#include <numeric>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// The turns handed out so far, as the store behind a turn file counts them.
+int64_t TurnsTaken(const std::string& turnFile) {
+    SqliteConnection store(turnFile);
+    SqlRows rows = store.Exec("SELECT value FROM counters WHERE name = $1", {VariantStore::TURN_COUNTER});
+    return rows.empty() ? 0 : rows.at(0).Integer(0);
+}
 
 int32_t VariantOf(const httplib::Result& result) {
     if (!result || result->status != 200) return -1;
@@ -138,8 +151,61 @@ TEST(ConfigServerOperator, TheAssignmentTurnGoesOnAfterARestart) {
         ids.push_back(VariantOf(client.Get("/kelvaro/qrn/config?_ID_ADS=0")));
     }
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 1}));
-    EXPECT_EQ(Slurp(dir.File("state/turn")), "3\n");
+    EXPECT_EQ(TurnsTaken(dir.File("state/turn")), 3);
     EXPECT_FALSE(std::filesystem::exists(dir.File("variants.json.turn"))) << "kept where it was told";
+}
+
+TEST(ConfigServerOperator, AnEarlierTurnFileGoesOnWhereItStopped) {
+    TempDirectory dir;
+    const std::string variants = dir.File("variants.json");
+    WriteText(variants, TWO_VARIANTS);
+    WriteText(dir.File("variants.json.turn"), "5\n"); // as the earlier program left it
+    ServerProcess server(dir, variants);
+    ASSERT_GT(server.Port(), 0) << server.Log();
+    httplib::Client client("127.0.0.1", server.Port());
+    EXPECT_EQ(VariantOf(client.Get("/kelvaro/qrn/config?_ID_ADS=0")), 2) << "turn 5 of [1, 2]";
+    EXPECT_TRUE(server.LogHas("is a store now; the assignment turn goes on at 5")) << server.Log();
+}
+
+TEST(ConfigServerOperator, TwoServersOnOneTurnFileNeverHandOutATurnTwice) {
+    // As many variants as new players: each variant once, or a turn was handed out twice.
+    constexpr int PLAYERS = 40, CLIENTS = 4;
+    TempDirectory dir;
+    std::string text = R"({"variants": {)", assign;
+    for (int id = 1; id <= PLAYERS; ++id) {
+        text +=
+            (id > 1 ? ", " : "") + ("\"" + std::to_string(id) + "\": {\"A\": " + std::to_string(id) + "}");
+        assign += (id > 1 ? ", " : "") + std::to_string(id);
+    }
+    const std::string variants = dir.File("variants.json");
+    WriteText(variants, text + "}, \"assign\": [" + assign + "]}");
+    const std::vector<std::string> turn = {"--turn-file", dir.File("turn.db")};
+    ServerProcess first(dir, variants, turn, "0", "first");
+    ServerProcess second(dir, variants, turn, "0", "second");
+    ASSERT_GT(first.Port(), 0) << first.Log();
+    ASSERT_GT(second.Port(), 0) << second.Log();
+
+    std::mutex mutex;
+    std::vector<int32_t> ids;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < CLIENTS; ++c) {
+        clients.emplace_back([&, c] {
+            httplib::Client to[] = {httplib::Client("127.0.0.1", first.Port()),
+                                    httplib::Client("127.0.0.1", second.Port())};
+            for (int i = 0; i < PLAYERS / CLIENTS; ++i) {
+                const int32_t id = VariantOf(to[(c + i) % 2].Get("/kelvaro/qrn/config?_ID_ADS=0"));
+                std::lock_guard<std::mutex> lock(mutex);
+                ids.push_back(id);
+            }
+        });
+    }
+    for (std::thread& client : clients)
+        client.join();
+    std::sort(ids.begin(), ids.end());
+    std::vector<int32_t> each(PLAYERS);
+    std::iota(each.begin(), each.end(), 1);
+    EXPECT_EQ(ids, each);
+    EXPECT_EQ(TurnsTaken(dir.File("turn.db")), PLAYERS);
 }
 
 } // namespace

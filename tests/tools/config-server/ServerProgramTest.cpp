@@ -39,7 +39,8 @@ TEST(ConfigServerProgram, ServesPackedVariantsOverLoopback) {
 
     auto second = client.Get("/kelvaro/qrn/config");
     ASSERT_TRUE(second);
-    EXPECT_EQ(UnpackAnswer(std::vector<uint8_t>(second->body.begin(), second->body.end()))["_ID_ADS"].asInt(), 2);
+    EXPECT_EQ(UnpackAnswer(std::vector<uint8_t>(second->body.begin(), second->body.end()))["_ID_ADS"].asInt(),
+              2);
 
     auto malformed = client.Get("/kelvaro/qrn/config?_ID_ADS=two");
     ASSERT_TRUE(malformed);
@@ -64,9 +65,15 @@ TEST(ConfigServerProgram, ServesPackedVariantsOverLoopback) {
 
 TEST(ConfigServerProgram, RefusesBadCommandLines) {
     const std::vector<std::vector<std::string>> cases = {
-        {}, {"--port", "80"}, {"--variants", "v.json"}, {"--port", "x", "--variants", "v.json"},
-        {"--port", "70000", "--variants", "v.json"}, {"--port", "1", "--variants", "v.json", "--bogus", "1"},
+        {},
+        {"--port", "80"},
+        {"--variants", "v.json"},
+        {"--port", "x", "--variants", "v.json"},
+        {"--port", "70000", "--variants", "v.json"},
+        {"--port", "1", "--variants", "v.json", "--bogus", "1"},
         {"--port"},
+        // The turn's store would replace the variants file.
+        {"--port", "0", "--variants", "v.json", "--turn-file", "v.json"},
     };
     for (const auto& args : cases) {
         pid_t child = fork();
@@ -74,7 +81,8 @@ TEST(ConfigServerProgram, RefusesBadCommandLines) {
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
             std::vector<char*> argv{const_cast<char*>(QUARN_CONFIG_SERVER_PATH)};
-            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
             argv.push_back(nullptr);
             execv(QUARN_CONFIG_SERVER_PATH, argv.data());
             _exit(127);
