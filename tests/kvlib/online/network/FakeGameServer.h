@@ -107,6 +107,13 @@ class FakeGameServer {
             }
             return Json(200, answer);
         }
+        if (request.method == "POST" && path == "/v1/events") {
+            std::optional<::Json::Value> body = OnlineJson::ReadObject(request.body);
+            if (!body || !(*body)["events"].isArray()) return Json(400, Error("bad_body"));
+            ::Json::Value answer;
+            answer["stored"] = (*body)["events"].size();
+            return Json(200, answer);
+        }
         if (player == players.end()) return Json(401, Error("unauthorized"));
         const std::string& id = player->second;
         if (request.method == "GET" && path == "/v1/me") {
