@@ -19,8 +19,11 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -103,6 +106,30 @@ int64_t Count(const std::string& database, const std::string& sql, const std::st
     sqlite3_close(db);
     return count;
 }
+
+// How many requests of that line ("POST /v1/...") the server's log holds, and how many of them it
+// answered with `status` ("-> 422").
+int Requests(const ServerProcess& server, const std::string& call, const std::string& status = "") {
+    std::istringstream log(server.Log());
+    int count = 0;
+    for (std::string line; std::getline(log, line);)
+        if (line.find(" " + call + " ") != std::string::npos &&
+            (status.empty() || line.find("-> " + status) != std::string::npos))
+            ++count;
+    return count;
+}
+
+// The queue file's records whose path is `path`.
+std::vector<Json::Value> Queued(const std::string& saveDir, const std::string& path) {
+    std::vector<Json::Value> found;
+    const std::string text = readFile(saveDir + "/online/queue.json");
+    if (text.empty()) return found;
+    for (const Json::Value& record : parseJson(text)["records"])
+        if (record["path"].asString() == path) found.push_back(record);
+    return found;
+}
+
+const char* const RESULT_PATH = "/v1/daily/2026-12-26/result";
 
 class OnlineServerRunTest : public ::testing::Test {
   protected:
@@ -243,6 +270,158 @@ TEST_F(OnlineServerRunTest, AWinWhileTheServerIsDownWaitsAndReachesTheBoardAfter
         << "the offline run's analytics are in the events table";
     EXPECT_EQ(readFile(online.saveDir() + "/online/queue.json").find("/v1/daily/"), std::string::npos)
         << "sent, and out of the queue";
+}
+
+// What a cheater's edit of the queue file sends: the day's result with its last move taken out, so
+// the moves no longer solve the level. The server refuses it; the game drops it instead of trying
+// again, sends what waits behind it, and keeps its own record of the win and the streak.
+TEST_F(OnlineServerRunTest, AForgedResultIsRefusedOnceAndTheGameKeepsItsOwnRecord) {
+    const std::string seed = scratch.file("seed");
+    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch));
+    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+    server->Stop();
+
+    GameRun offline(data, scratch.file("offline"), seed);
+    offline.setLanguage("en");
+    offline.setExtraArgs({"--online-url", url, "--date", DAY});
+    offline.wait(3);
+    Scene menu = offline.look();
+    WinTheDay(offline, menu);
+    ASSERT_EQ(offline.run().exitCode, 0);
+    const int32_t day = static_cast<int32_t>(CalendarDate::Parse(DAY)->DayNumber());
+    ASSERT_EQ(offline.saveRecord()["daily"]["LastDay"].asInt(), day);
+
+    // The queued result, forged.
+    const std::string forged = scratch.file("forged_seed");
+    std::filesystem::copy(offline.saveDir(), forged, std::filesystem::copy_options::recursive);
+    const std::string queueFile = forged + "/online/queue.json";
+    Json::Value queue = parseJson(readFile(queueFile));
+    bool edited = false;
+    for (Json::Value& record : queue["records"]) {
+        if (record["path"].asString() != RESULT_PATH) continue;
+        Json::Value body = parseJson(record["body"].asString());
+        ASSERT_GE(body["moves"].size(), 2u) << record["body"].asString();
+        Json::Value removed;
+        body["moves"].removeIndex(body["moves"].size() - 1, &removed);
+        record["body"] = Json::writeString(Json::StreamWriterBuilder(), body);
+        edited = true;
+    }
+    ASSERT_TRUE(edited) << readFile(queueFile);
+    writeFile(queueFile, Json::writeString(Json::StreamWriterBuilder(), queue));
+
+    ServerProcess again(dir, "server_again", ServerProcess::Command{ServerArgs(dir)});
+    ASSERT_NE(again.Port(), 0) << again.Log();
+    GameRun online(data, scratch.file("online"), forged);
+    online.setExtraArgs({"--online-url", "http://127.0.0.1:" + std::to_string(again.Port()), "--date", DAY});
+    online.wait(1);
+    Settle(online);
+    online.wait(5);
+    Settle(online);
+    ASSERT_EQ(online.run().exitCode, 0);
+
+    const std::string database = dir.File("store") + "/quarn.db";
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 0)
+        << "the forged result is not on the board";
+    EXPECT_EQ(Requests(again, std::string("POST ") + RESULT_PATH), 1) << again.Log();
+    EXPECT_EQ(Requests(again, std::string("POST ") + RESULT_PATH, "422"), 1) << again.Log();
+    EXPECT_TRUE(Queued(online.saveDir(), RESULT_PATH).empty()) << "dropped, not tried again for ever";
+    EXPECT_GT(
+        Count(database, "SELECT COUNT(*) FROM events WHERE player = ? AND name = 'level_start'", player), 0)
+        << "what waited behind the refused result went out";
+    const Json::Value record = online.saveRecord();
+    EXPECT_EQ(record["daily"]["LastDay"].asInt(), day) << "the game keeps its own record of the win";
+    EXPECT_EQ(record["daily"]["Streak"].asInt(), 1);
+    EXPECT_EQ(record["daily"]["Solved"].asInt(), 1);
+}
+
+// The game is killed (SIGKILL: nothing flushed, nothing closed in order) just after the day's result
+// reached the queue file while the server was down, with the writes of the win's save still under
+// way; the next start with the server up sends it, and it is on the board once.
+TEST_F(OnlineServerRunTest, AGameKilledAfterAnOfflineWinSendsTheResultOnceAtItsNextStart) {
+    const std::string seed = scratch.file("seed");
+    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch));
+    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+    server->Stop();
+
+    // The taps and keys of the win, found by a run up to the menu; then the same script runs on,
+    // a long while of game time, until the kill.
+    GameRun planned(data, scratch.file("planned"), seed);
+    planned.setLanguage("en");
+    planned.setExtraArgs({"--online-url", url, "--date", DAY});
+    planned.wait(3);
+    Scene menu = planned.look();
+    ASSERT_TRUE(planned.tapButton(menu, "daily"));
+    planned.wait(1);
+    PlayTheDay(planned);
+    planned.wait(3600);
+    const std::string script = scratch.file("killed_script.txt");
+    writeFile(script, planned.script());
+    const std::string killedSave = scratch.file("killed_save");
+    std::filesystem::copy(seed, killedSave, std::filesystem::copy_options::recursive);
+    const std::string queueFile = killedSave + "/online/queue.json";
+    {
+        ServerProcess game(dir, "killed_game",
+                           ServerProcess::Command{{QUARN_BINARY, "--data", data, "--save-dir", killedSave,
+                                                   "--config-url", "http://127.0.0.1:9", "--script", script,
+                                                   "--lang", "en", "--online-url", url, "--date", DAY},
+                                                  false});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (readFile(queueFile).find(RESULT_PATH) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        game.Kill();
+    }
+    ASSERT_NE(readFile(queueFile).find(RESULT_PATH), std::string::npos) << "the win was never queued";
+
+    ServerProcess again(dir, "server_again", ServerProcess::Command{ServerArgs(dir)});
+    ASSERT_NE(again.Port(), 0) << again.Log();
+    const std::string againUrl = "http://127.0.0.1:" + std::to_string(again.Port());
+    GameRun restarted(data, scratch.file("restarted"), killedSave);
+    restarted.setExtraArgs({"--online-url", againUrl, "--date", DAY});
+    restarted.wait(1);
+    Settle(restarted);
+    restarted.wait(5);
+    Settle(restarted);
+    ASSERT_EQ(restarted.run().exitCode, 0);
+    const std::string database = dir.File("store") + "/quarn.db";
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 1);
+    EXPECT_EQ(Requests(again, std::string("POST ") + RESULT_PATH), 1) << again.Log();
+    EXPECT_TRUE(Queued(restarted.saveDir(), RESULT_PATH).empty());
+    EXPECT_EQ(restarted.saveRecord()["daily"]["LastDay"].asInt(),
+              static_cast<int32_t>(CalendarDate::Parse(DAY)->DayNumber()))
+        << "the killed run's win is in the local record";
+
+    // A start after that sends nothing more for the day.
+    GameRun later(data, scratch.file("later"), restarted.saveDir());
+    later.setExtraArgs({"--online-url", againUrl, "--date", DAY});
+    later.wait(1);
+    Settle(later);
+    ASSERT_EQ(later.run().exitCode, 0);
+    EXPECT_EQ(Requests(again, std::string("POST ") + RESULT_PATH), 1) << again.Log();
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 1);
+
+    // A kill in the other gap, after the win's save and before its result reached the queue, leaves
+    // the win saved with its moves and nothing queued: a second player in that state, with the
+    // moves of the same day, sends the result at the next start.
+    const Json::Value won = restarted.saveRecord()["daily"];
+    ASSERT_GE(won["LastMoves"].size(), 1u);
+    const std::string other = scratch.file("other_seed");
+    ASSERT_TRUE(SeedPlayer(data, againUrl, other, scratch));
+    const std::string otherPlayer = parseJson(readFile(other + "/online/account.json"))["player"].asString();
+    Json::Value record = online::saveRecord(other + "/qrn.sav", scratch);
+    record["daily"] = won;
+    record["daily"]["LastQueued"] = false;
+    writeFile(scratch.file("unsent.json"), Json::writeString(Json::StreamWriterBuilder(), record));
+    ASSERT_TRUE(
+        online::runTool("save-write " + scratch.file("unsent.json") + " " + other + "/qrn.sav", "/dev/null"));
+    ASSERT_TRUE(Queued(other, RESULT_PATH).empty());
+    GameRun unsent(data, scratch.file("unsent"), other);
+    unsent.setExtraArgs({"--online-url", againUrl, "--date", DAY});
+    unsent.wait(1);
+    Settle(unsent);
+    ASSERT_EQ(unsent.run().exitCode, 0);
+    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", otherPlayer), 1);
+    EXPECT_TRUE(unsent.saveRecord()["daily"]["LastQueued"].asBool()) << "noted, so not sent again";
 }
 
 // Settings, then Account, from the main menu; the scene of the account menu.
