@@ -1,8 +1,9 @@
 // The game against a real quarn-server (embedded SQLite, its test clock on the day played):
 // players on their own save directories win the day's level, rank on one board and see each other
 // in their leaderboard popup; a win while the server is down waits in the queue and reaches the
-// board after a restart with the server up; a second device joins with a link code and the copy
-// with more play ends on both.
+// board after a restart with the server up, once, even when the game was killed on the way; a
+// forged result is refused and the game keeps its own record; a second device joins with a link
+// code and finds the first one's progress and streak, and the copy with more play ends on both.
 #ifdef QUARN_SERVER_PATH
 #include "game_DailyPlay.h"
 #include "game_GameRun.h"
@@ -509,6 +510,22 @@ TEST_F(OnlineServerRunTest, TwoDevicesWithTheirOwnSavesEndWithTheOneThatHasMoreP
 TEST_F(OnlineServerRunTest, AFreshSecondDeviceJoinsWithALinkCodeAndFindsTheFirstDevicesProgress) {
     const std::string seed = scratch.file("seed");
     ASSERT_TRUE(SeedPlayer(data, url, seed, scratch, 3600));
+    // The first device's daily streak: five days in a row up to today, six at best.
+    const int32_t today = static_cast<int32_t>(CalendarDate::Parse(DAY)->DayNumber());
+    {
+        Json::Value record = online::saveRecord(seed + "/qrn.sav", scratch);
+        Json::Value& daily = record["daily"];
+        daily["LastDay"] = today;
+        daily["LastTime"] = 41.5;
+        daily["BestTime"] = 33.0;
+        daily["Streak"] = 5;
+        daily["BestStreak"] = 6;
+        daily["Solved"] = 11;
+        daily["LastQueued"] = true;
+        writeFile(scratch.file("streak.json"), Json::writeString(Json::StreamWriterBuilder(), record));
+        ASSERT_TRUE(online::runTool("save-write " + scratch.file("streak.json") + " " + seed + "/qrn.sav",
+                                    "/dev/null"));
+    }
     const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
     GameRun first(data, scratch.file("first"), seed);
     first.setLanguage("en");
@@ -543,6 +560,23 @@ TEST_F(OnlineServerRunTest, AFreshSecondDeviceJoinsWithALinkCodeAndFindsTheFirst
     const Json::Value record = restarted->saveRecord();
     for (int level = 0; level < 4; ++level)
         EXPECT_TRUE(record["game_play_data"]["PackSaves"][0]["Completed"][level].asBool()) << level;
+    EXPECT_EQ(record["daily"]["LastDay"].asInt(), today);
+    EXPECT_EQ(record["daily"]["Streak"].asInt(), 5);
+    EXPECT_EQ(record["daily"]["BestStreak"].asInt(), 6);
+
+    // What the player sees there: the streak in the statistics.
+    GameRun looks(data, scratch.file("looks"), restarted->saveDir());
+    looks.setLanguage("en");
+    looks.setExtraArgs({"--online-url", url, "--date", DAY});
+    looks.wait(2);
+    const Scene menu = looks.look();
+    ASSERT_TRUE(looks.tapButton(menu, "stats"));
+    looks.wait(1);
+    const Scene stats = looks.look();
+    const std::string streak = stats.first("daily_streak").shownTexts();
+    const std::string best = stats.first("daily_best").shownTexts();
+    EXPECT_EQ(streak.empty() ? '?' : streak.back(), '5') << streak;
+    EXPECT_EQ(best.empty() ? '?' : best.back(), '6') << best;
 }
 
 } // namespace
