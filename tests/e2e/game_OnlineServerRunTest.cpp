@@ -156,6 +156,40 @@ class OnlineServerRunTest : public ::testing::Test {
         EXPECT_EQ(game->run().exitCode, 0);
         return game;
     }
+    // A player of the server in `seed`, its lessons done; its id, empty when it could not sign in.
+    std::string NewPlayer(const std::string& seed, double playSeconds = 0) {
+        if (!SeedPlayer(data, url, seed, scratch, playSeconds)) return "";
+        return parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+    }
+    // The server stops; from `seed`, the day is won meanwhile (the snapshot "won" kept).
+    std::unique_ptr<GameRun> WinWhileDown(const std::string& seed) {
+        server->Stop();
+        auto game = std::make_unique<GameRun>(data, scratch.file("offline"), seed);
+        game->setLanguage("en");
+        game->setExtraArgs({"--online-url", url, "--date", DAY});
+        game->wait(3);
+        Scene menu = game->look();
+        WinTheDay(*game, menu);
+        EXPECT_EQ(game->run().exitCode, 0);
+        return game;
+    }
+    // The server again, on the same store; `url` names it from now on.
+    ::testing::AssertionResult ServerAgain() {
+        server =
+            std::make_unique<ServerProcess>(dir, "server_again", ServerProcess::Command{ServerArgs(dir)});
+        if (server->Port() == 0) return ::testing::AssertionFailure() << server->Log();
+        url = "http://127.0.0.1:" + std::to_string(server->Port());
+        return ::testing::AssertionSuccess();
+    }
+    // The player's results on the server's boards.
+    int64_t Results(const std::string& player) {
+        return Count(dir.File("store") + "/quarn.db", "SELECT COUNT(*) FROM daily_results WHERE player = ?",
+                     player);
+    }
+    int64_t LevelStarts(const std::string& player) {
+        return Count(dir.File("store") + "/quarn.db",
+                     "SELECT COUNT(*) FROM events WHERE player = ? AND name = 'level_start'", player);
+    }
     int64_t CloudPlay(const std::string& seed) {
         return Count(dir.File("store") + "/quarn.db", "SELECT MAX(play_time) FROM saves WHERE player = ?",
                      parseJson(readFile(seed + "/online/account.json"))["player"].asString());
@@ -232,45 +266,23 @@ TEST_F(OnlineServerRunTest, TwoPlayersWinTheDayAndEachSeesTheOtherOnTheBoard) {
 
 TEST_F(OnlineServerRunTest, AWinWhileTheServerIsDownWaitsAndReachesTheBoardAfterARestart) {
     const std::string seed = scratch.file("seed");
-    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch));
-    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+    const std::string player = NewPlayer(seed);
     ASSERT_FALSE(player.empty());
-    server->Stop();
-
-    GameRun offline(data, scratch.file("offline"), seed);
-    offline.setLanguage("en");
-    offline.setExtraArgs({"--online-url", url, "--date", DAY});
-    offline.wait(3);
-    Scene menu = offline.look();
-    WinTheDay(offline, menu);
-    ASSERT_EQ(offline.run().exitCode, 0);
-    EXPECT_NE(offline.snapshot("won").first("daily_rank").shownTexts().find("will be sent"),
+    auto offline = WinWhileDown(seed);
+    EXPECT_NE(offline->snapshot("won").first("daily_rank").shownTexts().find("will be sent"),
               std::string::npos);
     // The game has ended: the result and the run's analytics wait on the disk.
-    const std::string queued = readFile(offline.saveDir() + "/online/queue.json");
-    EXPECT_NE(queued.find("/v1/daily/2026-12-26/result"), std::string::npos) << queued;
+    const std::string queued = readFile(offline->saveDir() + "/online/queue.json");
+    EXPECT_NE(queued.find(RESULT_PATH), std::string::npos) << queued;
     EXPECT_NE(queued.find("/v1/events"), std::string::npos) << queued;
-    const std::string database = dir.File("store") + "/quarn.db";
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 0);
+    EXPECT_EQ(Results(player), 0);
 
-    // The server again, on the same store; the next start of the game sends what waited.
-    ServerProcess again(dir, "server_again", ServerProcess::Command{ServerArgs(dir)});
-    ASSERT_NE(again.Port(), 0) << again.Log();
-    const std::string later = scratch.file("later_seed");
-    std::filesystem::copy(offline.saveDir(), later, std::filesystem::copy_options::recursive);
-    GameRun online(data, scratch.file("online"), later);
-    online.setExtraArgs({"--online-url", "http://127.0.0.1:" + std::to_string(again.Port()), "--date", DAY});
-    online.wait(1);
-    Settle(online);
-    online.wait(1);
-    Settle(online);
-    ASSERT_EQ(online.run().exitCode, 0);
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 1);
-    EXPECT_GT(
-        Count(database, "SELECT COUNT(*) FROM events WHERE player = ? AND name = 'level_start'", player), 0)
-        << "the offline run's analytics are in the events table";
-    EXPECT_EQ(readFile(online.saveDir() + "/online/queue.json").find("/v1/daily/"), std::string::npos)
-        << "sent, and out of the queue";
+    // The next start of the game, with the server up, sends what waited.
+    ASSERT_TRUE(ServerAgain());
+    auto online = Restart(offline->saveDir(), "online");
+    EXPECT_EQ(Results(player), 1);
+    EXPECT_GT(LevelStarts(player), 0) << "the offline run's analytics are in the events table";
+    EXPECT_TRUE(Queued(online->saveDir(), RESULT_PATH).empty()) << "sent, and out of the queue";
 }
 
 // What a cheater's edit of the queue file sends: the day's result with its last move taken out, so
@@ -278,24 +290,14 @@ TEST_F(OnlineServerRunTest, AWinWhileTheServerIsDownWaitsAndReachesTheBoardAfter
 // again, sends what waits behind it, and keeps its own record of the win and the streak.
 TEST_F(OnlineServerRunTest, AForgedResultIsRefusedOnceAndTheGameKeepsItsOwnRecord) {
     const std::string seed = scratch.file("seed");
-    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch));
-    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
-    server->Stop();
-
-    GameRun offline(data, scratch.file("offline"), seed);
-    offline.setLanguage("en");
-    offline.setExtraArgs({"--online-url", url, "--date", DAY});
-    offline.wait(3);
-    Scene menu = offline.look();
-    WinTheDay(offline, menu);
-    ASSERT_EQ(offline.run().exitCode, 0);
+    const std::string player = NewPlayer(seed);
+    ASSERT_FALSE(player.empty());
+    auto offline = WinWhileDown(seed);
     const int32_t day = static_cast<int32_t>(CalendarDate::Parse(DAY)->DayNumber());
-    ASSERT_EQ(offline.saveRecord()["daily"]["LastDay"].asInt(), day);
+    ASSERT_EQ(offline->saveRecord()["daily"]["LastDay"].asInt(), day);
 
     // The queued result, forged.
-    const std::string forged = scratch.file("forged_seed");
-    std::filesystem::copy(offline.saveDir(), forged, std::filesystem::copy_options::recursive);
-    const std::string queueFile = forged + "/online/queue.json";
+    const std::string queueFile = offline->saveDir() + "/online/queue.json";
     Json::Value queue = parseJson(readFile(queueFile));
     bool edited = false;
     for (Json::Value& record : queue["records"]) {
@@ -310,26 +312,14 @@ TEST_F(OnlineServerRunTest, AForgedResultIsRefusedOnceAndTheGameKeepsItsOwnRecor
     ASSERT_TRUE(edited) << readFile(queueFile);
     writeFile(queueFile, Json::writeString(Json::StreamWriterBuilder(), queue));
 
-    ServerProcess again(dir, "server_again", ServerProcess::Command{ServerArgs(dir)});
-    ASSERT_NE(again.Port(), 0) << again.Log();
-    GameRun online(data, scratch.file("online"), forged);
-    online.setExtraArgs({"--online-url", "http://127.0.0.1:" + std::to_string(again.Port()), "--date", DAY});
-    online.wait(1);
-    Settle(online);
-    online.wait(5);
-    Settle(online);
-    ASSERT_EQ(online.run().exitCode, 0);
-
-    const std::string database = dir.File("store") + "/quarn.db";
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 0)
-        << "the forged result is not on the board";
-    EXPECT_EQ(Requests(again, std::string("POST ") + RESULT_PATH), 1) << again.Log();
-    EXPECT_EQ(Requests(again, std::string("POST ") + RESULT_PATH, "422"), 1) << again.Log();
-    EXPECT_TRUE(Queued(online.saveDir(), RESULT_PATH).empty()) << "dropped, not tried again for ever";
-    EXPECT_GT(
-        Count(database, "SELECT COUNT(*) FROM events WHERE player = ? AND name = 'level_start'", player), 0)
-        << "what waited behind the refused result went out";
-    const Json::Value record = online.saveRecord();
+    ASSERT_TRUE(ServerAgain());
+    auto online = Restart(offline->saveDir(), "online");
+    EXPECT_EQ(Results(player), 0) << "the forged result is not on the board";
+    EXPECT_EQ(Requests(*server, std::string("POST ") + RESULT_PATH), 1) << server->Log();
+    EXPECT_EQ(Requests(*server, std::string("POST ") + RESULT_PATH, "422"), 1) << server->Log();
+    EXPECT_TRUE(Queued(online->saveDir(), RESULT_PATH).empty()) << "dropped, not tried again for ever";
+    EXPECT_GT(LevelStarts(player), 0) << "what waited behind the refused result went out";
+    const Json::Value record = online->saveRecord();
     EXPECT_EQ(record["daily"]["LastDay"].asInt(), day) << "the game keeps its own record of the win";
     EXPECT_EQ(record["daily"]["Streak"].asInt(), 1);
     EXPECT_EQ(record["daily"]["Solved"].asInt(), 1);
@@ -340,8 +330,8 @@ TEST_F(OnlineServerRunTest, AForgedResultIsRefusedOnceAndTheGameKeepsItsOwnRecor
 // way; the next start with the server up sends it, and it is on the board once.
 TEST_F(OnlineServerRunTest, AGameKilledAfterAnOfflineWinSendsTheResultOnceAtItsNextStart) {
     const std::string seed = scratch.file("seed");
-    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch));
-    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+    const std::string player = NewPlayer(seed);
+    ASSERT_FALSE(player.empty());
     server->Stop();
 
     // The taps and keys of the win, found by a run up to the menu; then the same script runs on,
@@ -374,41 +364,28 @@ TEST_F(OnlineServerRunTest, AGameKilledAfterAnOfflineWinSendsTheResultOnceAtItsN
     }
     ASSERT_NE(readFile(queueFile).find(RESULT_PATH), std::string::npos) << "the win was never queued";
 
-    ServerProcess again(dir, "server_again", ServerProcess::Command{ServerArgs(dir)});
-    ASSERT_NE(again.Port(), 0) << again.Log();
-    const std::string againUrl = "http://127.0.0.1:" + std::to_string(again.Port());
-    GameRun restarted(data, scratch.file("restarted"), killedSave);
-    restarted.setExtraArgs({"--online-url", againUrl, "--date", DAY});
-    restarted.wait(1);
-    Settle(restarted);
-    restarted.wait(5);
-    Settle(restarted);
-    ASSERT_EQ(restarted.run().exitCode, 0);
-    const std::string database = dir.File("store") + "/quarn.db";
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 1);
-    EXPECT_EQ(Requests(again, std::string("POST ") + RESULT_PATH), 1) << again.Log();
-    EXPECT_TRUE(Queued(restarted.saveDir(), RESULT_PATH).empty());
-    EXPECT_EQ(restarted.saveRecord()["daily"]["LastDay"].asInt(),
+    ASSERT_TRUE(ServerAgain());
+    auto restarted = Restart(killedSave, "restarted");
+    EXPECT_EQ(Results(player), 1);
+    EXPECT_EQ(Requests(*server, std::string("POST ") + RESULT_PATH), 1) << server->Log();
+    EXPECT_TRUE(Queued(restarted->saveDir(), RESULT_PATH).empty());
+    EXPECT_EQ(restarted->saveRecord()["daily"]["LastDay"].asInt(),
               static_cast<int32_t>(CalendarDate::Parse(DAY)->DayNumber()))
         << "the killed run's win is in the local record";
 
     // A start after that sends nothing more for the day.
-    GameRun later(data, scratch.file("later"), restarted.saveDir());
-    later.setExtraArgs({"--online-url", againUrl, "--date", DAY});
-    later.wait(1);
-    Settle(later);
-    ASSERT_EQ(later.run().exitCode, 0);
-    EXPECT_EQ(Requests(again, std::string("POST ") + RESULT_PATH), 1) << again.Log();
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 1);
+    Restart(restarted->saveDir(), "later");
+    EXPECT_EQ(Requests(*server, std::string("POST ") + RESULT_PATH), 1) << server->Log();
+    EXPECT_EQ(Results(player), 1);
 
     // A kill in the other gap, after the win's save and before its result reached the queue, leaves
     // the win saved with its moves and nothing queued: a second player in that state, with the
     // moves of the same day, sends the result at the next start.
-    const Json::Value won = restarted.saveRecord()["daily"];
+    const Json::Value won = restarted->saveRecord()["daily"];
     ASSERT_GE(won["LastMoves"].size(), 1u);
     const std::string other = scratch.file("other_seed");
-    ASSERT_TRUE(SeedPlayer(data, againUrl, other, scratch));
-    const std::string otherPlayer = parseJson(readFile(other + "/online/account.json"))["player"].asString();
+    const std::string otherPlayer = NewPlayer(other);
+    ASSERT_FALSE(otherPlayer.empty());
     Json::Value record = online::saveRecord(other + "/qrn.sav", scratch);
     record["daily"] = won;
     record["daily"]["LastQueued"] = false;
@@ -416,13 +393,9 @@ TEST_F(OnlineServerRunTest, AGameKilledAfterAnOfflineWinSendsTheResultOnceAtItsN
     ASSERT_TRUE(
         online::runTool("save-write " + scratch.file("unsent.json") + " " + other + "/qrn.sav", "/dev/null"));
     ASSERT_TRUE(Queued(other, RESULT_PATH).empty());
-    GameRun unsent(data, scratch.file("unsent"), other);
-    unsent.setExtraArgs({"--online-url", againUrl, "--date", DAY});
-    unsent.wait(1);
-    Settle(unsent);
-    ASSERT_EQ(unsent.run().exitCode, 0);
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", otherPlayer), 1);
-    EXPECT_TRUE(unsent.saveRecord()["daily"]["LastQueued"].asBool()) << "noted, so not sent again";
+    auto unsent = Restart(other, "unsent");
+    EXPECT_EQ(Results(otherPlayer), 1);
+    EXPECT_TRUE(unsent->saveRecord()["daily"]["LastQueued"].asBool()) << "noted, so not sent again";
 }
 
 // Settings, then Account, from the main menu; the scene of the account menu.
@@ -509,7 +482,8 @@ TEST_F(OnlineServerRunTest, TwoDevicesWithTheirOwnSavesEndWithTheOneThatHasMoreP
 
 TEST_F(OnlineServerRunTest, AFreshSecondDeviceJoinsWithALinkCodeAndFindsTheFirstDevicesProgress) {
     const std::string seed = scratch.file("seed");
-    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch, 3600));
+    const std::string player = NewPlayer(seed, 3600);
+    ASSERT_FALSE(player.empty());
     // The first device's daily streak: five days in a row up to today, six at best.
     const int32_t today = static_cast<int32_t>(CalendarDate::Parse(DAY)->DayNumber());
     {
@@ -526,7 +500,6 @@ TEST_F(OnlineServerRunTest, AFreshSecondDeviceJoinsWithALinkCodeAndFindsTheFirst
         ASSERT_TRUE(online::runTool("save-write " + scratch.file("streak.json") + " " + seed + "/qrn.sav",
                                     "/dev/null"));
     }
-    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
     GameRun first(data, scratch.file("first"), seed);
     first.setLanguage("en");
     first.setExtraArgs({"--online-url", url, "--date", DAY});
