@@ -2,10 +2,15 @@
 
 #include "platform/online/OnlineJson.h"
 
+#include "engine/core/MainThreadQueue.h"
+#include "engine/io/HttpClient.h"
 #include "engine/io/ScriptedHttpTransport.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,6 +225,25 @@ class FakeGameServer {
         reply.headers = std::move(headers);
         return reply;
     }
+};
+
+// A test with the fake server behind the engine's HTTP client from start to end.
+class FakeServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::HttpClient::reset();
+        engine::MainThreadQueue::getInstance().drain();
+        transport->setHandler([this](const engine::HttpRequest& request) { return server.Answer(request); });
+        engine::HttpClient::getInstance()->setTransport(transport);
+    }
+    void TearDown() override {
+        engine::HttpClient::reset();
+        engine::MainThreadQueue::getInstance().drain();
+    }
+
+    FakeGameServer server;
+    std::shared_ptr<engine::ScriptedHttpTransport> transport =
+        std::make_shared<engine::ScriptedHttpTransport>();
 };
 
 } // namespace online_test

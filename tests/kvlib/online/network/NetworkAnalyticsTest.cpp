@@ -20,18 +20,8 @@ std::optional<Json::Value> Body(const OnlineRecord& record) {
     return OnlineJson::ReadObject(std::vector<uint8_t>(record.body.begin(), record.body.end()));
 }
 
-class NetworkAnalyticsTest : public ::testing::Test {
+class NetworkAnalyticsTest : public online_test::FakeServerTest {
   protected:
-    void SetUp() override {
-        engine::HttpClient::reset();
-        engine::MainThreadQueue::getInstance().drain();
-        transport->setHandler([this](const engine::HttpRequest& request) { return server.Answer(request); });
-        engine::HttpClient::getInstance()->setTransport(transport);
-    }
-    void TearDown() override {
-        engine::HttpClient::reset();
-        engine::MainThreadQueue::getInstance().drain();
-    }
     // Both steps of a frame, then what the network answered meanwhile.
     void Frames(OnlineClient& client, NetworkAnalytics& analytics, double seconds, double dt = 0.25) {
         for (double t = 0; t < seconds; t += dt) {
@@ -53,9 +43,6 @@ class NetworkAnalyticsTest : public ::testing::Test {
     }
 
     TempDir dir;
-    FakeGameServer server;
-    std::shared_ptr<engine::ScriptedHttpTransport> transport =
-        std::make_shared<engine::ScriptedHttpTransport>();
 };
 
 TEST_F(NetworkAnalyticsTest, EventsReachTheQueueWithinASecondAndFillOneBatchThatWaitsAMinute) {
