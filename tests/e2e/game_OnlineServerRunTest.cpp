@@ -325,9 +325,10 @@ TEST_F(OnlineServerRunTest, AForgedResultIsRefusedOnceAndTheGameKeepsItsOwnRecor
     EXPECT_EQ(record["daily"]["Solved"].asInt(), 1);
 }
 
-// The game is killed (SIGKILL: nothing flushed, nothing closed in order) just after the day's result
-// reached the queue file while the server was down, with the writes of the win's save still under
-// way; the next start with the server up sends it, and it is on the board once.
+// The game is killed (SIGKILL: nothing flushed, nothing closed in order) after the day's result
+// reached the queue file while the server was down, as the next copy of the queue is being written
+// (the win's save goes to the cloud slot); the next start with the server up sends the result, and
+// it is on the board once.
 TEST_F(OnlineServerRunTest, AGameKilledAfterAnOfflineWinSendsTheResultOnceAtItsNextStart) {
     const std::string seed = scratch.file("seed");
     const std::string player = NewPlayer(seed);
@@ -360,7 +361,16 @@ TEST_F(OnlineServerRunTest, AGameKilledAfterAnOfflineWinSendsTheResultOnceAtItsN
         while (readFile(queueFile).find(RESULT_PATH) == std::string::npos &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // The writes that follow (the save's, its cloud slot's): the kill lands while the next copy
+        // of the queue is being written, when it is seen in time.
+        const std::string fresh = killedSave + "/online/queue.new.json";
+        const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (!std::filesystem::exists(fresh) && std::chrono::steady_clock::now() < soon)
+            std::this_thread::yield();
+        const bool midWrite = std::filesystem::exists(fresh);
         game.Kill();
+        // Whether it did (nearly always): the test's report says so.
+        RecordProperty("killed_while_writing_the_queue", midWrite ? 1 : 0);
     }
     ASSERT_NE(readFile(queueFile).find(RESULT_PATH), std::string::npos) << "the win was never queued";
 
