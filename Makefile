@@ -55,6 +55,7 @@ bench: all
 # into their online/.
 .PHONY: screenshots
 screenshots: configure
+	@scripts/install-deps screenshots
 	cmake --build $(BUILD) -j $(JOBS) --target quarn quarn_data quarn-server quarn-tool
 	scripts/screenshots $(BUILD) docs/screenshots en
 	scripts/screenshots $(BUILD) docs/screenshots/fr fr
