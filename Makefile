@@ -52,12 +52,15 @@ bench: all
 	$(BUILD)/bin/quarn-bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 # Screenshots of the real game into docs/screenshots/ (its scripts/ says what is shown), from a fresh save;
-# the same pictures in French into docs/screenshots/fr/.
+# the same pictures in French into docs/screenshots/fr/; the game online against a real quarn-server
+# into their online/.
 .PHONY: screenshots
 screenshots: configure
-	cmake --build $(BUILD) -j $(JOBS) --target quarn quarn_data
+	@scripts/install-deps screenshots
+	cmake --build $(BUILD) -j $(JOBS) --target quarn quarn_data quarn-server quarn-tool
 	scripts/screenshots $(BUILD) docs/screenshots en
 	scripts/screenshots $(BUILD) docs/screenshots/fr fr
+	scripts/online-screenshots $(BUILD) docs/screenshots
 
 fuzz:
 	@scripts/install-deps server fuzz

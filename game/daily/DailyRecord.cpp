@@ -17,6 +17,8 @@ DailyRecord::DailyRecord() {
     _AddField("Solved", Solved);
     _AddField("LastHelped", LastHelped);
     _AddField("HelpedSolved", HelpedSolved);
+    _AddField("LastMoves", LastMoves);
+    _AddField("LastQueued", LastQueued);
 }
 
 void DailyRecord::Reset() {
@@ -75,7 +77,14 @@ bool DailyRecord::RecordWin(int32_t day, float seconds, bool helped) {
     const int32_t timed = Solved - HelpedSolved;
     if (!helped) BestTime = timed == 0 ? seconds : std::min(BestTime, seconds);
     LastHelped = helped;
+    LastMoves.clear();
+    LastQueued = false;
     if (helped) HelpedSolved = kvMath::Increment(HelpedSolved);
     Solved = kvMath::Increment(Solved);
     return true;
+}
+
+bool DailyRecord::HasUnsentResult(int32_t today) const {
+    if (LastDay == NO_DAY || LastHelped || LastQueued || LastMoves.empty()) return false;
+    return LastDay <= today && static_cast<int64_t>(today) - LastDay <= 1;
 }

@@ -3,6 +3,8 @@
 #include "kvlib/save/kvSerializable.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The player's daily levels, saved under "daily". Days are day numbers (0 is 1970-01-01, UTC).
 // The days solved in a row end with LastDay: LastDay - Streak + 1 to LastDay are all solved.
@@ -36,6 +38,9 @@ class DailyRecord : public kvSerializable {
     // The same for a win helped by a hint or the solution: it keeps the streak, carries the mark
     // LastHelped and counts in HelpedSolved, but sets no best time.
     bool RecordWin(int32_t day, float seconds, bool helped);
+    // Whether LastDay's result still has to go to the boards on that day: won without help, its
+    // moves kept, never queued, and recent enough for a board (that day or the one before).
+    bool HasUnsentResult(int32_t today) const;
 
     int32_t LastDay = NO_DAY; // the latest day solved
     float LastTime = 0;       // seconds taken on it
@@ -45,6 +50,10 @@ class DailyRecord : public kvSerializable {
     int32_t Solved = 0;       // days solved in all
     bool LastHelped = false;  // LastDay was won with help
     int32_t HelpedSolved = 0; // of Solved, the days won with help
+    // The moves that won LastDay (none when helped), and whether its result reached the queue of
+    // the boards: a win saved by a run killed before that is sent at the next start.
+    std::vector<std::string> LastMoves;
+    bool LastQueued = false;
 
     // The days a record can name: 0001-01-01 and 9999-12-31.
     static int32_t FirstDay();

@@ -21,13 +21,25 @@ uint64_t DailyBoards::TimeScore(float seconds) {
     return seconds > 0 ? static_cast<uint64_t>(std::llround(static_cast<double>(seconds) * 1000)) : 0;
 }
 
-void DailyBoards::Submit(const CalendarDate& date, float seconds, int32_t bestStreak,
+bool DailyBoards::Submit(const CalendarDate& date, float seconds, int32_t bestStreak,
                          const std::vector<std::string>& moves) {
     kvLeaderboards* boards = kvLeaderboards::Get();
-    if (!boards) return;
+    if (!boards || !boards->CanSubmit()) return false;
     Use(date);
     boards->SubmitScore(DAY, TimeScore(seconds), moves);
     if (bestStreak > 0) boards->SubmitScore(STREAK, static_cast<uint64_t>(bestStreak));
+    return true;
+}
+
+bool DailyBoards::SubmitUnsent(DailyRecord& record, const CalendarDate& today) {
+    if (!record.HasUnsentResult(static_cast<int32_t>(today.DayNumber()))) return false;
+    if (!Submit(CalendarDate::FromDayNumber(record.LastDay), record.LastTime, record.BestStreak,
+                record.LastMoves))
+        return false;
+    // The boards of the day in play stay those of today.
+    Use(today);
+    record.LastQueued = true;
+    return true;
 }
 
 std::string DailyBoards::Title(const std::string& board) {

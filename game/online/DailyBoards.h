@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/daily/CalendarDate.h"
+#include "game/daily/DailyRecord.h"
 
 #include <cstdint>
 #include <string>
@@ -20,8 +21,12 @@ struct DailyBoards {
     static void Use(const CalendarDate& date);
     // A daily win: its time on the day's board, with the moves that won it (a server checks them),
     // and the best streak on the streak board.
-    static void Submit(const CalendarDate& date, float seconds, int32_t bestStreak,
+    // False when there are no boards to take it.
+    static bool Submit(const CalendarDate& date, float seconds, int32_t bestStreak,
                        const std::vector<std::string>& moves = {});
+    // At start: the result of a win that was saved but never queued (the run was killed between
+    // the two) goes out now, and the record notes it; true when it did.
+    static bool SubmitUnsent(DailyRecord& record, const CalendarDate& today);
     static uint64_t TimeScore(float seconds);
     // What a board's screen shows: "Dec 26" over the times, the streak heading over the days.
     static std::string Title(const std::string& board);

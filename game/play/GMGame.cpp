@@ -420,10 +420,18 @@ void GMGame::_Win() {
     if (save && _daily) {
         // A day already won (the clock set back) keeps its first result; a helped win is kept
         // with its mark but stays off the boards.
-        if (save->daily.RecordWin(static_cast<int32_t>(_dailyDate.DayNumber()), _chrono, _helped) && !_helped)
-            DailyBoards::Submit(_dailyDate, _chrono, save->daily.BestStreak, GetMoves());
+        const bool recorded =
+            save->daily.RecordWin(static_cast<int32_t>(_dailyDate.DayNumber()), _chrono, _helped);
+        if (recorded && !_helped) save->daily.LastMoves = GetMoves();
         save->CountWin();
+        // The win is on the disk before its result is queued: a run killed between the two sends
+        // the result at its next start (DailyBoards::SubmitUnsent).
         save->SaveGame();
+        if (recorded && !_helped &&
+            DailyBoards::Submit(_dailyDate, _chrono, save->daily.BestStreak, save->daily.LastMoves)) {
+            save->daily.LastQueued = true;
+            save->SaveGame();
+        }
     } else if (save) {
         const bool tutorialsBefore = save->game_play_data.AreTutoLevelsCompleted();
         save->game_play_data.SetLevelCompleted(static_cast<uint32_t>(_packIndex),

@@ -1,5 +1,7 @@
 #include "game/progress/SaveGameContent.h"
 
+#include "game/daily/DailyClock.h"
+#include "game/online/DailyBoards.h"
 #include "game/progress/SaveData.h"
 #include "game/progress/SaveLanguage.h"
 #include "game/progress/SaveServices.h"
@@ -27,6 +29,9 @@ void SaveGameContent::Load() {
     save->LoadGame(files);
     save->Language = SaveLanguage::Chosen(save->Language);
     SaveLanguage::Apply(save->Language);
+    // A daily win saved by a run killed before its result was queued: the result goes out now
+    // (noted in the record, which the next save keeps).
+    DailyBoards::SubmitUnsent(save->daily, DailyClock::Today());
 
     if (SaveServices::LoadFromCloud) {
         SaveServices::LoadFromCloud([](const std::vector<SaveServices::Block>& blocks, bool success) {

@@ -35,6 +35,10 @@ void kvLeaderboards::SubmitScore(size_t index, uint64_t score, const std::vector
     if (kvGPGServices* services = Services()) services->SubmitScoreWithMoves(_ids[index], score, moves);
 }
 
+bool kvLeaderboards::CanSubmit() const {
+    return Services() != nullptr;
+}
+
 kvScoreOutcome kvLeaderboards::GetOutcome(const std::string& board) const {
     auto found = _outcomes.find(board);
     return found == _outcomes.end() ? kvScoreOutcome{} : found->second;

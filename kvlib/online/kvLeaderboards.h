@@ -44,6 +44,8 @@ class kvLeaderboards : public kvManager, public kvGPGCbk {
     // The screen of the one board at that index; outside the list: nothing.
     void OpenUI(size_t index);
     bool IsConnected() const;
+    // Whether there are game services to give a score to (connected or not: they may queue it).
+    bool CanSubmit() const;
     void kvGPGConnected(bool, const std::string&) override {}
 
   private:

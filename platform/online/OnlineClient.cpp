@@ -242,7 +242,7 @@ void OnlineClient::Call(const std::string& method, const std::string& path, cons
 
 bool OnlineClient::EnqueueReplacing(OnlineRecord record) {
     const OnlineRecord* waiting = _queue.FindKey(record.key);
-    if (waiting && !(_sending && waiting == _queue.Front())) {
+    if (waiting && !_InFlight(waiting)) {
         record.id = waiting->id;
         return _queue.Replace(record);
     }
@@ -257,19 +257,23 @@ bool OnlineClient::EnqueueMerged(OnlineRecord record,
                                  const std::function<std::string(const std::string&)>& merge) {
     const OnlineRecord* waiting = _queue.FindKey(record.key);
     // The record being sent keeps its body: what the server gets and what is removed must agree.
-    if (waiting && !(_sending && waiting == _queue.Front()))
-        return _queue.Update(waiting->id, merge(waiting->body));
+    if (waiting && !_InFlight(waiting)) return _queue.Update(waiting->id, merge(waiting->body));
     return _queue.Add(std::move(record));
 }
 
 void OnlineClient::Update(double dt) {
     if (_wait > 0) _wait -= dt;
-    if (_sending || _wait > 0 || _parked || !IsSignedIn() || _signingIn || !_queue.Front()) return;
-    _SendFront();
+    if (_sending || _wait > 0 || _parked || !IsSignedIn() || _signingIn) return;
+    if (const OnlineRecord* next = _Next()) _SendRecord(*next);
 }
 
-void OnlineClient::_SendFront() {
-    const OnlineRecord& record = *_queue.Front();
+const OnlineRecord* OnlineClient::_Next() const {
+    for (const OnlineRecord& record : _queue.Records())
+        if (!_hold || !_hold(record)) return &record;
+    return nullptr;
+}
+
+void OnlineClient::_SendRecord(const OnlineRecord& record) {
     std::vector<std::string> headers = record.headers;
     std::vector<uint8_t> body;
     if (record.binary) {
@@ -286,9 +290,10 @@ void OnlineClient::_SendFront() {
         headers.push_back(version.empty() ? "If-None-Match: *" : "If-Match: " + version);
     }
     _sending = true;
+    _sendingId = record.id;
     uint64_t id = record.id;
     _Send(record.method, record.path, std::move(body), std::move(headers), true,
-          [this, id](const engine::HttpResult& result) { _OnFrontAnswer(id, result); });
+          [this, id](const engine::HttpResult& result) { _OnRecordAnswer(id, result); });
 }
 
 void OnlineClient::_Retry(const engine::HttpResult& result) {
@@ -296,12 +301,14 @@ void OnlineClient::_Retry(const engine::HttpResult& result) {
     _pause = std::min(_pause * 2, MAX_PAUSE);
 }
 
-void OnlineClient::_OnFrontAnswer(uint64_t id, const engine::HttpResult& result) {
+void OnlineClient::_OnRecordAnswer(uint64_t id, const engine::HttpResult& result) {
     _sending = false;
     _Seen(result);
-    const OnlineRecord* front = _queue.Front();
-    if (!front || front->id != id) return; // the queue changed under the answer (a new account)
-    OnlineRecord record = *front;
+    const auto& records = _queue.Records();
+    auto sent =
+        std::find_if(records.begin(), records.end(), [id](const OnlineRecord& r) { return r.id == id; });
+    if (sent == records.end()) return; // the queue changed under the answer (a new account)
+    OnlineRecord record = *sent;
     std::string slot = SlotOfPath(record.path);
 
     if (IsSuccess(result.code)) {

@@ -52,7 +52,7 @@ class OnlineClient {
     OnlineClient(const OnlineClient&) = delete;
     OnlineClient& operator=(const OnlineClient&) = delete;
 
-    // Per frame: sends the oldest waiting record when its pause is over.
+    // Per frame: sends the oldest waiting record not held when its pause is over.
     void Update(double dt);
 
     State GetState() const { return _state; }
@@ -91,6 +91,10 @@ class OnlineClient {
     void SetConflict(Conflict conflict) { _conflict = std::move(conflict); }
     // Runs after a 401 signed the player out.
     void SetSignedOut(std::function<void()> handler) { _signedOut = std::move(handler); }
+    // Records for which it answers true stay on the disk but are not sent yet (a batch still
+    // filling); the ones behind them go out meanwhile.
+    using Hold = std::function<bool(const OnlineRecord&)>;
+    void SetHold(Hold hold) { _hold = std::move(hold); }
 
     // The slot's version as this device last saw it.
     std::string Version(const std::string& slot) const { return _queue.Version(slot); }
@@ -106,8 +110,12 @@ class OnlineClient {
 
     void _Send(const std::string& method, const std::string& path, std::vector<uint8_t> body,
                std::vector<std::string> headers, bool authorised, Done done);
-    void _SendFront();
-    void _OnFrontAnswer(uint64_t id, const engine::HttpResult& result);
+    const OnlineRecord* _Next() const;
+    bool _InFlight(const OnlineRecord* record) const {
+        return record && _sending && record->id == _sendingId;
+    }
+    void _SendRecord(const OnlineRecord& record);
+    void _OnRecordAnswer(uint64_t id, const engine::HttpResult& result);
     void _Retry(const engine::HttpResult& result);
     void _Revoked();
     bool _TakeAccount(const engine::HttpResult& result);
@@ -123,12 +131,14 @@ class OnlineClient {
     bool _signingIn = false;
     bool _parked = false;
     bool _sending = false;
+    uint64_t _sendingId = 0;
     double _pause = FIRST_PAUSE;
     double _wait = 0;
     int _conflictRounds = 0;
     Answered _answered;
     Conflict _conflict;
     std::function<void()> _signedOut;
+    Hold _hold;
     // Answers that come after this client is gone find it expired.
     std::shared_ptr<Alive> _alive = std::make_shared<Alive>();
 };

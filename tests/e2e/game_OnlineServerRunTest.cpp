@@ -1,8 +1,9 @@
 // The game against a real quarn-server (embedded SQLite, its test clock on the day played):
 // players on their own save directories win the day's level, rank on one board and see each other
 // in their leaderboard popup; a win while the server is down waits in the queue and reaches the
-// board after a restart with the server up; a second device joins with a link code and the copy
-// with more play ends on both.
+// board after a restart with the server up, once, even when the game was killed on the way; a
+// forged result is refused and the game keeps its own record; a second device joins with a link
+// code and finds the first one's progress and streak, and the copy with more play ends on both.
 #ifdef QUARN_SERVER_PATH
 #include "game_DailyPlay.h"
 #include "game_GameRun.h"
@@ -19,8 +20,11 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -104,6 +108,30 @@ int64_t Count(const std::string& database, const std::string& sql, const std::st
     return count;
 }
 
+// How many requests of that line ("POST /v1/...") the server's log holds, and how many of them it
+// answered with `status` ("-> 422").
+int Requests(const ServerProcess& server, const std::string& call, const std::string& status = "") {
+    std::istringstream log(server.Log());
+    int count = 0;
+    for (std::string line; std::getline(log, line);)
+        if (line.find(" " + call + " ") != std::string::npos &&
+            (status.empty() || line.find("-> " + status) != std::string::npos))
+            ++count;
+    return count;
+}
+
+// The queue file's records whose path is `path`.
+std::vector<Json::Value> Queued(const std::string& saveDir, const std::string& path) {
+    std::vector<Json::Value> found;
+    const std::string text = readFile(saveDir + "/online/queue.json");
+    if (text.empty()) return found;
+    for (const Json::Value& record : parseJson(text)["records"])
+        if (record["path"].asString() == path) found.push_back(record);
+    return found;
+}
+
+const char* const RESULT_PATH = "/v1/daily/2026-12-26/result";
+
 class OnlineServerRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -127,6 +155,40 @@ class OnlineServerRunTest : public ::testing::Test {
         Settle(*game);
         EXPECT_EQ(game->run().exitCode, 0);
         return game;
+    }
+    // A player of the server in `seed`, its lessons done; its id, empty when it could not sign in.
+    std::string NewPlayer(const std::string& seed, double playSeconds = 0) {
+        if (!SeedPlayer(data, url, seed, scratch, playSeconds)) return "";
+        return parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+    }
+    // The server stops; from `seed`, the day is won meanwhile (the snapshot "won" kept).
+    std::unique_ptr<GameRun> WinWhileDown(const std::string& seed) {
+        server->Stop();
+        auto game = std::make_unique<GameRun>(data, scratch.file("offline"), seed);
+        game->setLanguage("en");
+        game->setExtraArgs({"--online-url", url, "--date", DAY});
+        game->wait(3);
+        Scene menu = game->look();
+        WinTheDay(*game, menu);
+        EXPECT_EQ(game->run().exitCode, 0);
+        return game;
+    }
+    // The server again, on the same store; `url` names it from now on.
+    ::testing::AssertionResult ServerAgain() {
+        server =
+            std::make_unique<ServerProcess>(dir, "server_again", ServerProcess::Command{ServerArgs(dir)});
+        if (server->Port() == 0) return ::testing::AssertionFailure() << server->Log();
+        url = "http://127.0.0.1:" + std::to_string(server->Port());
+        return ::testing::AssertionSuccess();
+    }
+    // The player's results on the server's boards.
+    int64_t Results(const std::string& player) {
+        return Count(dir.File("store") + "/quarn.db", "SELECT COUNT(*) FROM daily_results WHERE player = ?",
+                     player);
+    }
+    int64_t LevelStarts(const std::string& player) {
+        return Count(dir.File("store") + "/quarn.db",
+                     "SELECT COUNT(*) FROM events WHERE player = ? AND name = 'level_start'", player);
     }
     int64_t CloudPlay(const std::string& seed) {
         return Count(dir.File("store") + "/quarn.db", "SELECT MAX(play_time) FROM saves WHERE player = ?",
@@ -204,45 +266,146 @@ TEST_F(OnlineServerRunTest, TwoPlayersWinTheDayAndEachSeesTheOtherOnTheBoard) {
 
 TEST_F(OnlineServerRunTest, AWinWhileTheServerIsDownWaitsAndReachesTheBoardAfterARestart) {
     const std::string seed = scratch.file("seed");
-    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch));
-    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+    const std::string player = NewPlayer(seed);
+    ASSERT_FALSE(player.empty());
+    auto offline = WinWhileDown(seed);
+    EXPECT_NE(offline->snapshot("won").first("daily_rank").shownTexts().find("will be sent"),
+              std::string::npos);
+    // The game has ended: the result and the run's analytics wait on the disk.
+    const std::string queued = readFile(offline->saveDir() + "/online/queue.json");
+    EXPECT_NE(queued.find(RESULT_PATH), std::string::npos) << queued;
+    EXPECT_NE(queued.find("/v1/events"), std::string::npos) << queued;
+    EXPECT_EQ(Results(player), 0);
+
+    // The next start of the game, with the server up, sends what waited.
+    ASSERT_TRUE(ServerAgain());
+    auto online = Restart(offline->saveDir(), "online");
+    EXPECT_EQ(Results(player), 1);
+    EXPECT_GT(LevelStarts(player), 0) << "the offline run's analytics are in the events table";
+    EXPECT_TRUE(Queued(online->saveDir(), RESULT_PATH).empty()) << "sent, and out of the queue";
+}
+
+// What a cheater's edit of the queue file sends: the day's result with its last move taken out, so
+// the moves no longer solve the level. The server refuses it; the game drops it instead of trying
+// again, sends what waits behind it, and keeps its own record of the win and the streak.
+TEST_F(OnlineServerRunTest, AForgedResultIsRefusedOnceAndTheGameKeepsItsOwnRecord) {
+    const std::string seed = scratch.file("seed");
+    const std::string player = NewPlayer(seed);
+    ASSERT_FALSE(player.empty());
+    auto offline = WinWhileDown(seed);
+    const int32_t day = static_cast<int32_t>(CalendarDate::Parse(DAY)->DayNumber());
+    ASSERT_EQ(offline->saveRecord()["daily"]["LastDay"].asInt(), day);
+
+    // The queued result, forged.
+    const std::string queueFile = offline->saveDir() + "/online/queue.json";
+    Json::Value queue = parseJson(readFile(queueFile));
+    bool edited = false;
+    for (Json::Value& record : queue["records"]) {
+        if (record["path"].asString() != RESULT_PATH) continue;
+        Json::Value body = parseJson(record["body"].asString());
+        ASSERT_GE(body["moves"].size(), 2u) << record["body"].asString();
+        Json::Value removed;
+        body["moves"].removeIndex(body["moves"].size() - 1, &removed);
+        record["body"] = Json::writeString(Json::StreamWriterBuilder(), body);
+        edited = true;
+    }
+    ASSERT_TRUE(edited) << readFile(queueFile);
+    writeFile(queueFile, Json::writeString(Json::StreamWriterBuilder(), queue));
+
+    ASSERT_TRUE(ServerAgain());
+    auto online = Restart(offline->saveDir(), "online");
+    EXPECT_EQ(Results(player), 0) << "the forged result is not on the board";
+    EXPECT_EQ(Requests(*server, std::string("POST ") + RESULT_PATH), 1) << server->Log();
+    EXPECT_EQ(Requests(*server, std::string("POST ") + RESULT_PATH, "422"), 1) << server->Log();
+    EXPECT_TRUE(Queued(online->saveDir(), RESULT_PATH).empty()) << "dropped, not tried again for ever";
+    EXPECT_GT(LevelStarts(player), 0) << "what waited behind the refused result went out";
+    const Json::Value record = online->saveRecord();
+    EXPECT_EQ(record["daily"]["LastDay"].asInt(), day) << "the game keeps its own record of the win";
+    EXPECT_EQ(record["daily"]["Streak"].asInt(), 1);
+    EXPECT_EQ(record["daily"]["Solved"].asInt(), 1);
+}
+
+// The game is killed (SIGKILL: nothing flushed, nothing closed in order) after the day's result
+// reached the queue file while the server was down, as the next copy of the queue is being written
+// (the win's save goes to the cloud slot); the next start with the server up sends the result, and
+// it is on the board once.
+TEST_F(OnlineServerRunTest, AGameKilledAfterAnOfflineWinSendsTheResultOnceAtItsNextStart) {
+    const std::string seed = scratch.file("seed");
+    const std::string player = NewPlayer(seed);
     ASSERT_FALSE(player.empty());
     server->Stop();
 
-    GameRun offline(data, scratch.file("offline"), seed);
-    offline.setLanguage("en");
-    offline.setExtraArgs({"--online-url", url, "--date", DAY});
-    offline.wait(3);
-    Scene menu = offline.look();
-    WinTheDay(offline, menu);
-    ASSERT_EQ(offline.run().exitCode, 0);
-    EXPECT_NE(offline.snapshot("won").first("daily_rank").shownTexts().find("will be sent"),
-              std::string::npos);
-    // The game has ended: the result and the run's analytics wait on the disk.
-    const std::string queued = readFile(offline.saveDir() + "/online/queue.json");
-    EXPECT_NE(queued.find("/v1/daily/2026-12-26/result"), std::string::npos) << queued;
-    EXPECT_NE(queued.find("/v1/events"), std::string::npos) << queued;
-    const std::string database = dir.File("store") + "/quarn.db";
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 0);
+    // The taps and keys of the win, found by a run up to the menu; then the same script runs on,
+    // a long while of game time, until the kill.
+    GameRun planned(data, scratch.file("planned"), seed);
+    planned.setLanguage("en");
+    planned.setExtraArgs({"--online-url", url, "--date", DAY});
+    planned.wait(3);
+    Scene menu = planned.look();
+    ASSERT_TRUE(planned.tapButton(menu, "daily"));
+    planned.wait(1);
+    PlayTheDay(planned);
+    planned.wait(3600);
+    const std::string script = scratch.file("killed_script.txt");
+    writeFile(script, planned.script());
+    const std::string killedSave = scratch.file("killed_save");
+    std::filesystem::copy(seed, killedSave, std::filesystem::copy_options::recursive);
+    const std::string queueFile = killedSave + "/online/queue.json";
+    {
+        ServerProcess game(dir, "killed_game",
+                           ServerProcess::Command{{QUARN_BINARY, "--data", data, "--save-dir", killedSave,
+                                                   "--config-url", "http://127.0.0.1:9", "--script", script,
+                                                   "--lang", "en", "--online-url", url, "--date", DAY},
+                                                  false});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (readFile(queueFile).find(RESULT_PATH) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // The writes that follow (the save's, its cloud slot's): the kill lands while the next copy
+        // of the queue is being written, when it is seen in time.
+        const std::string fresh = killedSave + "/online/queue.new.json";
+        const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (!std::filesystem::exists(fresh) && std::chrono::steady_clock::now() < soon)
+            std::this_thread::yield();
+        const bool midWrite = std::filesystem::exists(fresh);
+        game.Kill();
+        // Whether it did (nearly always): the test's report says so.
+        RecordProperty("killed_while_writing_the_queue", midWrite ? 1 : 0);
+    }
+    ASSERT_NE(readFile(queueFile).find(RESULT_PATH), std::string::npos) << "the win was never queued";
 
-    // The server again, on the same store; the next start of the game sends what waited.
-    ServerProcess again(dir, "server_again", ServerProcess::Command{ServerArgs(dir)});
-    ASSERT_NE(again.Port(), 0) << again.Log();
-    const std::string later = scratch.file("later_seed");
-    std::filesystem::copy(offline.saveDir(), later, std::filesystem::copy_options::recursive);
-    GameRun online(data, scratch.file("online"), later);
-    online.setExtraArgs({"--online-url", "http://127.0.0.1:" + std::to_string(again.Port()), "--date", DAY});
-    online.wait(1);
-    Settle(online);
-    online.wait(1);
-    Settle(online);
-    ASSERT_EQ(online.run().exitCode, 0);
-    EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM daily_results WHERE player = ?", player), 1);
-    EXPECT_GT(
-        Count(database, "SELECT COUNT(*) FROM events WHERE player = ? AND name = 'level_start'", player), 0)
-        << "the offline run's analytics are in the events table";
-    EXPECT_EQ(readFile(online.saveDir() + "/online/queue.json").find("/v1/daily/"), std::string::npos)
-        << "sent, and out of the queue";
+    ASSERT_TRUE(ServerAgain());
+    auto restarted = Restart(killedSave, "restarted");
+    EXPECT_EQ(Results(player), 1);
+    EXPECT_EQ(Requests(*server, std::string("POST ") + RESULT_PATH), 1) << server->Log();
+    EXPECT_TRUE(Queued(restarted->saveDir(), RESULT_PATH).empty());
+    EXPECT_EQ(restarted->saveRecord()["daily"]["LastDay"].asInt(),
+              static_cast<int32_t>(CalendarDate::Parse(DAY)->DayNumber()))
+        << "the killed run's win is in the local record";
+
+    // A start after that sends nothing more for the day.
+    Restart(restarted->saveDir(), "later");
+    EXPECT_EQ(Requests(*server, std::string("POST ") + RESULT_PATH), 1) << server->Log();
+    EXPECT_EQ(Results(player), 1);
+
+    // A kill in the other gap, after the win's save and before its result reached the queue, leaves
+    // the win saved with its moves and nothing queued: a second player in that state, with the
+    // moves of the same day, sends the result at the next start.
+    const Json::Value won = restarted->saveRecord()["daily"];
+    ASSERT_GE(won["LastMoves"].size(), 1u);
+    const std::string other = scratch.file("other_seed");
+    const std::string otherPlayer = NewPlayer(other);
+    ASSERT_FALSE(otherPlayer.empty());
+    Json::Value record = online::saveRecord(other + "/qrn.sav", scratch);
+    record["daily"] = won;
+    record["daily"]["LastQueued"] = false;
+    writeFile(scratch.file("unsent.json"), Json::writeString(Json::StreamWriterBuilder(), record));
+    ASSERT_TRUE(
+        online::runTool("save-write " + scratch.file("unsent.json") + " " + other + "/qrn.sav", "/dev/null"));
+    ASSERT_TRUE(Queued(other, RESULT_PATH).empty());
+    auto unsent = Restart(other, "unsent");
+    EXPECT_EQ(Results(otherPlayer), 1);
+    EXPECT_TRUE(unsent->saveRecord()["daily"]["LastQueued"].asBool()) << "noted, so not sent again";
 }
 
 // Settings, then Account, from the main menu; the scene of the account menu.
@@ -329,8 +492,24 @@ TEST_F(OnlineServerRunTest, TwoDevicesWithTheirOwnSavesEndWithTheOneThatHasMoreP
 
 TEST_F(OnlineServerRunTest, AFreshSecondDeviceJoinsWithALinkCodeAndFindsTheFirstDevicesProgress) {
     const std::string seed = scratch.file("seed");
-    ASSERT_TRUE(SeedPlayer(data, url, seed, scratch, 3600));
-    const std::string player = parseJson(readFile(seed + "/online/account.json"))["player"].asString();
+    const std::string player = NewPlayer(seed, 3600);
+    ASSERT_FALSE(player.empty());
+    // The first device's daily streak: five days in a row up to today, six at best.
+    const int32_t today = static_cast<int32_t>(CalendarDate::Parse(DAY)->DayNumber());
+    {
+        Json::Value record = online::saveRecord(seed + "/qrn.sav", scratch);
+        Json::Value& daily = record["daily"];
+        daily["LastDay"] = today;
+        daily["LastTime"] = 41.5;
+        daily["BestTime"] = 33.0;
+        daily["Streak"] = 5;
+        daily["BestStreak"] = 6;
+        daily["Solved"] = 11;
+        daily["LastQueued"] = true;
+        writeFile(scratch.file("streak.json"), Json::writeString(Json::StreamWriterBuilder(), record));
+        ASSERT_TRUE(online::runTool("save-write " + scratch.file("streak.json") + " " + seed + "/qrn.sav",
+                                    "/dev/null"));
+    }
     GameRun first(data, scratch.file("first"), seed);
     first.setLanguage("en");
     first.setExtraArgs({"--online-url", url, "--date", DAY});
@@ -364,6 +543,23 @@ TEST_F(OnlineServerRunTest, AFreshSecondDeviceJoinsWithALinkCodeAndFindsTheFirst
     const Json::Value record = restarted->saveRecord();
     for (int level = 0; level < 4; ++level)
         EXPECT_TRUE(record["game_play_data"]["PackSaves"][0]["Completed"][level].asBool()) << level;
+    EXPECT_EQ(record["daily"]["LastDay"].asInt(), today);
+    EXPECT_EQ(record["daily"]["Streak"].asInt(), 5);
+    EXPECT_EQ(record["daily"]["BestStreak"].asInt(), 6);
+
+    // What the player sees there: the streak in the statistics.
+    GameRun looks(data, scratch.file("looks"), restarted->saveDir());
+    looks.setLanguage("en");
+    looks.setExtraArgs({"--online-url", url, "--date", DAY});
+    looks.wait(2);
+    const Scene menu = looks.look();
+    ASSERT_TRUE(looks.tapButton(menu, "stats"));
+    looks.wait(1);
+    const Scene stats = looks.look();
+    const std::string streak = stats.first("daily_streak").shownTexts();
+    const std::string best = stats.first("daily_best").shownTexts();
+    EXPECT_EQ(streak.empty() ? '?' : streak.back(), '5') << streak;
+    EXPECT_EQ(best.empty() ? '?' : best.back(), '6') << best;
 }
 
 } // namespace

@@ -199,3 +199,46 @@ TEST(DailyRecordTest, AHelpedWinKeepsTheStreakWithItsMarkButNoBestTime) {
     ASSERT_TRUE(helpedFirst.RecordWin(6, 30));
     EXPECT_EQ(helpedFirst.BestTime, 30.0f);
 }
+
+TEST(DailyRecordTest, AWinSavedButNeverQueuedIsSentOnItsDayAndTheNextOnly) {
+    struct Case {
+        const char* name;
+        bool helped;
+        bool moves;
+        bool queued;
+        int32_t today;
+        bool unsent;
+    };
+    const Case cases[] = {
+        {"the same day", false, true, false, 100, true},
+        {"the day after", false, true, false, 101, true},
+        {"two days after: no board takes it", false, true, false, 102, false},
+        {"a clock set back", false, true, false, 99, false},
+        {"already queued", false, true, true, 100, false},
+        {"helped: stays off the boards", true, true, false, 100, false},
+        {"no moves kept (an older save)", false, false, false, 100, false},
+    };
+    for (const Case& c : cases) {
+        DailyRecord record;
+        ASSERT_TRUE(record.RecordWin(100, 30, c.helped));
+        if (c.moves) record.LastMoves = {"ins 0 C", "swp 2"};
+        record.LastQueued = c.queued;
+        EXPECT_EQ(record.HasUnsentResult(c.today), c.unsent) << c.name;
+    }
+    EXPECT_FALSE(DailyRecord().HasUnsentResult(100)) << "nothing won";
+
+    // The next win starts with neither the moves nor the mark of the one before.
+    DailyRecord record;
+    ASSERT_TRUE(record.RecordWin(100, 30));
+    record.LastMoves = {"ins 0 C"};
+    record.LastQueued = true;
+    ASSERT_TRUE(record.RecordWin(101, 20));
+    EXPECT_TRUE(record.LastMoves.empty());
+    EXPECT_FALSE(record.LastQueued);
+    // Both survive a save.
+    record.LastMoves = {"sub 1 G"};
+    DailyRecord copy;
+    std::string json = kvSerializer::Serialize(record);
+    kvSerializer::Unserialize(json, copy);
+    EXPECT_EQ(copy.LastMoves, record.LastMoves);
+}

@@ -81,7 +81,8 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
     save.achievements["quick"] = 1;
 
     EXPECT_EQ(kvSerializer::Serialize(save),
-              "{\"Analytics\":true,\"Animations\":1,\"ColourBlind\":false,\"CompareStrands\":true,\"GamePlayTime\":0.0,"
+              "{\"Analytics\":true,\"Animations\":1,\"ColourBlind\":false,\"CompareStrands\":true,"
+              "\"GamePlayTime\":0.0,"
               "\"GooglePlayInstant\":false,\"Language\":2,"
               "\"Losses\":0,\"Music\":false,\"NbRuns\":3,\"PlayTime\":12.5,\"Sound\":true,\"Wins\":0,"
               "\"achievement_days\":[],\"achievements\":[{\"key\":\"quick\",\"value\":1}],"
@@ -91,9 +92,11 @@ TEST_F(SaveDataTest, JsonLayoutOfASmallRecord) {
               "\"RewardedAdsViewedToday\":0,\"TimeSinceLastAd\":1.5},"
               "\"config\":{\"params\":[{\"key\":\"_ID_ADS\",\"value\":2}]},"
               "\"daily\":{\"BestStreak\":1,\"BestTime\":42.5,\"HelpedSolved\":0,\"LastDay\":20000,"
-              "\"LastHelped\":false,\"LastTime\":42.5,\"Solved\":1,\"Streak\":1},"
+              "\"LastHelped\":false,\"LastMoves\":[],\"LastQueued\":false,\"LastTime\":42.5,\"Solved\":1,"
+              "\"Streak\":1},"
               "\"game_play_data\":{\"Completed\":[],"
-              "\"PackSaves\":[{\"BestTimes\":[],\"Completed\":[false,true,false],\"Name\":\"b\",\"Stars\":[]}]}}\n");
+              "\"PackSaves\":[{\"BestTimes\":[],\"Completed\":[false,true,false],\"Name\":\"b\",\"Stars\":[]}"
+              "]}}\n");
 }
 
 TEST_F(SaveDataTest, EveryFieldSurvivesASaveAndALoad) {

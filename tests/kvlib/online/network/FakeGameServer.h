@@ -2,10 +2,15 @@
 
 #include "platform/online/OnlineJson.h"
 
+#include "engine/core/MainThreadQueue.h"
+#include "engine/io/HttpClient.h"
 #include "engine/io/ScriptedHttpTransport.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +110,13 @@ class FakeGameServer {
                 answer["rows"].append(row);
                 if (player != players.end() && times[i].second == player->second) answer["me"] = row;
             }
+            return Json(200, answer);
+        }
+        if (request.method == "POST" && path == "/v1/events") {
+            std::optional<::Json::Value> body = OnlineJson::ReadObject(request.body);
+            if (!body || !(*body)["events"].isArray()) return Json(400, Error("bad_body"));
+            ::Json::Value answer;
+            answer["stored"] = (*body)["events"].size();
             return Json(200, answer);
         }
         if (player == players.end()) return Json(401, Error("unauthorized"));
@@ -213,6 +225,25 @@ class FakeGameServer {
         reply.headers = std::move(headers);
         return reply;
     }
+};
+
+// A test with the fake server behind the engine's HTTP client from start to end.
+class FakeServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::HttpClient::reset();
+        engine::MainThreadQueue::getInstance().drain();
+        transport->setHandler([this](const engine::HttpRequest& request) { return server.Answer(request); });
+        engine::HttpClient::getInstance()->setTransport(transport);
+    }
+    void TearDown() override {
+        engine::HttpClient::reset();
+        engine::MainThreadQueue::getInstance().drain();
+    }
+
+    FakeGameServer server;
+    std::shared_ptr<engine::ScriptedHttpTransport> transport =
+        std::make_shared<engine::ScriptedHttpTransport>();
 };
 
 } // namespace online_test

@@ -19,19 +19,8 @@ using engine::testing_support::TempDir;
 using online_test::FakeGameServer;
 using Reply = engine::ScriptedHttpTransport::Reply;
 
-class OnlineClientTest : public ::testing::Test {
+class OnlineClientTest : public online_test::FakeServerTest {
   protected:
-    void SetUp() override {
-        engine::HttpClient::reset();
-        engine::MainThreadQueue::getInstance().drain();
-        transport->setHandler([this](const engine::HttpRequest& request) { return server.Answer(request); });
-        engine::HttpClient::getInstance()->setTransport(transport);
-    }
-    void TearDown() override {
-        engine::HttpClient::reset();
-        engine::MainThreadQueue::getInstance().drain();
-    }
-
     std::unique_ptr<OnlineClient> Start() {
         return std::make_unique<OnlineClient>(server.base, dir.path() + "/online");
     }
@@ -66,9 +55,6 @@ class OnlineClientTest : public ::testing::Test {
     }
 
     TempDir dir;
-    FakeGameServer server;
-    std::shared_ptr<engine::ScriptedHttpTransport> transport =
-        std::make_shared<engine::ScriptedHttpTransport>();
 };
 
 TEST_F(OnlineClientTest, ThePlayerIsMadeOnceAndItsTokenIsReadableByItsOwnerOnly) {
