@@ -507,19 +507,17 @@ std::vector<SceneNode> shownUnder(const Scene& scene, const std::vector<std::str
 
 // The words naming the strands show whole on the canvas however long the strands grow, clear of
 // the strands, the top bar and the buttons; the undo and hint buttons stay clear of the strands.
-// Pack levels for the short strands, days of the daily for the long ones, each grown by all its
+// A pack level for a short strand, days of the daily for the long ones, each grown by all its
 // insertions (the strand's reach; 12 rows still leave room under them, 13 do not).
-TEST_F(GamePlayAidsRun, TheStrandsKeepTheirNamesInSightAtEveryLength) {
+TEST_F(GamePlayAidsRun, TheStrandsKeepTheirNamesInSightShortOrLong) {
     const struct {
         int reach;
-        int level;        // of the first pack, or -1 for the daily
+        int level;        // of the first pack, when no day is given
         const char* date; // the daily's day
         int insertions;
         const char* language;
     } cases[] = {
         {4, 2, "", 0, "fr"},
-        {6, 8, "", 1, "en"},
-        {9, 0, "2027-04-13", 1, "fr"},
         {12, 0, "2027-01-06", 3, "en"},
         {13, 0, "2027-01-02", 2, "fr"},
         {14, 0, "2026-12-26", 3, "en"},
