@@ -86,6 +86,9 @@ class UI : public kvManager {
     static constexpr float TOOLTIP_TIME = 2.0f;
     // Between the lowest mutation button and the tooltip of a used-up mutation under it.
     static constexpr float TOOLTIP_GAP = 2;
+    // The top of the column of mutation buttons, this far below the canvas top: under the step's
+    // instruction and high enough that the top row of a strand of 16 letters stays clear of it.
+    static constexpr float MUTATIONS_TOP = 25;
     static constexpr float OTHER_GAME_NAME_WIDTH = 66;
     // The daily button sits on the main menu's bottom row, ending this far left of the stats
     // button, as wide as its text needs.

@@ -506,7 +506,7 @@ std::vector<SceneNode> shownUnder(const Scene& scene, const std::vector<std::str
 }
 
 // The words naming the strands show whole on the canvas however long the strands grow, clear of
-// the strands, the top bar and the buttons; the undo and hint buttons stay clear of the strands.
+// the strands, the top bar and the buttons; and no button covers the strands.
 // A pack level for a short strand, days of the daily for the long ones, each grown by all its
 // insertions (the strand's reach; 12 rows still leave room under them, 13 do not).
 TEST_F(GamePlayAidsRun, TheStrandsKeepTheirNamesInSightShortOrLong) {
@@ -566,9 +566,10 @@ TEST_F(GamePlayAidsRun, TheStrandsKeepTheirNamesInSightShortOrLong) {
             words.push_back(box);
         }
         if (words.size() == 2) EXPECT_FALSE(overlaps(words[0], words[1]));
-        for (const SceneNode& aid : shownUnder(grown, {"play_aids"}))
+        for (const SceneNode& control : controls)
             for (const SceneNode& node : drawn)
-                EXPECT_FALSE(overlaps(boxOf(aid), boxOf(node))) << aid.path << " covers " << node.path;
+                EXPECT_FALSE(overlaps(boxOf(control), boxOf(node)))
+                    << control.path << " covers " << node.path;
     }
 }
 
