@@ -11,6 +11,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -287,8 +288,11 @@ void DNANode::update(float dt) {
             _DrawRow(line, _dna[static_cast<size_t>(j)], y, offset, _Phase(j), selected, ArrivalOf(j));
             _DrawKept(line, static_cast<size_t>(j) < _kept.size() && _kept[static_cast<size_t>(j)], y,
                       offset);
+            _DrawDiffers(line, static_cast<size_t>(j) < _changed.size() && _changed[static_cast<size_t>(j)],
+                         y, offset);
         }
     }
+    _DrawMissing();
 
     for (size_t i = static_cast<size_t>(n); i < _lines.size(); ++i) {
         DNALine& line = _lines[i];
@@ -298,6 +302,48 @@ void DNANode::update(float dt) {
         line.secondRung->setVisible(false);
         if (line.letter) line.letter->setVisible(false);
         if (line.keptMark) line.keptMark->setVisible(false);
+        if (line.differsMark) line.differsMark->setVisible(false);
+    }
+}
+
+void DNANode::SetDifferences(std::vector<bool> changed, std::vector<int32_t> missing) {
+    _changed = std::move(changed);
+    _missing = std::move(missing);
+}
+
+void DNANode::_DrawDiffers(DNALine& line, bool changed, int y, float offset) {
+    changed = changed && _lettersPos != DNA_LETTERS_HIDDEN;
+    if (changed && !line.differsMark) {
+        line.differsMark = _MakeSprite(DIFFERS_FRAME);
+        line.differsMark->setName("differs");
+        _lettersParent->addChild(line.differsMark);
+    }
+    if (!line.differsMark) return;
+    line.differsMark->setVisible(changed);
+    // Where the kept mark would be; the cross is centred on the letter's capitals.
+    const float x =
+        _lettersPos == DNA_LETTERS_LEFT ? offset - MAX_HWIDTH - KEPT_X - 1 : offset + MAX_HWIDTH + KEPT_X;
+    line.differsMark->setPosition(x, static_cast<float>(y) + KEPT_Y);
+}
+
+void DNANode::_DrawMissing() {
+    const int n = static_cast<int>(_dna.size());
+    const bool shown = _lettersPos != DNA_LETTERS_HIDDEN;
+    if (_missingMarks.size() < _missing.size()) _missingMarks.resize(_missing.size(), nullptr);
+    for (size_t g = 0; g < _missingMarks.size(); ++g) {
+        const bool missing = shown && g < _missing.size() && _missing[g] > 0 && static_cast<int>(g) <= n;
+        engine::Sprite*& mark = _missingMarks[g];
+        if (missing && !mark) {
+            mark = _MakeSprite(MISSING_FRAME);
+            mark->setName("missing");
+            _lettersParent->addChild(mark);
+        }
+        if (!mark) continue;
+        mark->setVisible(missing);
+        // Gap g lies over row g (the row one past the end for the last gap).
+        const float x =
+            _lettersPos == DNA_LETTERS_LEFT ? -MAX_HWIDTH - MISSING_X - 2 : MAX_HWIDTH + MISSING_X;
+        mark->setPosition(x, static_cast<float>(GetY(static_cast<int>(g), n)) + MISSING_Y);
     }
 }
 

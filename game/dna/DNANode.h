@@ -34,6 +34,8 @@ struct DNALine {
     kvLabel* letter = nullptr;
     // Beside the letter when it already sits where the target has it; made on first use.
     engine::Sprite* keptMark = nullptr;
+    // Beside the letter when the target does not have it there (after a loss); made on first use.
+    engine::Sprite* differsMark = nullptr;
     // What the label shows now, so a steady frame does not rebuild it. Null when no font loaded.
     ACTG shownLetter = ACTG::A;
 };
@@ -94,6 +96,17 @@ class DNANode : public kvUILayoutableNode {
     static constexpr float KEPT_Y = 0;
     void SetKept(std::vector<bool> kept) { _kept = std::move(kept); }
     const std::vector<bool>& GetKept() const { return _kept; }
+    // Where the strand still differs from the target: a cross beside each letter it changes or
+    // removes (in the kept mark's place), and a wedge right of the marks at each gap where letters
+    // are missing. Empty vectors clear them.
+    static constexpr const char* DIFFERS_FRAME = "differs_mark.png";
+    static constexpr const char* MISSING_FRAME = "missing_mark.png";
+    static constexpr float MISSING_X = KEPT_X + 4;
+    // The wedge's bottom above the row under the gap: centred on the pixel row between two letters.
+    static constexpr float MISSING_Y = 3;
+    void SetDifferences(std::vector<bool> changed, std::vector<int32_t> missing);
+    const std::vector<bool>& GetChanged() const { return _changed; }
+    const std::vector<int32_t>& GetMissing() const { return _missing; }
     void SetSpeed(float speed) { _speed = speed; }
     float GetSpeed() const { return _speed; }
     float GetClock() const { return _clock; }
@@ -115,6 +128,8 @@ class DNANode : public kvUILayoutableNode {
     float _Phase(int row) const;
     void _DrawRow(DNALine& line, ACTG letter, int y, float offset, float phase, bool selected, float open);
     void _DrawKept(DNALine& line, bool kept, int y, float offset);
+    void _DrawDiffers(DNALine& line, bool changed, int y, float offset);
+    void _DrawMissing();
     static engine::Sprite* _MakeSprite(const char* frameName);
     // The plain rung, or the letter's patterned one in the colour-blind palette.
     engine::SpriteFrame* _RungFrame(ACTG letter);
@@ -137,6 +152,10 @@ class DNANode : public kvUILayoutableNode {
     engine::Sprite* _secondArrow = nullptr;
     std::vector<DNALine> _lines;
     std::vector<bool> _kept;
+    std::vector<bool> _changed;
+    std::vector<int32_t> _missing;
+    // One wedge per gap, made on first use.
+    std::vector<engine::Sprite*> _missingMarks;
 
     // The bead frames, looked up once.
     engine::RefPtr<engine::SpriteFrame> _circle3;

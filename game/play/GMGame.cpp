@@ -16,6 +16,7 @@
 #include "game/puzzle/PackDef.h"
 #include "game/puzzle/Solver.h"
 #include "game/sounds/Sounds.h"
+#include "game/ui/LossMarks.h"
 #include "game/ui/PlayAids.h"
 #include "game/ui/StarsNode.h"
 #include "game/ui/StrandComparison.h"
@@ -68,6 +69,7 @@ GMGame::GMGame() {
     _aids = new PlayAids();
     AddManager(_aids);
     AddManager(new StrandComparison());
+    AddManager(new LossMarks());
     // The strand views turn or stand still by the animation setting and what level play shows.
     DNANode::SetPlayContextSource([] {
         DNANode::PlayContext context;

@@ -165,7 +165,7 @@ int32_t SwapDistance(const uint8_t* a, size_t m, const uint8_t* b, size_t n) {
     return swaps;
 }
 
-std::vector<bool> KeptLetters(const DNA& a, const DNA& b) {
+StrandDifferences DifferencesOf(const DNA& a, const DNA& b) {
     const size_t m = a.size(), n = b.size();
     if (m > MAX_LETTERS || n > MAX_LETTERS) return {};
     // cost[i][j]: distance of a's first i letters to b's first j; kept: most letters kept at that cost.
@@ -191,23 +191,34 @@ std::vector<bool> KeptLetters(const DNA& a, const DNA& b) {
             cost[i][j] = best;
             kept[i][j] = most;
         }
-    std::vector<bool> result(m, false);
-    // Back from the end along a cheapest alignment that keeps the most.
+    StrandDifferences result{std::vector<bool>(m, true), std::vector<int32_t>(m + 1, 0)};
+    // Back from the end along a cheapest alignment that keeps the most; a letter of a left over at
+    // the start is removed, a letter of b left over is put in before a's first.
     size_t i = m, j = n;
     while (i > 0 && j > 0) {
         const bool same = a[i - 1] == b[j - 1];
         if (cost[i][j] == cost[i - 1][j - 1] + (same ? 0 : 1) &&
             kept[i][j] == kept[i - 1][j - 1] + (same ? 1 : 0)) {
-            result[i - 1] = same;
+            result.changed[i - 1] = !same;
             --i;
             --j;
         } else if (cost[i][j] == cost[i - 1][j] + 1 && kept[i][j] == kept[i - 1][j]) {
             --i;
         } else {
+            ++result.missing[i];
             --j;
         }
     }
+    result.missing[0] += static_cast<int32_t>(j);
     return result;
+}
+
+std::vector<bool> KeptLetters(const DNA& a, const DNA& b) {
+    const StrandDifferences differences = DifferencesOf(a, b);
+    std::vector<bool> kept(differences.changed.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        kept[i] = !differences.changed[i];
+    return kept;
 }
 
 int32_t Levenshtein(const DNA& a, const DNA& b) {

@@ -42,6 +42,15 @@ int32_t SwapDistance(const uint8_t* a, size_t m, const uint8_t* b, size_t n);
 // earliest on a tie). Empty for strands past MAX_LETTERS.
 std::vector<bool> KeptLetters(const DNA& a, const DNA& b);
 
+// Where a still differs from b, along that same alignment: each letter of a that it changes or
+// removes, and how many letters of b it puts in before each letter of a (the last entry: after
+// a's end). Both empty for strands past MAX_LETTERS.
+struct StrandDifferences {
+    std::vector<bool> changed;
+    std::vector<int32_t> missing;
+};
+StrandDifferences DifferencesOf(const DNA& a, const DNA& b);
+
 // Convenience overloads on strands.
 int32_t Levenshtein(const DNA& a, const DNA& b);
 int32_t DamerauLevenshtein(const DNA& a, const DNA& b);

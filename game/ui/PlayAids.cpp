@@ -81,7 +81,13 @@ void PlayAids::Install() {
     _undo = SquareButton(_menu, "undo.png", "undo", [this] { UndoTapped(); });
     _hintButton = SquareButton(_menu, "hint.png", "hint", [this] { HintTapped(); });
     _menu->AlignHorizontally(BUTTON_GAP);
-    const float x = std::floor((PixelRenderer::CANVAS_WIDTH - 2 * BUTTON_SIZE - BUTTON_GAP) / 2);
+    // Centred on the canvas, between the player's letters and marks and the target's letters,
+    // which a long strand brings up to this height (they show only while a mutation is chosen, so
+    // with no cursor beside the strand). The alignment centres the buttons' positions on the
+    // menu's, and each button stands right of its position.
+    const float block = 2 * BUTTON_SIZE + BUTTON_GAP;
+    const float left = std::floor((PixelRenderer::CANVAS_WIDTH - block) / 2);
+    const float x = left + block / 2 - BUTTON_SIZE / 2;
     canvas->Layout(_menu, x, -20, x, BUTTONS_Y, 0);
     UIHelper::HideNode(_menu, true);
 }

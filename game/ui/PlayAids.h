@@ -25,7 +25,7 @@ class kvUILayoutableMenuItemSprite;
 class PlayAids : public kvManager {
   public:
     static constexpr const char* MENU_NAME = "play_aids";
-    // Two square buttons a pixel apart, centred on the canvas, clear of the strands' letters.
+    // Two square buttons a pixel apart, centred between the strands, clear of their letters.
     static constexpr float BUTTONS_Y = 74;
     static constexpr float BUTTON_SIZE = 13;
     static constexpr float BUTTON_GAP = 1;

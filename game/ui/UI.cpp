@@ -391,7 +391,7 @@ void UI::SetUIMode(UIMode mode) {
             for (engine::Node* button : _chooseMutationMenu->getChildren())
                 _BlinkButton(button, true);
         _chooseMutationMenu->AlignVertically(1, kvUIPosition::TOP, kvUIPosition::BOTTOM);
-        _chooseMutationMenu->setPosition(8, tutoRunning ? H - 100 : H - 32);
+        _chooseMutationMenu->setPosition(8, tutoRunning ? H - 100 : H - MUTATIONS_TOP);
     }
     UIHelper::ShowAfter(_chooseMutationMenu, mode == UI_MODE_CHOOSE_MUTATION, _enterDelay);
     UIHelper::ShowAfter(_letterMenu, mode == UI_MODE_CHOOSE_LETTER, _enterDelay);

@@ -86,6 +86,9 @@ class UI : public kvManager {
     static constexpr float TOOLTIP_TIME = 2.0f;
     // Between the lowest mutation button and the tooltip of a used-up mutation under it.
     static constexpr float TOOLTIP_GAP = 2;
+    // The top of the column of mutation buttons, this far below the canvas top: under the step's
+    // instruction and high enough that the top row of a strand of 16 letters stays clear of it.
+    static constexpr float MUTATIONS_TOP = 25;
     static constexpr float OTHER_GAME_NAME_WIDTH = 66;
     // The daily button sits on the main menu's bottom row, ending this far left of the stats
     // button, as wide as its text needs.
@@ -99,10 +102,18 @@ class UI : public kvManager {
     static constexpr float DAILY_PADDING = 4;
     // The week's steps stand just over the daily button, centred on it, clear of the focus frame.
     static constexpr float DAILY_STEPS_Y = 16;
-    // The "origin" / "target" line rests at most this high, and off screen when the strand can
-    // reach the bottom edge.
+    // The "origin" / "target" line rests under the strands at most this high and at least this
+    // high; a strand that can grow lower has the two words stacked in the band between the strands'
+    // letters instead, the lower one's bottom at BOTTOM_HELP_STACK_Y.
     static constexpr int32_t BOTTOM_HELP_MAX_Y = 18;
+    static constexpr int32_t BOTTOM_HELP_MIN_Y = 3;
     static constexpr float BOTTOM_HELP_HIDDEN_Y = -10;
+    static constexpr float BOTTOM_HELP_STACK_Y = 1;
+    static constexpr float BOTTOM_HELP_LINE_PITCH = 9;
+    // The band between the strands that nothing of theirs reaches, whatever their length: from
+    // past the player's cursor arrow to a pixel before the target's letters (first and last column).
+    static constexpr int32_t BETWEEN_STRANDS_LEFT = 53;
+    static constexpr int32_t BETWEEN_STRANDS_RIGHT = 84;
 
     // The "copied" note of the daily's share, near the canvas bottom, clear of the win popup.
     static constexpr float SHARE_TOOLTIP_Y = 4;
@@ -278,9 +289,13 @@ class UI : public kvManager {
     // "other_game": a button launching one of the studio's other games, picked at random, under
     // a "try our game" line; laid out but not yet on the canvas. Null without a game to show.
     kvUILayoutableNode* _CreateOtherGameNode();
-    // Where the bottom help rests under a strand node at `strandY` of `length` letters that may
-    // grow by `insertions`.
-    static int32_t BottomHelpY(float strandY, int32_t insertions, int32_t length);
+    // Where the bottom help rests for a strand node at `strandY` of `length` letters that may grow
+    // by `insertions`: under the strands at `y`, or stacked between them.
+    struct BottomHelpPlace {
+        bool stacked = false;
+        int32_t y = 0;
+    };
+    static BottomHelpPlace PlaceBottomHelp(float strandY, int32_t insertions, int32_t length);
     kvUILayoutableNode* GetBottomHelp() const { return _bottomHelp; }
     kvUILayoutableMenu* GetMutationHeader() const { return _mutationHeader; }
     engine::Node* GetLevelBadge() const;

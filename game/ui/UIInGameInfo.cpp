@@ -70,11 +70,17 @@ void UI::_CreateBottomHelp() {
     UIHelper::HideNode(_bottomHelp, true);
 }
 
-int32_t UI::BottomHelpY(float strandY, int32_t insertions, int32_t length) {
+// The band between the strands: past the player's cursor arrow (5 pixels wide, 3 + 10 right of the
+// helix's edge when a row is picked), up to a pixel before the target's letters.
+static_assert(UI::BETWEEN_STRANDS_LEFT == GMGame::DNA_X_MARGIN + DNANode::MAX_HWIDTH + 3 + 10 + 5);
+static_assert(UI::BETWEEN_STRANDS_RIGHT ==
+              PixelRenderer::CANVAS_WIDTH - GMGame::DNA_X_MARGIN - DNANode::MAX_HWIDTH - 7 - 2);
+
+UI::BottomHelpPlace UI::PlaceBottomHelp(float strandY, int32_t insertions, int32_t length) {
     const int32_t rows = insertions + length;
     const int32_t y = static_cast<int32_t>(strandY) + DNANode::GetY(rows, rows) - 7;
-    if (y < 3) return static_cast<int32_t>(BOTTOM_HELP_HIDDEN_Y);
-    return std::min(y, BOTTOM_HELP_MAX_Y);
+    if (y < BOTTOM_HELP_MIN_Y) return {true, static_cast<int32_t>(BOTTOM_HELP_STACK_Y)};
+    return {false, std::min(y, BOTTOM_HELP_MAX_Y)};
 }
 
 void UI::_PlaceBottomHelp() {
@@ -82,10 +88,25 @@ void UI::_PlaceBottomHelp() {
     GMGame* game = GMGame::Get();
     DNANode* strand = game ? game->GetPlayerDNA() : nullptr;
     if (!_bottomHelp || !canvas || !strand) return;
-    // Under the lowest row the strand can reach with every insertion the level allows.
-    const int32_t y = BottomHelpY(strand->getPositionY(), game->GetAvailable(Mutation::INS),
-                                  static_cast<int32_t>(strand->GetDNA().size()));
-    canvas->Layout(_bottomHelp, 0, BOTTOM_HELP_HIDDEN_Y, 0, static_cast<float>(y), 0);
+    // Under the lowest row the strand can reach with every insertion the level allows; a long
+    // strand leaves no room under it, so the words stand between the strands, "origin" on top on
+    // the player's side and "target" under it on the target's side.
+    const BottomHelpPlace place = PlaceBottomHelp(strand->getPositionY(), game->GetAvailable(Mutation::INS),
+                                                  static_cast<int32_t>(strand->GetDNA().size()));
+    const float W = static_cast<float>(PixelRenderer::CANVAS_WIDTH);
+    if (engine::Node* origin = _bottomHelp->getChildByName("origin")) {
+        canvas->CenterX(origin, static_cast<float>(GMGame::DNA_X_MARGIN));
+        if (place.stacked) origin->setPositionX(static_cast<float>(BETWEEN_STRANDS_LEFT));
+        origin->setPositionY(place.stacked ? BOTTOM_HELP_LINE_PITCH : 0);
+    }
+    if (engine::Node* target = _bottomHelp->getChildByName("target")) {
+        canvas->CenterX(target, W - static_cast<float>(GMGame::DNA_X_MARGIN));
+        if (place.stacked)
+            target->setPositionX(static_cast<float>(BETWEEN_STRANDS_RIGHT + 1) -
+                                 std::floor(target->getContentSize().width));
+    }
+    if (engine::Node* arrow = _bottomHelp->getChildByName("arrow")) arrow->setVisible(!place.stacked);
+    canvas->Layout(_bottomHelp, 0, BOTTOM_HELP_HIDDEN_Y, 0, static_cast<float>(place.y), 0);
 }
 
 void UI::_RefreshMutationHeader(UIMode mode) {

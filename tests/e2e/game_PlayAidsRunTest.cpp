@@ -10,6 +10,7 @@
 #include "game/daily/DailyLevel.h"
 #include "game/play/SolutionReplay.h"
 #include "game/puzzle/ACTG.h"
+#include "game/puzzle/EditDistances.h"
 #include "game/puzzle/LevelAnalysis.h"
 #include "game/puzzle/Move.h"
 
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -480,6 +482,198 @@ TEST_F(GamePlayAidsRun, GivingTheDailyUpReplaysItsSolution) {
     const Json::Value record = game.saveRecord();
     EXPECT_EQ(record["daily"]["Solved"].asInt(), 0);
     EXPECT_EQ(record["Losses"].asInt(), 1);
+}
+
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+Box boxOf(const SceneNode& node) {
+    return {node.box(0), node.box(1), node.box(2), node.box(3)};
+}
+
+bool overlaps(const Box& a, const Box& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The shown nodes with a box whose first name, from the canvas root, is one of `tops`.
+std::vector<SceneNode> shownUnder(const Scene& scene, const std::vector<std::string>& tops) {
+    return scene.all([&](const SceneNode& n) {
+        if (!n.shown || !n.hasBox() || n.box(2) <= 0 || n.box(3) <= 0) return false;
+        const std::string top = n.path.substr(0, n.path.find('/'));
+        return std::find(tops.begin(), tops.end(), top) != tops.end();
+    });
+}
+
+// The words naming the strands show whole on the canvas however long the strands grow, clear of
+// the strands, the top bar and the buttons; and no button covers the strands.
+// A pack level for a short strand, days of the daily for the long ones, each grown by all its
+// insertions (the strand's reach; 12 rows still leave room under them, 13 do not).
+TEST_F(GamePlayAidsRun, TheStrandsKeepTheirNamesInSightShortOrLong) {
+    const struct {
+        int reach;
+        int level;        // of the first pack, when no day is given
+        const char* date; // the daily's day
+        int insertions;
+        const char* language;
+    } cases[] = {
+        {4, 2, "", 0, "fr"},
+        {12, 0, "2027-01-06", 3, "en"},
+        {13, 0, "2027-01-02", 2, "fr"},
+        {14, 0, "2026-12-26", 3, "en"},
+        {15, 0, "2026-12-27", 4, "fr"},
+        {16, 0, "2027-04-18", 6, "en"},
+    };
+    const std::vector<std::string> strands = {"player_dna", "target_dna"};
+    const std::vector<std::string> others = {"play_aids", "choose mutation", "menu",       "help",
+                                             "chrono",    "level_badge",     "instruction"};
+    for (const auto& c : cases) {
+        const std::string name = "reach_" + std::to_string(c.reach);
+        SCOPED_TRACE(name);
+        GameRun game(_data, _dir.file(name), seed(name));
+        game.setLanguage(c.language);
+        if (*c.date) {
+            game.setExtraArgs({"--date", c.date});
+            game.wait(2);
+            ASSERT_TRUE(game.tapButton(game.look(), "daily"));
+            game.wait(1.5);
+        } else {
+            ASSERT_TRUE(openLevel(game, c.level));
+        }
+        for (int i = 0; i < c.insertions; ++i) {
+            move(game, "i", 0, "g"); // a wide letter
+            game.wait(0.4);
+        }
+        const Scene grown = game.look();
+        ASSERT_EQ(static_cast<int>(strand(grown, "player_dna").size()), c.reach);
+        const std::vector<SceneNode> drawn = shownUnder(grown, strands);
+        const std::vector<SceneNode> controls = shownUnder(grown, others);
+        ASSERT_FALSE(drawn.empty());
+        ASSERT_FALSE(controls.empty());
+        std::vector<Box> words;
+        for (const char* word : {"origin", "target"}) {
+            const SceneNode label = grown.first(word, "bottom_help");
+            EXPECT_TRUE(label.onCanvas()) << word;
+            if (!label.onCanvas()) continue;
+            const Box box = boxOf(label);
+            EXPECT_GE(box.x, 0) << word;
+            EXPECT_GE(box.y, 0) << word;
+            EXPECT_LE(box.x + box.w, 128) << word;
+            EXPECT_LE(box.y + box.h, 192) << word;
+            for (const std::vector<SceneNode>* nodes : {&drawn, &controls})
+                for (const SceneNode& node : *nodes)
+                    EXPECT_FALSE(overlaps(box, boxOf(node))) << word << " covers " << node.path;
+            words.push_back(box);
+        }
+        if (words.size() == 2) EXPECT_FALSE(overlaps(words[0], words[1]));
+        for (const SceneNode& control : controls)
+            for (const SceneNode& node : drawn)
+                EXPECT_FALSE(overlaps(boxOf(control), boxOf(node)))
+                    << control.path << " covers " << node.path;
+    }
+}
+
+// The marks of a lost strand, from the top: for each letter x when it carries the cross, and for
+// each gap (before the first letter, ..., after the last) the digit 1 when it carries the wedge.
+struct LossMarksSeen {
+    std::string changed, missing;
+};
+
+LossMarksSeen lossMarks(const Scene& scene) {
+    LossMarksSeen seen;
+    std::vector<double> letters, crosses, wedges;
+    for (const SceneNode& node :
+         scene.all([](const SceneNode& n) { return n.shown && n.path.rfind("player_dna/", 0) == 0; })) {
+        if (node.text().size() == 1) letters.push_back(node.centre().y);
+        if (node.name() == "differs") crosses.push_back(node.centre().y);
+        if (node.name() == "missing") wedges.push_back(node.centre().y);
+    }
+    std::sort(letters.begin(), letters.end(), std::greater<>());
+    for (double letter : letters) {
+        bool marked = false;
+        for (double cross : crosses)
+            marked = marked || std::abs(cross - letter) < 2;
+        seen.changed += marked ? 'x' : '.';
+    }
+    // A wedge stands between the letter above it and the one below, half a row from each.
+    for (size_t gap = 0; gap <= letters.size(); ++gap) {
+        const double above = gap == 0 ? letters.front() + 6 : letters[gap - 1];
+        const double below = gap == letters.size() ? letters.back() - 6 : letters[gap];
+        bool marked = false;
+        for (double wedge : wedges)
+            marked = marked || (wedge < above - 1 && wedge > below + 1);
+        seen.missing += marked ? '1' : '0';
+    }
+    return seen;
+}
+
+// After a loss the player's strand marks exactly where it still differs from the target, in sight
+// above and under the game-over popup; the marks go with the popup.
+TEST_F(GamePlayAidsRun, ALossMarksWhereTheStrandStillDiffersFromTheTarget) {
+    struct Case {
+        const char* name;
+        const char* date; // empty: level 5 of the first pack
+        std::vector<std::pair<const char*, int>> moves;
+        const char *changed, *missing; // empty: worked out from the strands shown
+        const char* language;
+    };
+    const Case cases[] = {
+        // ACGT into ACGTA: two Gs put on top leave GGACGT, whose Gs go and which lacks a last A.
+        {"pack", "", {{"i", 0}, {"i", 0}}, "xx....", "0000001", "en"},
+        // A hard day's daily (Sunday) lost by every mutation at the top.
+        {"daily",
+         "2026-12-27",
+         {{"i", 0}, {"i", 0}, {"i", 0}, {"i", 0}, {"d", 0}, {"d", 0}, {"d", 0}, {"v", 0}},
+         "",
+         "",
+         "fr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun game(_data, _dir.file(std::string("loss_") + c.name), seed(std::string("loss_") + c.name));
+        game.setLanguage(c.language);
+        if (*c.date) {
+            game.setExtraArgs({"--date", c.date});
+            game.wait(2);
+            ASSERT_TRUE(game.tapButton(game.look(), "daily"));
+            game.wait(1.5);
+        } else {
+            ASSERT_TRUE(openLevel(game, 4));
+        }
+        for (const auto& [kind, position] : c.moves) {
+            move(game, kind, position, std::string(kind) == "i" ? "g" : nullptr);
+            game.wait(0.4);
+        }
+        game.wait(1);
+        const Scene lost = game.look();
+        ASSERT_TRUE(lost.button("retry")) << "the game-over popup";
+        std::string changed = c.changed, missing = c.missing;
+        if (changed.empty()) {
+            const levels::StrandDifferences differences = levels::DifferencesOf(
+                StringToDNA(strand(lost, "player_dna")), StringToDNA(strand(lost, "target_dna")));
+            for (bool d : differences.changed)
+                changed += d ? 'x' : '.';
+            for (int32_t n : differences.missing)
+                missing += n > 0 ? '1' : '0';
+            EXPECT_NE(changed.find('x'), std::string::npos);
+            EXPECT_NE(missing.find('1'), std::string::npos);
+        }
+        const LossMarksSeen seen = lossMarks(lost);
+        EXPECT_EQ(seen.changed, changed);
+        EXPECT_EQ(seen.missing, missing);
+        // The panel leaves every mark in sight.
+        const SceneNode panel = lost.first("popup small bg");
+        ASSERT_TRUE(panel.onCanvas());
+        for (const char* mark : {"differs", "missing"})
+            for (const SceneNode& node : lost.named(mark))
+                if (node.shown) EXPECT_FALSE(overlaps(boxOf(node), boxOf(panel))) << mark;
+        // Undo closes the popup, and the marks go with it.
+        ASSERT_TRUE(game.tapButton(lost, "undo"));
+        game.wait(1);
+        const Scene back = game.look();
+        EXPECT_FALSE(back.shows("differs"));
+        EXPECT_FALSE(back.shows("missing"));
+    }
 }
 
 } // namespace

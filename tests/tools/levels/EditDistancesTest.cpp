@@ -91,3 +91,36 @@ TEST(EditDistancesTest, KeptLettersFollowACheapestAlignment) {
                   levels::LongestCommonSubsequence(StringToDNA(c.a), StringToDNA(c.b)));
     }
 }
+
+// Where the strands still differ: each changed or removed letter (x), and the letters missing in
+// each gap from before the first letter to after the last.
+TEST(EditDistancesTest, DifferencesAreTheChangedLettersAndTheMissingOnesOfThatAlignment) {
+    const struct {
+        const char *a, *b, *changed, *missing;
+    } cases[] = {
+        {"CCAT", "CGAA", ".x.x", "00000"},
+        {"ACGT", "ACGTA", "....", "00001"},       // one letter more after the end
+        {"GATA", "GACTA", "....", "00100"},       // one letter more between the A and the T
+        {"GACGTT", "ACGTA", "x....x", "0000000"}, // an extra G, and a T where an A belongs
+        {"GGACGT", "ACGTA", "xx....", "0000001"},
+        {"", "ACG", "", "3"},       // everything missing, before the (absent) first letter
+        {"ACG", "", "xxx", "0000"}, // everything goes
+        {"ACGT", "ACGT", "....", "00000"},
+    };
+    for (const auto& c : cases) {
+        const levels::StrandDifferences differences =
+            levels::DifferencesOf(StringToDNA(c.a), StringToDNA(c.b));
+        std::string changed, missing;
+        for (bool d : differences.changed)
+            changed += d ? 'x' : '.';
+        for (int32_t n : differences.missing)
+            missing += static_cast<char>('0' + n);
+        EXPECT_EQ(changed, c.changed) << c.a << " -> " << c.b;
+        EXPECT_EQ(missing, c.missing) << c.a << " -> " << c.b;
+        // The marks and the kept letters split the strand between them.
+        const std::vector<bool> kept = levels::KeptLetters(StringToDNA(c.a), StringToDNA(c.b));
+        ASSERT_EQ(kept.size(), differences.changed.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_NE(kept[i], differences.changed[i]) << c.a << " -> " << c.b << " at " << i;
+    }
+}
