@@ -372,7 +372,11 @@ TEST_F(OnlineServerRunTest, AGameKilledAfterAnOfflineWinSendsTheResultOnceAtItsN
         // Whether it did (nearly always): the test's report says so.
         RecordProperty("killed_while_writing_the_queue", midWrite ? 1 : 0);
     }
-    ASSERT_NE(readFile(queueFile).find(RESULT_PATH), std::string::npos) << "the win was never queued";
+    // Killed between the write's two renames, the queue's latest copy is the new one, which the
+    // game reads first when the file itself is missing.
+    const std::string fresh = killedSave + "/online/queue.new.json";
+    const std::string latest = std::filesystem::exists(queueFile) ? queueFile : fresh;
+    ASSERT_NE(readFile(latest).find(RESULT_PATH), std::string::npos) << "the win was never queued";
 
     ASSERT_TRUE(ServerAgain());
     auto restarted = Restart(killedSave, "restarted");
