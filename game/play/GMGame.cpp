@@ -529,6 +529,7 @@ void GMGame::_OpenWinPopup() {
     kvUILayoutableNode* node = EndNode();
     if (!node) return;
     AddCentredLabel(node, "congratulations");
+    bool ranked = false;
     // A day's level keeps no stars (its moves against par say it): the row stays off, so the
     // popup fits above the long strands of a hard day.
     if (kvUILayoutableNode* stars = _daily ? nullptr : StarsNode::Create(_winStars)) {
@@ -571,6 +572,7 @@ void GMGame::_OpenWinPopup() {
                 if (PixelRenderer* canvas = PixelRenderer::Get()) canvas->CenterX(rank);
                 node->addChild(rank);
                 _dailyRank = rank;
+                ranked = true;
             }
         }
     } else if (kvUILayoutableNode* completed =
@@ -579,8 +581,15 @@ void GMGame::_OpenWinPopup() {
         completed->setPositionX(static_cast<float>(PixelRenderer::CANVAS_WIDTH / 2 - 25));
         node->addChild(completed);
     }
+    // The day's rank is one line more: closer lines keep a hard day's top rung in view, with the
+    // usual air above the buttons, whose focus frame reaches over their top.
+    const float spacing = ranked ? 1 : 3;
+    if (kvUILayoutableNode* air = ranked ? kvUILayoutableNode::create("air") : nullptr) {
+        air->setContentSize({0, 3 - spacing});
+        node->addChild(air);
+    }
     _ui->CreateMenu(node, UI::MENU_WIN);
-    node->AlignVertically(3, kvUIPosition::TOP, kvUIPosition::MIDDLE);
+    node->AlignVertically(spacing, kvUIPosition::TOP, kvUIPosition::MIDDLE);
     _OpenEndPopup(node);
 }
 

@@ -6,6 +6,7 @@
 #include "game/puzzle/ACTG.h"
 #include "game/puzzle/Move.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -34,6 +35,19 @@ inline void playSolution(GameRun& game, const DailyLevel& level) {
             game.wait(0.3);
         }
     }
+}
+
+// The canvas row of the strands' top rung: the highest edge of a letter shown on either strand
+// (0 when none is).
+inline double strandsTop(const Scene& scene) {
+    double top = 0;
+    for (const char* strandName : {"player_dna", "target_dna"})
+        for (const SceneNode& letter : scene.all([&](const SceneNode& n) {
+                 return n.shown && n.hasBox() && n.box(2) > 0 &&
+                        n.path.rfind(std::string(strandName) + "/", 0) == 0;
+             }))
+            top = std::max(top, letter.box(1) + letter.box(3));
+    return top;
 }
 
 } // namespace e2e

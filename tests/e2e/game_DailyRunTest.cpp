@@ -354,15 +354,9 @@ TEST_F(GameDailyRun, ALongDailyKeepsItsStrandsInViewUnderTheWinPopup) {
     const Scene popup = game.snapshot("long_rest");
     const SceneNode panel = popup.first("popup small bg", "popup main (eol)");
     ASSERT_TRUE(panel && panel.shown);
-    double strandsTop = 0;
-    for (const char* strandName : {"player_dna", "target_dna"})
-        for (const SceneNode& letter : popup.all([&](const SceneNode& n) {
-                 return n.shown && n.hasBox() && n.box(2) > 0 &&
-                        n.path.rfind(std::string(strandName) + "/", 0) == 0;
-             }))
-            strandsTop = std::max(strandsTop, letter.box(1) + letter.box(3));
-    ASSERT_GT(strandsTop, 0) << "no letters of the strands";
-    EXPECT_GE(panel.box(1), strandsTop) << "the win popup covers the strands' top rung";
+    const double top = strandsTop(popup);
+    ASSERT_GT(top, 0) << "no letters of the strands";
+    EXPECT_GE(panel.box(1), top) << "the win popup covers the strands' top rung";
     EXPECT_TRUE(inside(panel)) << describe(panel);
 }
 

@@ -269,8 +269,12 @@ TEST_F(OnlineServerRunTest, AWinWhileTheServerIsDownWaitsAndReachesTheBoardAfter
     const std::string player = NewPlayer(seed);
     ASSERT_FALSE(player.empty());
     auto offline = WinWhileDown(seed);
-    EXPECT_NE(offline->snapshot("won").first("daily_rank").shownTexts().find("will be sent"),
-              std::string::npos);
+    const Scene won = offline->snapshot("won");
+    EXPECT_NE(won.first("daily_rank").shownTexts().find("will be sent"), std::string::npos);
+    // A hard day, and the popup one line taller: it still rests above the strands' top rung.
+    const SceneNode panel = won.first("popup small bg", "popup main (eol)");
+    ASSERT_TRUE(panel && panel.shown);
+    EXPECT_GE(panel.box(1), strandsTop(won)) << "the win popup covers the strands' top rung";
     // The game has ended: the result and the run's analytics wait on the disk.
     const std::string queued = readFile(offline->saveDir() + "/online/queue.json");
     EXPECT_NE(queued.find(RESULT_PATH), std::string::npos) << queued;

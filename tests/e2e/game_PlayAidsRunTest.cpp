@@ -565,7 +565,9 @@ TEST_F(GamePlayAidsRun, TheStrandsKeepTheirNamesInSightShortOrLong) {
                     EXPECT_FALSE(overlaps(box, boxOf(node))) << word << " covers " << node.path;
             words.push_back(box);
         }
-        if (words.size() == 2) EXPECT_FALSE(overlaps(words[0], words[1]));
+        if (words.size() == 2) {
+            EXPECT_FALSE(overlaps(words[0], words[1]));
+        }
         for (const SceneNode& control : controls)
             for (const SceneNode& node : drawn)
                 EXPECT_FALSE(overlaps(boxOf(control), boxOf(node)))
@@ -666,7 +668,9 @@ TEST_F(GamePlayAidsRun, ALossMarksWhereTheStrandStillDiffersFromTheTarget) {
         ASSERT_TRUE(panel.onCanvas());
         for (const char* mark : {"differs", "missing"})
             for (const SceneNode& node : lost.named(mark))
-                if (node.shown) EXPECT_FALSE(overlaps(boxOf(node), boxOf(panel))) << mark;
+                if (node.shown) {
+                    EXPECT_FALSE(overlaps(boxOf(node), boxOf(panel))) << mark;
+                }
         // Undo closes the popup, and the marks go with it.
         ASSERT_TRUE(game.tapButton(lost, "undo"));
         game.wait(1);
