@@ -162,29 +162,43 @@ TintKind tintKindOf(Color4B c) {
     return c.a == 255 ? TintKind::NONE : TintKind::ALPHA;
 }
 
-template <TintKind KIND> inline uint32_t tintAs(uint32_t texel, Color4B c) {
-    if constexpr (KIND == TintKind::NONE)
-        return texel;
-    else if constexpr (KIND == TintKind::ALPHA)
-        return (texel & 0xFFFFFFu) | mul255(texel >> 24, c.a) << 24;
-    else
-        return BlendSpan::tint(texel, c);
-}
+// The tint of a run's texels. A coloured quad is mostly pixel art of few texel values (a glyph,
+// a letter's sprite): the last texel's tint is kept, and tint(0, c) == 0 starts it.
+template <TintKind KIND> struct Tinter {
+    Color4B c;
+    uint32_t lastTexel = 0, lastTinted = 0;
+
+    uint32_t operator()(uint32_t texel) {
+        if constexpr (KIND == TintKind::NONE) {
+            return texel;
+        } else if constexpr (KIND == TintKind::ALPHA) {
+            return (texel & 0xFFFFFFu) | mul255(texel >> 24, c.a) << 24;
+        } else {
+            if (texel != lastTexel) {
+                lastTexel = texel;
+                lastTinted = BlendSpan::tint(texel, c);
+            }
+            return lastTinted;
+        }
+    }
+};
 
 template <TintKind KIND>
 void scalarRows(uint32_t* dst, long dstStride, const uint32_t* tex, long texStride, int step, int width,
                 int rows, Color4B c) {
+    Tinter<KIND> tint{c};
     for (int r = 0; r < rows; ++r, dst += dstStride, tex += texStride) {
         const uint32_t* t = tex;
         for (int k = 0; k < width; ++k, t += step)
-            dst[k] = BlendSpan::over(dst[k], tintAs<KIND>(*t, c));
+            dst[k] = BlendSpan::over(dst[k], tint(*t));
     }
 }
 
 template <TintKind KIND>
 void scalarIndexed(uint32_t* dst, const uint32_t* texRow, const int* columns, int count, Color4B c) {
+    Tinter<KIND> tint{c};
     for (int k = 0; k < count; ++k)
-        dst[k] = BlendSpan::over(dst[k], tintAs<KIND>(texRow[columns[k]], c));
+        dst[k] = BlendSpan::over(dst[k], tint(texRow[columns[k]]));
 }
 
 } // namespace
