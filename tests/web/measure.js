@@ -108,8 +108,9 @@ function percentile(values, p) {
 }
 
 // Frames are timed in rounds, the page's and the native program's taking turns, so that both see
-// the same load of a shared machine; the figures are the medians and the best of the rounds.
-const ROUNDS = 7;
+// the same load of a shared machine. The figures are the best of the rounds, and their medians: on
+// a busy machine a frame takes up to twice as long as on a quiet core, for both sides alike.
+const ROUNDS = 9;
 const WARM_UP = 300;
 
 // One batch in a fresh page (no save) at the state the lines reach, after WARM_UP frames (the
@@ -191,8 +192,7 @@ function nativeRound(lines, dir) {
     return {wall, cpu: user + system};
   };
   const base = lines.join('\n') + '\n';
-  const long = time(base + `frames ${BATCH}\n`), short = time(base);
-  return {wall: (long.wall - short.wall) / BATCH, cpu: (long.cpu - short.cpu) / BATCH};
+  return {long: time(base + `frames ${BATCH}\n`), short: time(base)};
 }
 
 const median = values => percentile(values, 0.5);
@@ -211,10 +211,17 @@ async function screenFrames(browser, base, lines) {
   } finally {
     fs.rmSync(dir, {recursive: true, force: true});
   }
-  const of = (key, clock) => rounds.map(round => round[key][clock]);
-  const figures = clock => ({shown: of('shown', clock), engine: of('engine', clock), native: of('native', clock)});
-  return {p95: percentile(rounds[0].times, 0.95), wall: figures('wall'), cpu: figures('cpu'),
-          show: rounds.map(round => round.shown.showAlone)};
+  // Each side's median and best; the native ones from the medians and the bests of its runs.
+  const figure = values => ({median: median(values), best: best(values)});
+  const native = clock => {
+    const runs = key => rounds.map(round => round.native[key][clock]);
+    const long = figure(runs('long')), short = figure(runs('short'));
+    return {median: (long.median - short.median) / BATCH, best: (long.best - short.best) / BATCH};
+  };
+  const side = (key, clock) => figure(rounds.map(round => round[key][clock]));
+  const clock = name => ({shown: side('shown', name), engine: side('engine', name), native: native(name)});
+  return {p95: percentile(rounds[0].times, 0.95), wall: clock('wall'), cpu: clock('cpu'),
+          show: figure(rounds.map(round => round.shown.showAlone))};
 }
 
 // Chromium's "slow 4G" preset: 1.6 Mbit/s down, 750 kbit/s up, 150 ms round trips.
@@ -228,10 +235,10 @@ async function measureFrames(env) {
 }
 
 function printFrames(results) {
-  const ms = values => `${median(values).toFixed(3)} (${best(values).toFixed(3)})`;
-  const ratio = (page, native) => `${(median(page) / median(native)).toFixed(2)} (${(best(page) / best(native)).toFixed(2)})`;
+  const ms = f => `${f.best.toFixed(3)} (${f.median.toFixed(3)})`;
+  const ratio = (page, native) => `${(page.best / native.best).toFixed(2)} (${(page.median / native.median).toFixed(2)})`;
   for (const clock of ['cpu', 'wall']) {
-    console.log(`\nframes, ${clock === 'cpu' ? 'CPU time' : 'wall-clock time'}, ms: median of ${ROUNDS} rounds of ${BATCH} (best round)`);
+    console.log(`\nframes, ${clock === 'cpu' ? 'CPU time' : 'wall-clock time'}, ms: best of ${ROUNDS} rounds of ${BATCH} frames (median)`);
     console.log('\n| screen | native | page, engine | page, whole frame | engine / native | whole / native |');
     console.log('|---|---|---|---|---|---|');
     for (const r of results) {
