@@ -382,15 +382,13 @@
   }
 
   // The picture goes to the canvas straight from the program's memory: an ImageData over the
-  // texels where they lie, made again only when they move (another size, or the memory grew and
-  // its buffer was replaced), so a frame costs the one copy putImageData makes.
-  let view = {buffer: null, offset: -1, width: 0, height: 0, image: null};
-  function imageOver(pixels, width, height) {
-    if (view.buffer !== pixels.buffer || view.offset !== pixels.byteOffset || view.width !== width ||
-        view.height !== height) {
-      const bytes = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, width * height * 4);
-      view = {buffer: pixels.buffer, offset: pixels.byteOffset, width, height,
-              image: new ImageData(bytes, width, height)};
+  // texels where they lie, made again only when they move (another size or place, or the memory
+  // grew and its buffer was replaced), so a frame costs the one copy putImageData makes.
+  let view = {buffer: null, pixels: -1, width: 0, height: 0, image: null};
+  function imageOver(memory, pixels, width, height) {
+    if (view.buffer !== memory.buffer || view.pixels !== pixels || view.width !== width || view.height !== height) {
+      const bytes = new Uint8ClampedArray(memory.buffer, memory.byteOffset + pixels, width * height * 4);
+      view = {buffer: memory.buffer, pixels, width, height, image: new ImageData(bytes, width, height)};
     }
     return view.image;
   }
@@ -407,12 +405,12 @@
     return pageNow;
   }
 
-  function show(pixels, width, height, scale, left, bottom, frameWidth, frameHeight, background) {
+  function show(memory, pixels, width, height, scale, left, bottom, frameWidth, frameHeight, background) {
     if (screen.width !== width || screen.height !== height) {
       screen.width = width;
       screen.height = height;
     }
-    context2d.putImageData(imageOver(pixels, width, height), 0, 0);
+    context2d.putImageData(imageOver(memory, pixels, width, height), 0, 0);
     placeCanvas(width, height, scale, left, bottom, frameWidth, frameHeight, background);
     window.quarn.framesShown++;
     if (!shown) firstFrame();
