@@ -2,7 +2,8 @@
 // of measure.js's screens, own and total time by function. Function names need a build linked with
 // them (docs/PERFORMANCE.md):
 //   make web WEB_BUILD=build-web-prof WEB_CMAKE_FLAGS=-DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs
-//   QUARN_WEB_BUILD=$PWD/../../build-web-prof node profile.js [menu|level|win] [FRAMES] [ROWS]
+//   QUARN_WEB_BUILD=$PWD/../../build-web-prof node profile.js [menu|level|win] [FRAMES] [ROWS] [no-show]
+// no-show leaves the page's show out, as measure.js's engine figure does.
 'use strict';
 const s = require('./support.js');
 const {SCREENS} = require('./measure.js');
@@ -34,7 +35,7 @@ function byFunction(profile) {
 }
 
 async function main() {
-  const [which = 'menu', frames = '3000', shown = '30'] = process.argv.slice(2);
+  const [which = 'menu', frames = '3000', shown = '30', noShow] = process.argv.slice(2);
   const screen = SCREENS.find(entry => entry.key === which);
   if (!screen) throw new Error(`no screen ${which}: ${SCREENS.map(entry => entry.key).join(', ')}`);
   const env = await s.start();
@@ -47,11 +48,17 @@ async function main() {
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', {interval: SAMPLE_US});
     await cdp.send('Profiler.start');
-    const ms = await page.evaluate(count => {
-      const start = performance.now();
-      window.quarn.run(`frames ${count}`);
-      return performance.now() - start;
-    }, Number(frames));
+    const ms = await page.evaluate((count, withShow) => {
+      const show = Module.quarnShow;
+      if (!withShow) Module.quarnShow = null;
+      try {
+        const start = performance.now();
+        window.quarn.run(`frames ${count}`);
+        return performance.now() - start;
+      } finally {
+        Module.quarnShow = show;
+      }
+    }, Number(frames), noShow !== 'no-show');
     const {profile} = await cdp.send('Profiler.stop');
     const {rows, all} = byFunction(profile);
     const perFrame = us => (us / Number(frames)).toFixed(2).padStart(8);
