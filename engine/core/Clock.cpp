@@ -51,10 +51,19 @@ LocalDateTime fromTm(const std::tm& t) {
 }
 
 LocalDateTime systemLocal(int64_t utc) {
+    // Services ask every frame, and in the page each answer is a trip to JavaScript's Date: the
+    // same second gets the same answer.
+    thread_local struct {
+        int64_t utc = 0;
+        bool known = false;
+        LocalDateTime local;
+    } last;
+    if (last.known && last.utc == utc) return last.local;
     std::time_t t = static_cast<std::time_t>(utc);
     std::tm parts{};
     if (localtime_r(&t, &parts) == nullptr) return Clock::breakDown(utc, 0);
-    return fromTm(parts);
+    last = {utc, true, fromTm(parts)};
+    return last.local;
 }
 
 } // namespace

@@ -152,9 +152,53 @@ inline void rowSimd(uint32_t* dst, const uint32_t* tex, int step, int count, __m
 
 #endif
 
-void scalarStrided(uint32_t* dst, const uint32_t* tex, int step, int count, Color4B c) {
-    for (int k = 0; k < count; ++k, tex += step)
-        dst[k] = BlendSpan::over(dst[k], BlendSpan::tint(*tex, c));
+// Without vectors (WebAssembly) the tint is most of a blended pixel, and most quads are drawn in
+// white: then only their opacity applies, or nothing (mul255(x, 255) == x). The loops are made
+// for each kind, so no pixel asks which.
+enum class TintKind { NONE, ALPHA, FULL };
+
+TintKind tintKindOf(Color4B c) {
+    if (c.r != 255 || c.g != 255 || c.b != 255) return TintKind::FULL;
+    return c.a == 255 ? TintKind::NONE : TintKind::ALPHA;
+}
+
+// The tint of a run's texels. A coloured quad is mostly pixel art of few texel values (a glyph,
+// a letter's sprite): the last texel's tint is kept, and tint(0, c) == 0 starts it.
+template <TintKind KIND> struct Tinter {
+    Color4B c;
+    uint32_t lastTexel = 0, lastTinted = 0;
+
+    uint32_t operator()(uint32_t texel) {
+        if constexpr (KIND == TintKind::NONE) {
+            return texel;
+        } else if constexpr (KIND == TintKind::ALPHA) {
+            return (texel & 0xFFFFFFu) | mul255(texel >> 24, c.a) << 24;
+        } else {
+            if (texel != lastTexel) {
+                lastTexel = texel;
+                lastTinted = BlendSpan::tint(texel, c);
+            }
+            return lastTinted;
+        }
+    }
+};
+
+template <TintKind KIND>
+void scalarRows(uint32_t* dst, long dstStride, const uint32_t* tex, long texStride, int step, int width,
+                int rows, Color4B c) {
+    Tinter<KIND> tint{c};
+    for (int r = 0; r < rows; ++r, dst += dstStride, tex += texStride) {
+        const uint32_t* t = tex;
+        for (int k = 0; k < width; ++k, t += step)
+            dst[k] = BlendSpan::over(dst[k], tint(*t));
+    }
+}
+
+template <TintKind KIND>
+void scalarIndexed(uint32_t* dst, const uint32_t* texRow, const int* columns, int count, Color4B c) {
+    Tinter<KIND> tint{c};
+    for (int k = 0; k < count; ++k)
+        dst[k] = BlendSpan::over(dst[k], tint(texRow[columns[k]]));
 }
 
 } // namespace
@@ -174,16 +218,22 @@ void BlendSpan::block(uint32_t* dst, long dstStride, const uint32_t* tex, long t
     }
 #endif
     (void)simd;
-    for (int r = 0; r < rows; ++r)
-        scalarStrided(dst + r * dstStride, tex + r * texStride, step, width, c);
+    switch (tintKindOf(c)) {
+    case TintKind::NONE:
+        return scalarRows<TintKind::NONE>(dst, dstStride, tex, texStride, step, width, rows, c);
+    case TintKind::ALPHA:
+        return scalarRows<TintKind::ALPHA>(dst, dstStride, tex, texStride, step, width, rows, c);
+    case TintKind::FULL:
+        return scalarRows<TintKind::FULL>(dst, dstStride, tex, texStride, step, width, rows, c);
+    }
 }
 
 void BlendSpan::indexed(uint32_t* dst, const uint32_t* texRow, const int* columns, int count, Color4B c,
                         bool simd) {
-    int k = 0;
 #if defined(__SSE2__)
     if (simd) {
         const __m128i color = colorLanes(c);
+        int k = 0;
         for (; k + 4 <= count; k += 4) {
             const __m128i tex = _mm_setr_epi32(int(texRow[columns[k]]), int(texRow[columns[k + 1]]),
                                                int(texRow[columns[k + 2]]), int(texRow[columns[k + 3]]));
@@ -199,8 +249,14 @@ void BlendSpan::indexed(uint32_t* dst, const uint32_t* texRow, const int* column
     }
 #endif
     (void)simd;
-    for (; k < count; ++k)
-        dst[k] = over(dst[k], tint(texRow[columns[k]], c));
+    switch (tintKindOf(c)) {
+    case TintKind::NONE:
+        return scalarIndexed<TintKind::NONE>(dst, texRow, columns, count, c);
+    case TintKind::ALPHA:
+        return scalarIndexed<TintKind::ALPHA>(dst, texRow, columns, count, c);
+    case TintKind::FULL:
+        return scalarIndexed<TintKind::FULL>(dst, texRow, columns, count, c);
+    }
 }
 
 void BlendSpan::constant(uint32_t* dst, uint32_t texel, int count, Color4B c, bool simd) {

@@ -113,13 +113,15 @@ bool Rasterizer::_coversOpaquely(const QuadCommand& quad, const Surface& target)
     if (std::abs(t.a * quad.source.size.width) < float(target.getWidth()) ||
         std::abs(t.d * quad.source.size.height) < float(target.getHeight()))
         return false;
-    if (!quad.texture || quad.rotated || t.b != 0 || t.c != 0 || !uniformColor(quad) || quad.colors[0].a != 255)
+    if (!quad.texture || quad.rotated || t.b != 0 || t.c != 0 || !uniformColor(quad) ||
+        quad.colors[0].a != 255)
         return false;
     const IntRect bounds = target.bounds();
     if (bounds.empty() || quad.clip.intersect(bounds) != bounds) return false;
     const Texture2D& texture = *quad.texture;
     const double w = quad.source.size.width, h = quad.source.size.height;
-    if (!(w > 0 && h > 0) || t.a == 0 || t.d == 0 || !std::isfinite(t.tx) || !std::isfinite(t.ty)) return false;
+    if (!(w > 0 && h > 0) || t.a == 0 || t.d == 0 || !std::isfinite(t.tx) || !std::isfinite(t.ty))
+        return false;
     // Coverage is monotonic along each axis: the first and last pixel centres decide.
     const InverseMap inv = inverseOf(t.a, 0, 0, t.d, t.tx, t.ty);
     for (int i : {bounds.x0, bounds.x1 - 1}) {
@@ -133,7 +135,8 @@ bool Rasterizer::_coversOpaquely(const QuadCommand& quad, const Surface& target)
     // The texels it can sample: its source span, which must lie in the texture (no wrapping).
     const Axis ax(quad.source.origin.x, w, texture.getPixelsWide(), texture.getTexParameters().wrapS);
     const Axis ay(quad.source.origin.y, h, texture.getPixelsHigh(), texture.getTexParameters().wrapT);
-    if (ax.lo < 0 || ay.lo < 0 || ax.hi >= texture.getPixelsWide() || ay.hi >= texture.getPixelsHigh()) return false;
+    if (ax.lo < 0 || ay.lo < 0 || ax.hi >= texture.getPixelsWide() || ay.hi >= texture.getPixelsHigh())
+        return false;
     if (long(ax.hi - ax.lo + 1) * long(ay.hi - ay.lo + 1) > MAX_COVER_TEXELS) return false;
     for (int y = ay.lo; y <= ay.hi; ++y)
         for (int x = ax.lo; x <= ax.hi; ++x)
@@ -223,8 +226,9 @@ void Rasterizer::drawQuad(const QuadCommand& quad, Surface& target) {
         const int count = int(_columns.size());
         // The texel columns the row reads, each once: a row whose texels there are all equal (a
         // stretched plain picture, such as a popup's shade) blends one tint over its whole run.
+        // Columns follow the pixels in order, so neighbours are the repeats (a repeating texture
+        // may read a column again later: then it is only looked at twice).
         _distinctColumns.assign(_columns.begin(), _columns.end());
-        std::sort(_distinctColumns.begin(), _distinctColumns.end());
         _distinctColumns.erase(std::unique(_distinctColumns.begin(), _distinctColumns.end()),
                                _distinctColumns.end());
         const bool fewColumns = _distinctColumns.size() <= MAX_PLAIN_COLUMNS;

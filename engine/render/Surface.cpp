@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 
@@ -24,6 +25,11 @@ void Surface::fill(Color4B color) {
     const __m128i four = _mm_set1_epi32(int(pixel));
     for (; i + 4 <= n; i += 4)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
+#else
+    // Two pixels a store where there are no vectors (WebAssembly has 64-bit words).
+    const uint64_t two = uint64_t(pixel) << 32 | pixel;
+    for (; i + 2 <= n; i += 2)
+        std::memcpy(p + i, &two, sizeof two);
 #endif
     for (; i < n; ++i)
         p[i] = pixel;

@@ -7,14 +7,16 @@
 
 #include <cmath>
 
-// The page's quarnShow(pixels, width, height, scale, left, bottom, frameWidth, frameHeight, background).
+// The page's quarnShow(memory, pixels, width, height, scale, left, bottom, frameWidth, frameHeight,
+// background): the picture is width x height RGBA pixels at byte `pixels` of the program's memory
+// (HEAPU8), where the page reads it; nothing is made for it each frame.
 EM_JS(void, quarn_page_show,
       (const uint8_t* pixels, int width, int height, int scale, int left, int bottom, int frameWidth,
        int frameHeight, uint32_t background),
       {
           if (Module.quarnShow)
-              Module.quarnShow(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height, scale,
-                               left, bottom, frameWidth, frameHeight, background);
+              Module.quarnShow(HEAPU8, pixels, width, height, scale, left, bottom, frameWidth, frameHeight,
+                               background);
       });
 
 namespace platform {

@@ -13,6 +13,10 @@ const LESSONS = fs.readFileSync(path.join(__dirname, 'lessons.txt'), 'utf8').spl
   .map(line => line.trim()).filter(line => line && !line.startsWith('#'));
 const TO_LEVEL = LESSONS.slice(0, LESSONS.indexOf('tap 84 130') + 2);        // menu, play, into lesson 1
 const TO_WIN = LESSONS.slice(0, LESSONS.indexOf('tap 55 127') + 1).concat(['wait 3']); // lesson 1 won
+// The screens whose frames are timed (profile.js profiles them too).
+const SCREENS = [{key: 'menu', name: 'main menu', lines: ['wait 3']},
+                 {key: 'level', name: 'a level (first lesson)', lines: TO_LEVEL},
+                 {key: 'win', name: 'win screen', lines: TO_WIN}];
 const SAMPLES = 300;
 const BATCH = 3000;
 
@@ -103,45 +107,159 @@ function percentile(values, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 }
 
-// Frame times in the page at the state the lines reach: SAMPLES single frames, each timed alone
-// (performance.now has 0.1 ms steps in headless Chromium), and the mean of a run of BATCH frames
-// timed as one.
-async function pageFrames(page, lines) {
-  await s.run(page, lines.join('\n'));
-  return page.evaluate((count, batch) => {
-    const times = [];
-    for (let i = 0; i < count; i++) {
+// Frames are timed in rounds, the page's and the native program's taking turns, so that both see
+// the same load of a shared machine. The figures are the best of the rounds, and their medians: on
+// a busy machine a frame takes up to twice as long as on a quiet core, for both sides alike.
+const ROUNDS = 9;
+const WARM_UP = 300;
+
+// One batch in a fresh page (no save) at the state the lines reach, after WARM_UP frames (the
+// program's hot code is compiled again, optimised, in the background): BATCH scripted frames timed as
+// one, in wall-clock time (performance.now has 0.1 ms steps in headless Chromium) and in the CPU
+// time of the page's main thread, where the program runs (the machine is shared: CPU time leaves
+// out the waits for other processes). `shown`: as the page runs them, the picture put on the
+// canvas included; else with the page's show left out, which is what a native headless frame does
+// (the engine's whole frame, the canvas kept but not shown). `samples` single frames follow, for
+// the slow ones (p95).
+async function pageBatch(browser, base, lines, shown, samples) {
+  // A context of its own: the save of the batch before must not be there.
+  const context = await browser.createBrowserContext();
+  const page = await s.openPage(context);
+  try {
+    await page.goto(base + '?no-sw&lang=en');
+    await s.waitStarted(page);
+    await s.run(page, lines.concat([`frames ${WARM_UP}`]).join('\n'));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Performance.enable', {timeDomain: 'threadTicks'});
+    const cpu = async () => (await cdp.send('Performance.getMetrics')).metrics.find(m => m.name === 'ThreadTime').value;
+    const before = await cpu();
+    const wall = await page.evaluate((frames, withShow) => {
+      const show = Module.quarnShow;
+      if (!withShow) Module.quarnShow = null;
+      try {
+        const start = performance.now();
+        window.quarn.run(`frames ${frames}`);
+        return (performance.now() - start) / frames;
+      } finally {
+        Module.quarnShow = show;
+      }
+    }, BATCH, shown);
+    const cpuTime = (await cpu() - before) * 1000 / BATCH;
+    // The show alone: the page's own function, given the last frame's picture again BATCH times.
+    const showAlone = !shown ? 0 : await page.evaluate(frames => {
+      const show = Module.quarnShow;
+      let last = null;
+      Module.quarnShow = (...args) => { last = args; show(...args); };
+      try { window.quarn.run('frames 1'); } finally { Module.quarnShow = show; }
       const start = performance.now();
-      window.quarn.run('frames 1');
-      times.push(performance.now() - start);
-    }
-    const start = performance.now();
-    window.quarn.run(`frames ${batch}`);
-    return {times, mean: (performance.now() - start) / batch};
-  }, SAMPLES, BATCH);
+      for (let i = 0; i < frames; i++) show(...last);
+      return (performance.now() - start) / frames;
+    }, BATCH);
+    const times = await page.evaluate(count => {
+      const out = [];
+      for (let i = 0; i < count; i++) {
+        const start = performance.now();
+        window.quarn.run('frames 1');
+        out.push(performance.now() - start);
+      }
+      return out;
+    }, samples);
+    return {wall, cpu: cpuTime, times, showAlone};
+  } finally {
+    await context.close();
+  }
 }
 
-// Native headless: the same state, then BATCH frames more; the difference of the two runs' times
-// (best of three each) over BATCH.
-function nativeFrames(lines) {
-  const dir = s.tempDir('measure');
+// One native round: the same state and warm-up, then BATCH frames more; the difference of the two runs' times
+// over BATCH (start-up and exit cancel out), in wall-clock time and in the process's CPU time
+// (user and system, as the shell's `times` reports a child's, in milliseconds).
+function nativeRound(lines, dir) {
+  lines = lines.concat([`frames ${WARM_UP}`]);
   const time = script => {
     fs.rmSync(path.join(dir, 'save'), {recursive: true, force: true});
+    fs.writeFileSync(path.join(dir, 'script.txt'), script);
+    const args = ['--data', path.join(s.BUILD, 'data'), '--save-dir', path.join(dir, 'save'), '--lang', 'en',
+                  '--script', 'script.txt'];
     const start = process.hrtime.bigint();
-    s.runNative(script, dir);
-    return Number(process.hrtime.bigint() - start) / 1e6;
+    const out = execFileSync('bash', ['-c', '"$@" >/dev/null 2>&1; times', 'measure', path.join(s.BUILD, 'bin/quarn'), ...args],
+                             {cwd: dir, timeout: 300000}).toString();
+    const wall = Number(process.hrtime.bigint() - start) / 1e6;
+    // `times`: the shell's own user and system times, then its children's.
+    const [user, system] = out.trim().split('\n')[1].split(/\s+/).map(t => {
+      const [, m, sec] = /(\d+)m([\d.]+)s/.exec(t);
+      return Number(m) * 60000 + Number(sec) * 1000;
+    });
+    return {wall, cpu: user + system};
   };
   const base = lines.join('\n') + '\n';
-  const best = script => Math.min(time(script), time(script), time(script));
-  const perFrame = (best(base + `frames ${BATCH}\n`) - best(base)) / BATCH;
-  fs.rmSync(dir, {recursive: true, force: true});
-  return perFrame;
+  return {long: time(base + `frames ${BATCH}\n`), short: time(base)};
+}
+
+const median = values => percentile(values, 0.5);
+const best = values => Math.min(...values);
+
+// A screen's frames in the page and natively, in ROUNDS turns.
+async function screenFrames(browser, base, lines) {
+  const dir = s.tempDir('measure');
+  const rounds = [];
+  try {
+    for (let round = 0; round < ROUNDS; round++) {
+      const engine = await pageBatch(browser, base, lines, false, 0);
+      const shown = await pageBatch(browser, base, lines, true, round === 0 ? SAMPLES : 0);
+      rounds.push({engine, shown, native: nativeRound(lines, dir), times: shown.times});
+    }
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+  // Each side's median and best; the native ones from the medians and the bests of its runs.
+  const figure = values => ({median: median(values), best: best(values)});
+  const native = clock => {
+    const runs = key => rounds.map(round => round.native[key][clock]);
+    const long = figure(runs('long')), short = figure(runs('short'));
+    return {median: (long.median - short.median) / BATCH, best: (long.best - short.best) / BATCH};
+  };
+  const side = (key, clock) => figure(rounds.map(round => round[key][clock]));
+  const clock = name => ({shown: side('shown', name), engine: side('engine', name), native: native(name)});
+  return {p95: percentile(rounds[0].times, 0.95), wall: clock('wall'), cpu: clock('cpu'),
+          show: figure(rounds.map(round => round.shown.showAlone))};
 }
 
 // Chromium's "slow 4G" preset: 1.6 Mbit/s down, 750 kbit/s up, 150 ms round trips.
 const SLOW_PHONE = {latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8};
 
+// The frames of every screen, printed as docs/PERFORMANCE.md has them.
+async function measureFrames(env) {
+  const results = [];
+  for (const {name, lines} of SCREENS) results.push({name, ...await screenFrames(env.browser, env.base, lines)});
+  return results;
+}
+
+function printFrames(results) {
+  const ms = f => `${f.best.toFixed(3)} (${f.median.toFixed(3)})`;
+  const ratio = (page, native) => `${(page.best / native.best).toFixed(2)} (${(page.median / native.median).toFixed(2)})`;
+  for (const clock of ['cpu', 'wall']) {
+    console.log(`\nframes, ${clock === 'cpu' ? 'CPU time' : 'wall-clock time'}, ms: best of ${ROUNDS} rounds of ${BATCH} frames (median)`);
+    console.log('\n| screen | native | page, engine | page, whole frame | engine / native | whole / native |');
+    console.log('|---|---|---|---|---|---|');
+    for (const r of results) {
+      const f = r[clock];
+      console.log(`| ${r.name} | ${ms(f.native)} | ${ms(f.engine)} | ${ms(f.shown)} | ` +
+                  `${ratio(f.engine, f.native)} | ${ratio(f.shown, f.native)} |`);
+    }
+  }
+  console.log('\nthe show alone (putting a frame on the canvas), wall-clock: ' +
+              results.map(r => `${r.name} ${ms(r.show)} ms`).join(', '));
+  console.log('slowest frames in the page (p95 of single frames, wall-clock, 0.1 ms steps): ' +
+              results.map(r => `${r.name} ${r.p95.toFixed(2)} ms`).join(', '));
+}
+
+// `node measure.js frames` measures the frames alone.
 async function main() {
+  if (process.argv[2] === 'frames') {
+    const env = await s.start();
+    try { printFrames(await measureFrames(env)); } finally { await env.stop(); }
+    return;
+  }
   const {rows, raw, sent, music} = sizes();
   const quarn = fs.statSync(path.join(s.BUILD, 'bin/quarn')).size;
   const stripped = path.join(s.tempDir('strip'), 'quarn');
@@ -151,17 +269,7 @@ async function main() {
   const env = await s.start();
   const plain = await timeToMenu(env.browser, env.base, menu, null);
   const slow = await timeToMenu(env.browser, env.base, menu, SLOW_PHONE);
-
-  const results = [];
-  for (const [name, lines] of [['main menu', ['wait 3']], ['a level (first lesson)', TO_LEVEL], ['win screen', TO_WIN]]) {
-    const fresh = await s.openPage(env.browser);
-    await fresh.goto(env.base + '?no-sw&lang=en');
-    await s.waitStarted(fresh);
-    const {times, mean} = await pageFrames(fresh, lines);
-    await fresh.close();
-    results.push({name, median: percentile(times, 0.5), mean, p95: percentile(times, 0.95),
-                  native: nativeFrames(lines)});
-  }
+  const results = await measureFrames(env);
   await env.stop();
 
   console.log('| file | size | sent (brotli) |\n|---|---|---|');
@@ -173,11 +281,9 @@ async function main() {
   console.log(`| loopback | ${Math.round(plain[0])} ms | ${Math.round(plain[1])} ms |`);
   console.log(`| slow phone network (1.6 Mbit/s, 150 ms) | ${Math.round(slow[0])} ms | ${Math.round(slow[1])} ms |`);
   console.log(`\nof which the game's own intro (first frame to interactive menu, warm): ${Math.round(plain[2])} ms`);
-  console.log('\n| screen | page median | page mean | page p95 | native mean | page / native (mean) |\n|---|---|---|---|---|---|');
-  for (const r of results) {
-    console.log(`| ${r.name} | ${r.median.toFixed(2)} ms | ${r.mean.toFixed(3)} ms | ${r.p95.toFixed(2)} ms | ` +
-                `${r.native.toFixed(3)} ms | ${(r.mean / r.native).toFixed(2)} |`);
-  }
+  printFrames(results);
 }
 
-main().catch(error => { console.error(error); process.exit(1); });
+module.exports = {SCREENS};
+
+if (require.main === module) main().catch(error => { console.error(error); process.exit(1); });

@@ -17,7 +17,6 @@
   const fileUrl = name => files.names[name] || name;
   const MUSIC = '/data/sounds/music.ogg';
   const dpr = () => window.devicePixelRatio || 1;
-  let imageData = null;
   let running = false;
 
   function commandLine() {
@@ -398,18 +397,55 @@
     return [Math.round(window.innerWidth * dpr()), Math.round(window.innerHeight * dpr())];
   }
 
-  let shownPlace = '';
-  function show(pixels, width, height, scale, left, bottom, frameWidth, frameHeight, background) {
+  // The picture goes to the canvas straight from the program's memory: an ImageData over the
+  // texels where they lie, made again only when they move (another size or place, or the memory
+  // grew and its buffer was replaced), so a frame costs the one copy putImageData makes.
+  let view = {buffer: null, pixels: -1, width: 0, height: 0, image: null};
+  function imageOver(memory, pixels, width, height) {
+    if (view.buffer !== memory.buffer || view.pixels !== pixels || view.width !== width || view.height !== height) {
+      const bytes = new Uint8ClampedArray(memory.buffer, memory.byteOffset + pixels, width * height * 4);
+      view = {buffer: memory.buffer, pixels, width, height, image: new ImageData(bytes, width, height)};
+    }
+    return view.image;
+  }
+
+  // The page's size in device pixels and its ratio, worked out again only when the page's size
+  // has changed or a resize came (a new ratio comes with one): a frame needs them only to place the
+  // canvas, and the ratio is the costly read. The size is looked at each frame, since a frame may
+  // run before the resize event (a script right after the change).
+  let pageNow = null;
+  window.addEventListener('resize', () => { pageNow = null; });
+  function pageForFrame() {
+    if (!pageNow || pageNow.width !== window.innerWidth || pageNow.height !== window.innerHeight)
+      pageNow = {width: window.innerWidth, height: window.innerHeight, size: pageSize(), ratio: dpr()};
+    return pageNow;
+  }
+
+  function show(memory, pixels, width, height, scale, left, bottom, frameWidth, frameHeight, background) {
     if (screen.width !== width || screen.height !== height) {
       screen.width = width;
       screen.height = height;
-      imageData = null;
     }
-    if (!imageData) imageData = context2d.createImageData(width, height);
-    imageData.data.set(pixels);
-    context2d.putImageData(imageData, 0, 0);
-    const ratio = dpr();
-    const [pageWidth, pageHeight] = pageSize();
+    context2d.putImageData(imageOver(memory, pixels, width, height), 0, 0);
+    placeCanvas(width, height, scale, left, bottom, frameWidth, frameHeight, background);
+    window.quarn.framesShown++;
+    if (!shown) firstFrame();
+  }
+
+  // Styles are written only when they change: each write costs the browser a style pass, and the
+  // style's own text reads back in another form (rgb(...)), never equal to what was written.
+  const shownPlace = {width: 0, height: 0, scale: 0, left: 0, bottom: 0, frameWidth: 0, frameHeight: 0,
+                      background: -1, page: null};
+  function placeCanvas(width, height, scale, left, bottom, frameWidth, frameHeight, background) {
+    const page = pageForFrame();
+    const was = shownPlace;
+    if (was.page === page && was.width === width && was.height === height && was.scale === scale &&
+        was.left === left && was.bottom === bottom && was.frameWidth === frameWidth &&
+        was.frameHeight === frameHeight && was.background === background)
+      return;
+    Object.assign(shownPlace, {width, height, scale, left, bottom, frameWidth, frameHeight, background, page});
+    const ratio = page.ratio;
+    const [pageWidth, pageHeight] = page.size;
     let top;
     if (frameWidth === pageWidth && frameHeight === pageHeight) {
       // Where the game put it, so that a touch lands on what it shows.
@@ -420,19 +456,11 @@
       left = Math.floor((pageWidth - width * scale) / 2);
       top = Math.floor((pageHeight - height * scale) / 2);
     }
-    // Styles are written only when they change: each write costs the browser a style pass, and
-    // the style's own text reads back in another form (rgb(...)), never equal to what was written.
-    const place = [width * scale / ratio, height * scale / ratio, left / ratio, top / ratio, background].join();
-    if (place !== shownPlace) {
-      shownPlace = place;
-      screen.style.width = (width * scale / ratio) + 'px';
-      screen.style.height = (height * scale / ratio) + 'px';
-      screen.style.left = (left / ratio) + 'px';
-      screen.style.top = (top / ratio) + 'px';
-      document.body.style.background = '#' + (background >>> 8).toString(16).padStart(6, '0');
-    }
-    window.quarn.framesShown++;
-    if (!shown) firstFrame();
+    screen.style.width = (width * scale / ratio) + 'px';
+    screen.style.height = (height * scale / ratio) + 'px';
+    screen.style.left = (left / ratio) + 'px';
+    screen.style.top = (top / ratio) + 'px';
+    document.body.style.background = '#' + (background >>> 8).toString(16).padStart(6, '0');
   }
 
   // The first frame is on the canvas: the canvas shows, where it stays, and the menu is coming up.

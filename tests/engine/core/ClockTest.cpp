@@ -45,6 +45,22 @@ TEST_F(ClockTest, SystemLocalTimeAgreesWithLocaltime) {
     EXPECT_EQ(d.dayOfYear, expected.tm_yday);
 }
 
+// The system's answer for a second is kept: asked again for that second, then for others in turn
+// (the next second, the next day, a year back) and back, each answer is that moment's own.
+TEST_F(ClockTest, SystemLocalTimeOfEachMomentIsItsOwn) {
+    const int64_t base = 1'718'000'000;
+    for (int64_t moment : {base, base, base + 1, base + 86'400, base - 31'536'000, base + 1, base}) {
+        std::time_t t = moment;
+        std::tm expected{};
+        localtime_r(&t, &expected);
+        LocalDateTime d = Clock::localDateTime(moment);
+        EXPECT_EQ(d.second, expected.tm_sec) << moment;
+        EXPECT_EQ(d.day, expected.tm_mday) << moment;
+        EXPECT_EQ(d.year, expected.tm_year + 1900) << moment;
+        EXPECT_EQ(d.dayOfYear, expected.tm_yday) << moment;
+    }
+}
+
 struct Breakdown {
     int64_t utc;
     int offset;
