@@ -33,7 +33,7 @@ float Width(const std::string& text) {
 // The name cut to fit its column, with an ellipsis. Only the first MAX_NAME_LETTERS letters are
 // ever laid out, and a binary search measures a few of their prefixes, so a name of any length
 // costs a handful of short labels.
-std::string Fit(const std::string& name) {
+std::string Fit(const std::string& name, float room) {
     // Byte offsets where the letters (UTF-8 sequences) end, up to one past the limit.
     std::vector<size_t> ends;
     for (size_t at = 0; at < name.size() && ends.size() <= LeaderboardPopup::MAX_NAME_LETTERS;) {
@@ -45,7 +45,7 @@ std::string Fit(const std::string& name) {
     const bool whole = ends.size() <= LeaderboardPopup::MAX_NAME_LETTERS;
     if (whole) {
         const float width = Width(name);
-        if (width < 0 || width <= LeaderboardPopup::NAME_WIDTH) return name;
+        if (width < 0 || width <= room) return name;
     } else {
         ends.pop_back();
     }
@@ -55,7 +55,7 @@ std::string Fit(const std::string& name) {
     size_t fits = 0, tooMany = whole ? ends.size() : ends.size() + 1;
     while (tooMany - fits > 1) {
         const size_t middle = (fits + tooMany) / 2;
-        (Width(cut(middle)) <= LeaderboardPopup::NAME_WIDTH ? fits : tooMany) = middle;
+        (Width(cut(middle)) <= room ? fits : tooMany) = middle;
     }
     return cut(fits);
 }
@@ -71,6 +71,10 @@ std::vector<LeaderboardPopup::Row> LeaderboardPopup::Visible(const std::vector<R
         shown.push_back(*mine);
     }
     return shown;
+}
+
+float LeaderboardPopup::NameWidth(const std::string& value) {
+    return WIDTH - RANK_WIDTH - GAP - std::max(0.0f, Width(value)) - SCORE_GAP;
 }
 
 std::string LeaderboardPopup::FormatTime(uint64_t milliseconds) {
@@ -125,8 +129,8 @@ kvUILayoutableNode* LeaderboardPopup::CreateNode(const std::string& title, const
             line->addChild(label);
             height = std::max(height, label->getContentSize().height);
         }
-        if (kvUILayoutableLabel* label = Label(Fit(row.name), "name", row.mine)) {
-            label->setPosition(RANK_WIDTH + 3, 0);
+        if (kvUILayoutableLabel* label = Label(Fit(row.name, NameWidth(row.value)), "name", row.mine)) {
+            label->setPosition(RANK_WIDTH + GAP, 0);
             line->addChild(label);
             height = std::max(height, label->getContentSize().height);
         }

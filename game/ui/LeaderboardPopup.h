@@ -16,9 +16,11 @@ struct LeaderboardPopup {
     static constexpr float X = 6;
     static constexpr float WIDTH = 110;
     static constexpr float RANK_WIDTH = 16;
-    static constexpr float NAME_WIDTH = 60;
-    // More letters than the narrowest glyphs put in NAME_WIDTH: a longer name is cut before it is
-    // laid out.
+    // Space between the rank and the name, and the wider one that keeps a name clear of the score.
+    static constexpr float GAP = 3;
+    static constexpr float SCORE_GAP = 5;
+    // More letters than the narrowest glyphs put in a row: a longer name is cut before it is laid
+    // out.
     static constexpr size_t MAX_NAME_LETTERS = 64;
 
     struct Row {
@@ -36,5 +38,7 @@ struct LeaderboardPopup {
     static kvUIPopup* Show(const std::string& title, const std::vector<Row>& rows,
                            const std::string& note = "");
     // A time in milliseconds as "m:ss.d".
+    // The width a row's name may take: all that its rank and its score leave.
+    static float NameWidth(const std::string& value);
     static std::string FormatTime(uint64_t milliseconds);
 };

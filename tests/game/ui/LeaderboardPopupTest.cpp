@@ -98,6 +98,8 @@ TEST_F(LeaderboardPopupNames, ANameIsCutToItsColumnWhateverItsLength) {
         bool whole;
     } cases[] = {
         {"a short name", "Zoé", true},
+        // A name as the game server draws them, beside a time of minutes and tenths.
+        {"a drawn name", "Patient Quail 12", true},
         {"twelve thousand letters", std::string(12000, 'W'), false},
         {"thirty thousand letters", std::string(30000, 'W'), false},
         {"thirty thousand narrow letters", std::string(30000, 'i'), false},
@@ -118,7 +120,7 @@ TEST_F(LeaderboardPopupNames, ANameIsCutToItsColumnWhateverItsLength) {
         auto* label = dynamic_cast<kvUILayoutableLabel*>(line->getChildByName("name"));
         ASSERT_NE(label, nullptr) << c.name;
         const std::string shown = label->getString();
-        EXPECT_LE(label->getContentSize().width, LeaderboardPopup::NAME_WIDTH) << c.name;
+        EXPECT_LE(label->getContentSize().width, LeaderboardPopup::NameWidth("0:04.8")) << c.name;
         if (c.whole) {
             EXPECT_EQ(shown, c.player) << c.name;
             continue;
@@ -132,7 +134,7 @@ TEST_F(LeaderboardPopupNames, ANameIsCutToItsColumnWhateverItsLength) {
             start.size() + (static_cast<unsigned char>(c.player[start.size()]) >= 0xC0 ? 2 : 1);
         kvUILayoutableLabel* longer = kvUILayoutableLabel::create(c.player.substr(0, next) + "...");
         ASSERT_NE(longer, nullptr);
-        EXPECT_GT(longer->getContentSize().width, LeaderboardPopup::NAME_WIDTH) << c.name;
+        EXPECT_GT(longer->getContentSize().width, LeaderboardPopup::NameWidth("0:04.8")) << c.name;
         engine::AutoreleasePool::getInstance().drain();
     }
 }
