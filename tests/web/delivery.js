@@ -263,8 +263,9 @@ test('with persistent storage granted the save of a won lesson survives the tab'
   }
 });
 
-// The music is no part of the first download: it is fetched once the menu shows, and then plays.
-test('the music arrives after the menu is up and starts playing', async () => {
+// The music is no part of the first download: it is fetched once the menu shows, and plays from the
+// first key or touch (the sound opens then, never during the start).
+test('the music arrives after the menu is up and starts playing at the first key', async () => {
   const env = await s.start();
   try {
     const page = await s.openPage(env.browser);
@@ -279,6 +280,8 @@ test('the music arrives after the menu is up and starts playing', async () => {
     });
     assert.ok(music.requested >= music.firstFrame, JSON.stringify(music));
     assert.equal(music.size, music.expected);
+    assert.equal(await page.evaluate(() => window.quarn.audio().state), 'none', 'no sound before a key or touch');
+    await page.keyboard.press('Shift');
     await page.waitForFunction(() => [...Module.quarnAudio.playing.values()]
       .some(sound => sound.path === '/data/sounds/music.ogg' && sound.source && !sound.waiting), {timeout: 10000});
   } finally {

@@ -261,30 +261,46 @@
   }
 
   // ---- sound
+  // The context is made at the first touch or key, the first moment a browser lets it play: making it
+  // opens the audio output, a long task (75 ms in headless Chromium) that the start-up does not carry.
+  // Until then a preloaded sound keeps its bytes; they are decoded once the context is there.
   const audio = {
     context: null, buffers: new Map(), playing: new Map(), started: 0,
-    ctx() {
-      if (!this.context) {
+    supported: () => Boolean(window.AudioContext || window.webkitAudioContext),
+    _open() {
+      if (!this.context && this.supported()) {
         const AC = window.AudioContext || window.webkitAudioContext;
-        if (AC) this.context = new AC();
+        this.context = new AC();
+        this.buffers.forEach(entry => this._decode(entry));
+        this.playing.forEach(sound => this._connect(sound));
       }
       return this.context;
+    },
+    _decode(entry) {
+      if (!entry.bytes) return;
+      const bytes = entry.bytes;
+      entry.bytes = null;
+      this.context.decodeAudioData(bytes.buffer).then(buffer => { entry.buffer = buffer; this._startWaiting(); },
+        () => { console.warn('quarn: cannot decode ' + entry.path); });
+    },
+    _connect(sound) {
+      if (sound.gain || !this.context) return;
+      sound.gain = this.context.createGain();
+      sound.gain.gain.value = sound.volume;
+      sound.gain.connect(this.context.destination);
     },
     preload(path) {
       if (this.buffers.has(path)) return 1;
       let bytes;
       try { bytes = Module.FS.readFile(path); } catch (e) { return 0; }
-      const ctx = this.ctx();
-      if (!ctx) return 1;
-      const entry = {buffer: null};
-      this.buffers.set(path, entry);
+      if (!this.supported()) return 1;
       // The music's file stays empty until its download is done (arrived() decodes it then).
-      if (bytes.length === 0) return 1;
-      ctx.decodeAudioData(bytes.slice().buffer).then(buffer => { entry.buffer = buffer; this._startWaiting(); },
-        () => { console.warn('quarn: cannot decode ' + path); });
+      const entry = {path, buffer: null, bytes: bytes.length ? bytes.slice() : null};
+      this.buffers.set(path, entry);
+      if (this.context) this._decode(entry);
       return 1;
     },
-    // A file written after the start (the music): decoded now, and what waits for it starts.
+    // A file written after the start (the music): read again now, and what waits for it starts.
     arrived(path) {
       if (!this.buffers.has(path)) return;
       this.buffers.delete(path);
@@ -306,19 +322,16 @@
     uncacheAll() { this.buffers.clear(); },
     play(id, path, loop, volume) {
       if (!this.preload(path)) return 0;
-      const ctx = this.ctx();
+      const ctx = this.context;
       const entry = this.buffers.get(path);
-      const sound = {path, loop, gain: null, source: null, offset: 0, started: 0, paused: false, active: true};
+      const sound = {path, loop, volume, gain: null, source: null, offset: 0, started: 0, paused: false,
+                     active: true};
       this.playing.set(id, sound);
-      // Before the first touch the context is not running: the sound is skipped rather than kept
+      this._connect(sound);
+      // Before the first touch there is no running context: the sound is skipped rather than kept
       // for later. So is a sound whose decoding has not finished yet; a loop (the music) waits.
-      if (ctx) {
-        sound.gain = ctx.createGain();
-        sound.gain.gain.value = volume;
-        sound.gain.connect(ctx.destination);
-      }
       if (!ctx || ctx.state !== 'running' || !entry.buffer) {
-        if (loop && ctx) sound.waiting = true;
+        if (loop && entry) sound.waiting = true;
         else sound.active = false;
         return 1;
       }
@@ -326,9 +339,10 @@
       return 1;
     },
     _start(sound, offset) {
-      const ctx = this.ctx();
+      const ctx = this.context;
       const entry = this.buffers.get(sound.path);
-      if (!entry || !entry.buffer) { sound.active = false; return; }
+      if (!ctx || !entry || !entry.buffer) { sound.active = false; return; }
+      this._connect(sound);
       const source = ctx.createBufferSource();
       source.buffer = entry.buffer;
       source.loop = sound.loop;
@@ -340,7 +354,12 @@
       source.start(0, offset % entry.buffer.duration);
       this.started++;
     },
-    setVolume(id, volume) { const s = this.playing.get(id); if (s && s.gain) s.gain.gain.value = volume; },
+    setVolume(id, volume) {
+      const s = this.playing.get(id);
+      if (!s) return;
+      s.volume = volume;
+      if (s.gain) s.gain.gain.value = volume;
+    },
     stop(id) {
       const s = this.playing.get(id);
       if (!s) return;
@@ -353,7 +372,7 @@
       if (s && s.waiting) { s.paused = true; return; }
       if (!s || !s.source || s.paused || !s.active) return;
       s.paused = true;
-      s.offset += this.ctx().currentTime - s.started;
+      s.offset += this.context.currentTime - s.started;
       s.source.onended = null;
       try { s.source.stop(); } catch (e) {}
     },
@@ -372,7 +391,7 @@
     },
     // Browsers start sound only from a touch or a key.
     unlock() {
-      const ctx = this.ctx();
+      const ctx = this._open();
       if (ctx && ctx.state !== 'running') ctx.resume().then(() => this._startWaiting(), () => {});
     },
   };
