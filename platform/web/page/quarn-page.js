@@ -452,7 +452,7 @@
   // ---- input
   const PHASES = {pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3};
   function onPointer(event) {
-    audio.unlock();
+    if (event.isTrusted) audio.unlock(); // only the player's own input may start sound
     // The default of a pointer down, cancelled below, is what gives a page in a frame the keyboard.
     if (event.type === 'pointerdown') { window.focus(); screen.focus({preventScroll: true}); }
     if (!running || event.target.closest && event.target.closest('button')) return;
@@ -470,7 +470,7 @@
   // Keys the game reads; the browser keeps the others (F5, F12, shortcuts with Ctrl ...).
   const GAME_KEY = /^(Escape|Backspace|Tab|Enter| |Arrow(Left|Right|Up|Down)|[a-zA-Z0-9])$/;
   function onKey(event) {
-    audio.unlock();
+    if (event.isTrusted) audio.unlock(); // only the player's own input may start sound
     if (!running || event.ctrlKey || event.metaKey || event.altKey) return;
     if (!GAME_KEY.test(event.key)) return;
     event.preventDefault();
