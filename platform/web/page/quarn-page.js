@@ -614,10 +614,11 @@
       // The music's place, empty until its download is done: the game finds it and asks for it.
       if (files.names['music.ogg']) Module.FS.writeFile(MUSIC, new Uint8Array(0));
       running = true;
-      window.quarn.started = true;
       if (!params.get('script')) guardHistory();
       Module.callMain(Module.arguments);
     },
+    // The program launches over a few tasks after its main; from here it takes scripts.
+    quarnLaunched() { window.quarn.started = true; },
   };
 
   // ---- after the menu is up: the music, then the service worker (whose install then finds the
