@@ -644,17 +644,43 @@
 
   // ---- full screen on phones, from a button above the canvas where there is room for it
   const fullscreenButton = document.getElementById('fullscreen');
-  function offerFullscreen() {
-    const root = document.documentElement;
+  function canGoFullscreen() {
     const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
-    const room = screen.getBoundingClientRect().top >= 56;
-    fullscreenButton.hidden = !(coarse && document.fullscreenEnabled && root.requestFullscreen &&
-                                !document.fullscreenElement && room);
+    return Boolean(coarse && document.fullscreenEnabled && document.documentElement.requestFullscreen &&
+                   !document.fullscreenElement);
   }
-  fullscreenButton.addEventListener('click', () => {
+  function goFullscreen() {
     document.documentElement.requestFullscreen({navigationUI: 'hide'}).catch(() => {});
-  });
+  }
+  function offerFullscreen() {
+    const room = screen.getBoundingClientRect().top >= 56;
+    fullscreenButton.hidden = !(canGoFullscreen() && room);
+  }
+  fullscreenButton.addEventListener('click', goFullscreen);
   document.addEventListener('fullscreenchange', () => { if (shown) offerFullscreen(); });
+
+  // ... or from a double tap beside the canvas (a phone held sideways has no room for the button).
+  // Taps on the canvas are the game's alone: a quick double tap on its letters stays two taps, and
+  // every tap, beside the canvas too, reaches the game as before, undelayed.
+  const DOUBLE_TAP_MS = 400;
+  const DOUBLE_TAP_REACH = 48; // CSS pixels between the two taps
+  let marginTap = null;
+  function onMarginTap(event) {
+    if (!event.isTrusted || event.pointerType !== 'touch' || !shown || !running || !canGoFullscreen()) return;
+    const r = screen.getBoundingClientRect();
+    const onCanvas = event.clientX >= r.left && event.clientX < r.right && event.clientY >= r.top &&
+                     event.clientY < r.bottom;
+    if (onCanvas || (event.target.closest && event.target.closest('button'))) {
+      marginTap = null;
+      return;
+    }
+    const tap = {at: event.timeStamp, x: event.clientX, y: event.clientY};
+    const again = marginTap && tap.at - marginTap.at <= DOUBLE_TAP_MS &&
+                  Math.hypot(tap.x - marginTap.x, tap.y - marginTap.y) <= DOUBLE_TAP_REACH;
+    marginTap = again ? null : tap;
+    if (again) goFullscreen();
+  }
+  window.addEventListener('pointerup', onMarginTap);
 
   // ---- downloading the program: the loader's bytes counted for the bar
   // Reads a response's body, counting its bytes as they come; resolves with them all.
