@@ -57,6 +57,7 @@ struct WebState {
     HostedApplication app;
     std::unique_ptr<WebView> view;
     std::unique_ptr<WebPointers> pointers;
+    bool launched = false;   // the application's launch has run
     bool live = false;       // sized to the page, on animation frames
     bool background = false; // the page is hidden
     bool ended = false;
@@ -132,6 +133,7 @@ void launchStep(void*) {
         return;
     }
     engine::Director::getInstance()->setOpenGLView(s.view.get());
+    s.launched = true;
     quarn_page_launched();
 
     if (!s.live) {
@@ -263,7 +265,7 @@ EMSCRIPTEN_KEEPALIVE void quarn_web_resize(int width, int height) {
 // Hidden: the player switched tabs, locked the phone or is closing the page; the game saves then.
 EMSCRIPTEN_KEEPALIVE void quarn_web_visibility(int hidden) {
     auto& s = state();
-    if (!s.app.application || s.ended || (hidden != 0) == s.background) return;
+    if (!s.launched || s.ended || (hidden != 0) == s.background) return;
     s.background = hidden != 0;
     if (s.background) {
         s.pointers->cancelAll();
