@@ -452,7 +452,8 @@
   // ---- input
   const PHASES = {pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3};
   function onPointer(event) {
-    if (event.isTrusted) audio.unlock(); // only the player's own input may start sound
+    // Only the player's own touch or click may start sound (a mouse passing over the page does not).
+    if (event.isTrusted && event.type !== 'pointermove') audio.unlock();
     // The default of a pointer down, cancelled below, is what gives a page in a frame the keyboard.
     if (event.type === 'pointerdown') { window.focus(); screen.focus({preventScroll: true}); }
     if (!running || event.target.closest && event.target.closest('button')) return;
