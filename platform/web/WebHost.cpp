@@ -32,6 +32,8 @@ EM_JS(int, quarn_page_width, (), { return Module.quarnPageSize()[0]; });
 EM_JS(int, quarn_page_height, (), { return Module.quarnPageSize()[1]; });
 // After every frame: the page stores what the frame wrote to /save.
 EM_JS(void, quarn_page_frame_done, (), { Module.quarnFrameDone(); });
+// The application has launched: the page takes input and scripts from now on.
+EM_JS(void, quarn_page_launched, (), { Module.quarnLaunched(); });
 EM_JS(void, quarn_page_script_done, (int code, const char* message, int frames, int ended),
       { Module.quarnScriptDone(code, UTF8ToString(message), frames, ended != 0); });
 EM_JS(void, quarn_page_open_url, (const char* url),
@@ -50,9 +52,12 @@ constexpr const char* SAVE_DIR = "/save";
 
 struct WebState {
     HostOptions options;
+    ApplicationFactory factory;
+    Script script; // a scripted run's, kept from the set-up to the launch
     HostedApplication app;
     std::unique_ptr<WebView> view;
     std::unique_ptr<WebPointers> pointers;
+    bool launched = false;   // the application's launch has run
     bool live = false;       // sized to the page, on animation frames
     bool background = false; // the page is hidden
     bool ended = false;
@@ -114,6 +119,44 @@ bool readWholeFile(const std::string& path, std::string& out) {
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
+}
+
+void launchFailed() {
+    std::fprintf(stderr, "quarn: the application failed to launch\n");
+    quarn_page_script_done(1, "the application failed to launch", 0, 0);
+}
+
+void launchStep(void*) {
+    WebState& s = state();
+    if (!s.app.application || !s.app.application->applicationDidFinishLaunching() || !s.view) {
+        launchFailed();
+        return;
+    }
+    engine::Director::getInstance()->setOpenGLView(s.view.get());
+    s.launched = true;
+    quarn_page_launched();
+
+    if (!s.live) {
+        ScriptResult result = runScript(s.script);
+        // Like the headless runner: quitting at the end is the last trip to the background.
+        if (result.exitCode == 0) endProgram();
+        quarn_page_script_done(result.exitCode, result.message.c_str(), result.framesRun,
+                               result.programEnded);
+        return;
+    }
+    s.lastTime = emscripten_get_now() / 1000;
+    emscripten_set_main_loop(liveFrame, 0, false);
+}
+
+void createApplicationStep(void*) {
+    WebState& s = state();
+    s.app = s.factory(s.options.applicationCommandLine());
+    if (!s.live && s.app.makeRepeatable) s.app.makeRepeatable();
+    if (!s.app.application) {
+        launchFailed();
+        return;
+    }
+    emscripten_async_call(launchStep, nullptr, 0);
 }
 
 } // namespace
@@ -180,25 +223,11 @@ int runWebHost(int argc, char** argv, const ApplicationFactory& factory) {
         }
         return s.view.get();
     });
-    s.app = factory(s.options.applicationCommandLine());
-    if (!s.live && s.app.makeRepeatable) s.app.makeRepeatable();
-    if (!s.app.application || !s.app.application->applicationDidFinishLaunching() || !s.view) {
-        std::fprintf(stderr, "quarn: the application failed to launch\n");
-        quarn_page_script_done(1, "the application failed to launch", 0, 0);
-        return 1;
-    }
-    engine::Director::getInstance()->setOpenGLView(s.view.get());
-
-    if (!s.live) {
-        ScriptResult result = runScript(script);
-        // Like the headless runner: quitting at the end is the last trip to the background.
-        if (result.exitCode == 0) endProgram();
-        quarn_page_script_done(result.exitCode, result.message.c_str(), result.framesRun,
-                               result.programEnded);
-        return result.exitCode;
-    }
-    s.lastTime = emscripten_get_now() / 1000;
-    emscripten_set_main_loop(liveFrame, 0, false);
+    // The rest of the start runs in tasks of its own: on a first visit the browser compiles each
+    // function of the program when it first runs, which makes the whole start one long task.
+    s.factory = factory;
+    s.script = std::move(script);
+    emscripten_async_call(createApplicationStep, nullptr, 0);
     return 0;
 }
 
@@ -236,7 +265,7 @@ EMSCRIPTEN_KEEPALIVE void quarn_web_resize(int width, int height) {
 // Hidden: the player switched tabs, locked the phone or is closing the page; the game saves then.
 EMSCRIPTEN_KEEPALIVE void quarn_web_visibility(int hidden) {
     auto& s = state();
-    if (!s.app.application || s.ended || (hidden != 0) == s.background) return;
+    if (!s.launched || s.ended || (hidden != 0) == s.background) return;
     s.background = hidden != 0;
     if (s.background) {
         s.pointers->cancelAll();

@@ -214,6 +214,30 @@ test('keys reach the game in a page embedded in a frame', async () => {
   }
 });
 
+// A phone held sideways: a double tap beside the canvas asks for full screen; one on the canvas is the
+// game's two taps and nothing else.
+test('a double tap beside the canvas goes full screen, one on the canvas does not', async () => {
+  const env = await s.start();
+  try {
+    const page = await s.openPage(env.browser, {width: 740, height: 360, isMobile: true, hasTouch: true});
+    await page.goto(env.base + '?no-sw&lang=en');
+    await s.waitStarted(page);
+    await s.run(page, 'wait 2');
+    const onCanvas = await s.pagePoint(page, 10, 96);
+    await page.touchscreen.tap(onCanvas.x, onCanvas.y);
+    await page.touchscreen.tap(onCanvas.x + 2, onCanvas.y);
+    await s.run(page, 'wait 0.5');
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null, 'a double tap on the canvas');
+    const left = onCanvas.rect.left / 2;
+    await page.touchscreen.tap(left, 180);
+    await page.touchscreen.tap(left + 2, 182);
+    await page.waitForFunction(() => document.fullscreenElement === document.documentElement, {timeout: 5000});
+    assert.ok(s.findNode(await s.scene(page), 'play'), 'still on the main menu');
+  } finally {
+    await env.stop();
+  }
+});
+
 // The browser's hidden page, as a minimised window: no frame runs and the music pauses until it shows.
 test('the game pauses while the page is hidden and goes on when it shows', async () => {
   const env = await s.start();
@@ -263,8 +287,9 @@ test('with persistent storage granted the save of a won lesson survives the tab'
   }
 });
 
-// The music is no part of the first download: it is fetched once the menu shows, and then plays.
-test('the music arrives after the menu is up and starts playing', async () => {
+// The music is no part of the first download: it is fetched once the menu shows, and plays from the
+// first key or touch (the sound opens then, never during the start).
+test('the music arrives after the menu is up and starts playing at the first key', async () => {
   const env = await s.start();
   try {
     const page = await s.openPage(env.browser);
@@ -279,6 +304,8 @@ test('the music arrives after the menu is up and starts playing', async () => {
     });
     assert.ok(music.requested >= music.firstFrame, JSON.stringify(music));
     assert.equal(music.size, music.expected);
+    assert.equal(await page.evaluate(() => window.quarn.audio().state), 'none', 'no sound before a key or touch');
+    await page.keyboard.press('Shift');
     await page.waitForFunction(() => [...Module.quarnAudio.playing.values()]
       .some(sound => sound.path === '/data/sounds/music.ogg' && sound.source && !sound.waiting), {timeout: 10000});
   } finally {

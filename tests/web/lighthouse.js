@@ -2,7 +2,9 @@
 // deployment serves it, in Debian's headless Chromium: mobile (Lighthouse's default: a mid-range
 // phone on a slow 4G network, simulated) and desktop. Prints the four scores and the audits that
 // lost points; exits 1 when a score is under its goal.
-// node tests/web/lighthouse.js [--json DIR]   (after make test-web, which installs the packages)
+// With --runs N each form factor is audited N times (the scores of a shared machine vary) and the
+// goals hold for the worst run.
+// node tests/web/lighthouse.js [--json DIR] [--runs N]   (after make test-web, which installs the packages)
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -18,34 +20,48 @@ async function audit(port, url, formFactor) {
   return result.lhr;
 }
 
+// Prints a run's scores, metrics and the audits that lost points; true when a mobile score is under
+// its goal.
+function report(formFactor, lhr) {
+  const scores = Object.fromEntries(Object.entries(lhr.categories)
+    .map(([id, category]) => [id, Math.round(category.score * 100)]));
+  console.log(`${formFactor}: ` + Object.entries(scores).map(([id, score]) => `${id} ${score}`).join(', '));
+  const metrics = ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time',
+                   'cumulative-layout-shift', 'speed-index', 'interactive']
+    .map(id => `${id} ${lhr.audits[id] ? lhr.audits[id].displayValue : '-'}`);
+  console.log('  ' + metrics.join(', '));
+  for (const category of Object.values(lhr.categories)) {
+    for (const ref of category.auditRefs) {
+      const result = lhr.audits[ref.id];
+      if (ref.weight > 0 && result.score !== null && result.score < 1) {
+        console.log(`  ${category.id}: ${ref.id} (${result.score}) ${result.displayValue || ''}`);
+      }
+    }
+  }
+  let under = false;
+  if (formFactor === 'mobile') {
+    for (const [id, goal] of Object.entries(GOALS)) {
+      if (scores[id] < goal) { under = true; console.log(`  under the goal: ${id} ${scores[id]} < ${goal}`); }
+    }
+  }
+  return under;
+}
+
 async function main() {
-  const jsonDir = process.argv[2] === '--json' ? process.argv[3] : null;
+  const args = process.argv.slice(2);
+  const option = name => (args.indexOf(name) >= 0 ? args[args.indexOf(name) + 1] : null);
+  const jsonDir = option('--json');
+  const runs = Math.max(1, Number(option('--runs') || 1));
   const env = await s.start();
   let failed = false;
   try {
     const port = Number(new URL(env.browser.wsEndpoint()).port);
     for (const formFactor of ['mobile', 'desktop']) {
-      const lhr = await audit(port, env.base, formFactor);
-      if (jsonDir) fs.writeFileSync(path.join(jsonDir, `lighthouse-${formFactor}.json`), JSON.stringify(lhr));
-      const scores = Object.fromEntries(Object.entries(lhr.categories)
-        .map(([id, category]) => [id, Math.round(category.score * 100)]));
-      console.log(`${formFactor}: ` + Object.entries(scores).map(([id, score]) => `${id} ${score}`).join(', '));
-      const metrics = ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time',
-                       'cumulative-layout-shift', 'speed-index', 'interactive']
-        .map(id => `${id} ${lhr.audits[id] ? lhr.audits[id].displayValue : '-'}`);
-      console.log('  ' + metrics.join(', '));
-      for (const category of Object.values(lhr.categories)) {
-        for (const ref of category.auditRefs) {
-          const result = lhr.audits[ref.id];
-          if (ref.weight > 0 && result.score !== null && result.score < 1) {
-            console.log(`  ${category.id}: ${ref.id} (${result.score}) ${result.displayValue || ''}`);
-          }
-        }
-      }
-      if (formFactor === 'mobile') {
-        for (const [id, goal] of Object.entries(GOALS)) {
-          if (scores[id] < goal) { failed = true; console.log(`  under the goal: ${id} ${scores[id]} < ${goal}`); }
-        }
+      for (let run = 1; run <= runs; run++) {
+        const lhr = await audit(port, env.base, formFactor);
+        const suffix = runs > 1 ? `-${run}` : '';
+        if (jsonDir) fs.writeFileSync(path.join(jsonDir, `lighthouse-${formFactor}${suffix}.json`), JSON.stringify(lhr));
+        if (report(formFactor, lhr)) failed = true;
       }
     }
   } finally {

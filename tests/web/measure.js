@@ -76,29 +76,75 @@ function installProbe(page, menu) {
   }, menu);
 }
 
-// Milliseconds from the navigation to an interactive main menu: a cold start (empty caches), then a
-// warm one (the service worker and the HTTP cache filled by the first), on the network given.
+// The player's probe: after each animation frame from the first one shown, it taps (a pointer down
+// and up, as a touch) where the play button stands at rest, until a tap is taken: the button's sound
+// is asked for. The page's sound calls are watched, nothing of the game is asked. The tap is taken
+// while the button still slides in, as in the native program (bench GameStartToMainMenu); what it
+// does, the first lesson starting, is checked by the caller.
+function installTapProbe(page, menu) {
+  return page.evaluateOnNewDocument(m => {
+    let lastTap = 0;
+    const watchSound = () => {
+      const audio = window.Module && window.Module.quarnAudio;
+      if (!audio || audio.quarnWatched) return;
+      audio.quarnWatched = true;
+      const play = audio.play;
+      audio.play = function (id, path, loop) {
+        if (!loop && !self.quarnTapTakenAt && lastTap) { self.quarnTapTakenAt = lastTap; self.quarnTapSound = path; }
+        return play.apply(this, arguments);
+      };
+    };
+    const tap = () => {
+      watchSound();
+      if (self.quarnTapTakenAt) return;
+      const canvas = document.getElementById('screen');
+      if (canvas && canvas.width === 128 && window.quarn && window.quarn.framesShown > 0) {
+        const r = canvas.getBoundingClientRect();
+        const at = {clientX: r.left + (m.x + m.w / 2) * r.width / 128, clientY: r.top + (m.top + m.h / 2) * r.height / 192,
+                    pointerId: 7, pointerType: 'touch', isPrimary: true, bubbles: true, cancelable: true};
+        lastTap = performance.now();
+        canvas.dispatchEvent(new PointerEvent('pointerdown', at));
+        canvas.dispatchEvent(new PointerEvent('pointerup', at));
+      }
+      requestAnimationFrame(tap);
+    };
+    requestAnimationFrame(tap);
+  }, menu);
+}
+
+// From the navigation, in milliseconds: the first frame, the menu taking a tap on its play button
+// (the tap probe) and the menu at rest (the pixel probe). Each probe has a browser context of its own
+// (the tap starts a lesson): a cold start (empty caches), then a warm one (the service worker and the
+// HTTP cache filled by the first), on the network given.
 async function timeToMenu(browser, base, menu, network) {
-  const context = await browser.createBrowserContext();
-  const times = [];
-  const page = await s.openPage(context, {width: 400, height: 800});
-  await installProbe(page, menu);
-  if (network) {
-    const cdp = await page.createCDPSession();
-    await cdp.send('Network.emulateNetworkConditions', {offline: false, ...network});
-  }
-  for (const visit of ['cold', 'warm']) {
-    await page.goto(base + '?lang=en');
-    await page.waitForFunction('self.quarnInteractiveAt', {timeout: 60000, polling: 100});
-    times.push(await page.evaluate(() => self.quarnInteractiveAt));
-    if (visit === 'warm') times.push(await page.evaluate(() => self.quarnInteractiveAt - window.quarn.firstFrameAt));
-    if (visit === 'cold') {
-      // The next visit finds what a player's second visit finds: the service worker installed.
-      await page.waitForFunction('window.quarn.musicLoaded && navigator.serviceWorker.controller', {timeout: 60000});
-      await page.evaluate(() => navigator.serviceWorker.ready);
+  const times = {};
+  for (const probe of ['rest', 'tap']) {
+    const context = await browser.createBrowserContext();
+    const page = await s.openPage(context, {width: 400, height: 800});
+    await (probe === 'rest' ? installProbe(page, menu) : installTapProbe(page, menu));
+    if (network) {
+      const cdp = await page.createCDPSession();
+      await cdp.send('Network.emulateNetworkConditions', {offline: false, ...network});
     }
+    for (const visit of ['cold', 'warm']) {
+      await page.goto(base + '?lang=en');
+      const mark = probe === 'rest' ? 'self.quarnInteractiveAt' : 'self.quarnTapTakenAt';
+      await page.waitForFunction(mark, {timeout: 60000, polling: 100});
+      const [at, firstFrame] = await page.evaluate(m => [self[m], window.quarn.firstFrameAt], mark.slice(5));
+      times[`${probe} ${visit}`] = at;
+      times[`first frame ${visit}`] = firstFrame;
+      if (probe === 'tap') {
+        await s.run(page, 'wait 1');
+        if (s.findNode(await s.scene(page), 'play')) throw new Error('the tap taken did not start the first lesson');
+      }
+      if (visit === 'cold') {
+        // The next visit finds what a player's second visit finds: the service worker installed.
+        await page.waitForFunction('window.quarn.musicLoaded && navigator.serviceWorker.controller', {timeout: 60000});
+        await page.evaluate(() => navigator.serviceWorker.ready);
+      }
+    }
+    await context.close();
   }
-  await context.close();
   return times;
 }
 
@@ -277,10 +323,13 @@ async function main() {
   console.log(`| **first visit, before the music** | ${kib(raw)} | **${kib(sent)}** |`);
   console.log(`\nthe music, fetched once the menu is up: ${kib(music)}`);
   console.log(`native: bin/quarn ${kib(quarn)} (stripped ${kib(fs.statSync(stripped).size)})`);
-  console.log('\n| network | cold | warm |\n|---|---|---|');
-  console.log(`| loopback | ${Math.round(plain[0])} ms | ${Math.round(plain[1])} ms |`);
-  console.log(`| slow phone network (1.6 Mbit/s, 150 ms) | ${Math.round(slow[0])} ms | ${Math.round(slow[1])} ms |`);
-  console.log(`\nof which the game's own intro (first frame to interactive menu, warm): ${Math.round(plain[2])} ms`);
+  console.log('\n| network | visit | first frame | menu takes a tap | menu at rest |\n|---|---|---|---|---|');
+  for (const [name, times] of [['loopback', plain], ['slow phone network (1.6 Mbit/s, 150 ms)', slow]]) {
+    for (const visit of ['cold', 'warm']) {
+      console.log(`| ${name} | ${visit} | ${Math.round(times[`first frame ${visit}`])} ms | ` +
+                  `${Math.round(times[`tap ${visit}`])} ms | ${Math.round(times[`rest ${visit}`])} ms |`);
+    }
+  }
   printFrames(results);
 }
 

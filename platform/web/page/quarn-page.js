@@ -276,30 +276,46 @@
   }
 
   // ---- sound
+  // The context is made at the first touch or key, the first moment a browser lets it play: making it
+  // opens the audio output, a long task (75 ms in headless Chromium) that the start-up does not carry.
+  // Until then a preloaded sound keeps its bytes; they are decoded once the context is there.
   const audio = {
     context: null, buffers: new Map(), playing: new Map(), started: 0,
-    ctx() {
-      if (!this.context) {
+    supported: () => Boolean(window.AudioContext || window.webkitAudioContext),
+    _open() {
+      if (!this.context && this.supported()) {
         const AC = window.AudioContext || window.webkitAudioContext;
-        if (AC) this.context = new AC();
+        this.context = new AC();
+        this.buffers.forEach(entry => this._decode(entry));
+        this.playing.forEach(sound => this._connect(sound));
       }
       return this.context;
+    },
+    _decode(entry) {
+      if (!entry.bytes) return;
+      const bytes = entry.bytes;
+      entry.bytes = null;
+      this.context.decodeAudioData(bytes.buffer).then(buffer => { entry.buffer = buffer; this._startWaiting(); },
+        () => { console.warn('quarn: cannot decode ' + entry.path); });
+    },
+    _connect(sound) {
+      if (sound.gain || !this.context) return;
+      sound.gain = this.context.createGain();
+      sound.gain.gain.value = sound.volume;
+      sound.gain.connect(this.context.destination);
     },
     preload(path) {
       if (this.buffers.has(path)) return 1;
       let bytes;
       try { bytes = Module.FS.readFile(path); } catch (e) { return 0; }
-      const ctx = this.ctx();
-      if (!ctx) return 1;
-      const entry = {buffer: null};
-      this.buffers.set(path, entry);
+      if (!this.supported()) return 1;
       // The music's file stays empty until its download is done (arrived() decodes it then).
-      if (bytes.length === 0) return 1;
-      ctx.decodeAudioData(bytes.slice().buffer).then(buffer => { entry.buffer = buffer; this._startWaiting(); },
-        () => { console.warn('quarn: cannot decode ' + path); });
+      const entry = {path, buffer: null, bytes: bytes.length ? bytes.slice() : null};
+      this.buffers.set(path, entry);
+      if (this.context) this._decode(entry);
       return 1;
     },
-    // A file written after the start (the music): decoded now, and what waits for it starts.
+    // A file written after the start (the music): read again now, and what waits for it starts.
     arrived(path) {
       if (!this.buffers.has(path)) return;
       this.buffers.delete(path);
@@ -321,19 +337,16 @@
     uncacheAll() { this.buffers.clear(); },
     play(id, path, loop, volume) {
       if (!this.preload(path)) return 0;
-      const ctx = this.ctx();
+      const ctx = this.context;
       const entry = this.buffers.get(path);
-      const sound = {path, loop, gain: null, source: null, offset: 0, started: 0, paused: false, active: true};
+      const sound = {path, loop, volume, gain: null, source: null, offset: 0, started: 0, paused: false,
+                     active: true};
       this.playing.set(id, sound);
-      // Before the first touch the context is not running: the sound is skipped rather than kept
+      this._connect(sound);
+      // Before the first touch there is no running context: the sound is skipped rather than kept
       // for later. So is a sound whose decoding has not finished yet; a loop (the music) waits.
-      if (ctx) {
-        sound.gain = ctx.createGain();
-        sound.gain.gain.value = volume;
-        sound.gain.connect(ctx.destination);
-      }
       if (!ctx || ctx.state !== 'running' || !entry.buffer) {
-        if (loop && ctx) sound.waiting = true;
+        if (loop && entry) sound.waiting = true;
         else sound.active = false;
         return 1;
       }
@@ -341,9 +354,10 @@
       return 1;
     },
     _start(sound, offset) {
-      const ctx = this.ctx();
+      const ctx = this.context;
       const entry = this.buffers.get(sound.path);
-      if (!entry || !entry.buffer) { sound.active = false; return; }
+      if (!ctx || !entry || !entry.buffer) { sound.active = false; return; }
+      this._connect(sound);
       const source = ctx.createBufferSource();
       source.buffer = entry.buffer;
       source.loop = sound.loop;
@@ -355,7 +369,12 @@
       source.start(0, offset % entry.buffer.duration);
       this.started++;
     },
-    setVolume(id, volume) { const s = this.playing.get(id); if (s && s.gain) s.gain.gain.value = volume; },
+    setVolume(id, volume) {
+      const s = this.playing.get(id);
+      if (!s) return;
+      s.volume = volume;
+      if (s.gain) s.gain.gain.value = volume;
+    },
     stop(id) {
       const s = this.playing.get(id);
       if (!s) return;
@@ -368,7 +387,7 @@
       if (s && s.waiting) { s.paused = true; return; }
       if (!s || !s.source || s.paused || !s.active) return;
       s.paused = true;
-      s.offset += this.ctx().currentTime - s.started;
+      s.offset += this.context.currentTime - s.started;
       s.source.onended = null;
       try { s.source.stop(); } catch (e) {}
     },
@@ -387,7 +406,7 @@
     },
     // Browsers start sound only from a touch or a key.
     unlock() {
-      const ctx = this.ctx();
+      const ctx = this._open();
       if (ctx && ctx.state !== 'running') ctx.resume().then(() => this._startWaiting(), () => {});
     },
   };
@@ -477,7 +496,8 @@
   // ---- input
   const PHASES = {pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3};
   function onPointer(event) {
-    audio.unlock();
+    // Only the player's own touch or click may start sound (a mouse passing over the page does not).
+    if (event.isTrusted && event.type !== 'pointermove') audio.unlock();
     // The default of a pointer down, cancelled below, is what gives a page in a frame the keyboard.
     if (event.type === 'pointerdown') { window.focus(); screen.focus({preventScroll: true}); }
     if (!running || event.target.closest && event.target.closest('button')) return;
@@ -495,7 +515,7 @@
   // Keys the game reads; the browser keeps the others (F5, F12, shortcuts with Ctrl ...).
   const GAME_KEY = /^(Escape|Backspace|Tab|Enter| |Arrow(Left|Right|Up|Down)|[a-zA-Z0-9])$/;
   function onKey(event) {
-    audio.unlock();
+    if (event.isTrusted) audio.unlock(); // only the player's own input may start sound
     if (!running || event.ctrlKey || event.metaKey || event.altKey) return;
     if (!GAME_KEY.test(event.key)) return;
     event.preventDefault();
@@ -639,10 +659,11 @@
       // The music's place, empty until its download is done: the game finds it and asks for it.
       if (files.names['music.ogg']) Module.FS.writeFile(MUSIC, new Uint8Array(0));
       running = true;
-      window.quarn.started = true;
       if (!params.get('script')) guardHistory();
       Module.callMain(Module.arguments);
     },
+    // The program launches over a few tasks after its main; from here it takes scripts.
+    quarnLaunched() { window.quarn.started = true; },
   };
 
   // ---- after the menu is up: the music, then the service worker (whose install then finds the
@@ -668,17 +689,43 @@
 
   // ---- full screen on phones, from a button above the canvas where there is room for it
   const fullscreenButton = document.getElementById('fullscreen');
-  function offerFullscreen() {
-    const root = document.documentElement;
+  function canGoFullscreen() {
     const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
-    const room = screen.getBoundingClientRect().top >= 56;
-    fullscreenButton.hidden = !(coarse && document.fullscreenEnabled && root.requestFullscreen &&
-                                !document.fullscreenElement && room);
+    return Boolean(coarse && document.fullscreenEnabled && document.documentElement.requestFullscreen &&
+                   !document.fullscreenElement);
   }
-  fullscreenButton.addEventListener('click', () => {
+  function goFullscreen() {
     document.documentElement.requestFullscreen({navigationUI: 'hide'}).catch(() => {});
-  });
+  }
+  function offerFullscreen() {
+    const room = screen.getBoundingClientRect().top >= 56;
+    fullscreenButton.hidden = !(canGoFullscreen() && room);
+  }
+  fullscreenButton.addEventListener('click', goFullscreen);
   document.addEventListener('fullscreenchange', () => { if (shown) offerFullscreen(); });
+
+  // ... or from a double tap beside the canvas (a phone held sideways has no room for the button).
+  // Taps on the canvas are the game's alone: a quick double tap on its letters stays two taps, and
+  // every tap, beside the canvas too, reaches the game as before, undelayed.
+  const DOUBLE_TAP_MS = 400;
+  const DOUBLE_TAP_REACH = 48; // CSS pixels between the two taps
+  let marginTap = null;
+  function onMarginTap(event) {
+    if (!event.isTrusted || event.pointerType !== 'touch' || !shown || !running || !canGoFullscreen()) return;
+    const r = screen.getBoundingClientRect();
+    const onCanvas = event.clientX >= r.left && event.clientX < r.right && event.clientY >= r.top &&
+                     event.clientY < r.bottom;
+    if (onCanvas || (event.target.closest && event.target.closest('button'))) {
+      marginTap = null;
+      return;
+    }
+    const tap = {at: event.timeStamp, x: event.clientX, y: event.clientY};
+    const again = marginTap && tap.at - marginTap.at <= DOUBLE_TAP_MS &&
+                  Math.hypot(tap.x - marginTap.x, tap.y - marginTap.y) <= DOUBLE_TAP_REACH;
+    marginTap = again ? null : tap;
+    if (again) goFullscreen();
+  }
+  window.addEventListener('pointerup', onMarginTap);
 
   // ---- downloading the program: the loader's bytes counted for the bar
   // Reads a response's body, counting its bytes as they come; resolves with them all.

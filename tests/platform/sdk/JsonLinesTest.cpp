@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 namespace {
 
 using platform::JsonLine;
@@ -30,6 +33,44 @@ TEST(JsonLine, EscapesTextsAndKeepsUtf8) {
     EXPECT_EQ(parsed["text"].asString(), "say \"hi\"\nnow\t\\ é \x01");
     EXPECT_EQ(line.str().find('\n'), std::string::npos);
     EXPECT_NE(line.str().find("é"), std::string::npos);
+}
+
+// The line's own writing of texts, whole numbers and flags gives what the JSON library writes.
+TEST(JsonLine, EncodesEveryKindOfValueAsTheJsonLibraryDoes) {
+    Json::StreamWriterBuilder library;
+    library["indentation"] = "";
+    library["emitUTF8"] = true;
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c)
+        everyByte += static_cast<char>(c);
+    Json::Value object;
+    object["b"] = "x\ty";
+    object["a"] = Json::Value(Json::arrayValue);
+    object["a"].append(1.25);
+    const Json::Value values[] = {Json::Value(),
+                                  Json::Value(true),
+                                  Json::Value(false),
+                                  Json::Value(0),
+                                  Json::Value(-17),
+                                  Json::Value(Json::Int64{INT64_MIN}),
+                                  Json::Value(Json::Int64{INT64_MAX}),
+                                  Json::Value(Json::UInt64{UINT64_MAX}),
+                                  Json::Value(""),
+                                  Json::Value("plain"),
+                                  Json::Value("say \"hi\"\n\\ \b\f\r\t \x01\x1f\x7f é 中 /"),
+                                  Json::Value(std::string("nul \0 inside", 12)),
+                                  Json::Value("broken \xc3 \xff utf-8"),
+                                  Json::Value(everyByte),
+                                  Json::Value(0.1),
+                                  Json::Value(-2.5e300),
+                                  object};
+    for (const Json::Value& value : values)
+        EXPECT_EQ(JsonLine::encode(value), Json::writeString(library, value)) << value.toStyledString();
+
+    JsonLine line;
+    line.add(everyByte, int64_t{-3}).add("k", everyByte);
+    EXPECT_EQ(line.str(), "{" + Json::writeString(library, Json::Value(everyByte)) +
+                              ":-3,\"k\":" + Json::writeString(library, Json::Value(everyByte)) + "}");
 }
 
 TEST(JsonLinesFile, AppendsLinesAcrossInstances) {
