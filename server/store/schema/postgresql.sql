@@ -111,3 +111,12 @@ CREATE TABLE creation_keys (
     created_ms BIGINT NOT NULL
 );
 CREATE INDEX creation_keys_player ON creation_keys (player);
+
+-- version 4
+-- The streak board counts its players by best streak, so a rank or the board's total adds up a
+-- row per streak length instead of counting every player with a longer streak.
+CREATE TABLE streak_counts (
+    best_run BIGINT PRIMARY KEY,
+    players BIGINT NOT NULL
+);
+INSERT INTO streak_counts (best_run, players) SELECT best_run, count(*) FROM streaks GROUP BY best_run;
