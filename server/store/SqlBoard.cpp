@@ -1,6 +1,7 @@
 #include "server/store/SqlBoard.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -20,23 +21,34 @@ struct Sql {
         return "SELECT d.player, d." + shape.score + " AS score FROM " + shape.table + " d WHERE " +
                Scope("d");
     }
-    std::string Bucket(const std::string& score) const {
-        return shape.bucketWidth > 1 ? score + " / " + std::to_string(shape.bucketWidth) : score;
+    static std::string Bucket(const std::string& score, int64_t width) {
+        return width > 1 ? score + " / " + std::to_string(width) : score;
     }
-    // The players of buckets wholly better than a score's (a sum over the counts).
-    std::string BucketsBefore(const std::string& score) const {
-        return "CAST(coalesce(sum(c.players) FILTER (WHERE c." + shape.bucket + (shape.lowFirst ? " < " : " > ") +
-               Bucket(score) + "), 0) AS BIGINT)";
+    // The players of coarsest buckets wholly better than a score's, summed in the tally (c).
+    std::string CoarseBefore(const std::string& score) const {
+        const SqlBoardCounts& coarse = shape.counts.front();
+        return "CAST(coalesce(sum(c.players) FILTER (WHERE c." + coarse.column + (shape.lowFirst ? " < " : " > ") +
+               Bucket(score, coarse.width) + "), 0) AS BIGINT)";
     }
-    // The better rows in the score's own bucket (none when a bucket is one score).
-    std::string InBucketBefore(const std::string& score) const {
-        if (shape.bucketWidth <= 1) return "";
-        const std::string width = std::to_string(shape.bucketWidth);
-        const std::string column = "r." + shape.score;
-        const std::string range =
-            shape.lowFirst ? column + " >= " + Bucket(score) + " * " + width + " AND " + column + " < " + score
-                           : column + " > " + score + " AND " + column + " < (" + Bucket(score) + " + 1) * " + width;
-        return " + (SELECT count(*) FROM " + shape.table + " r WHERE " + Scope("r") + " AND " + range + ")";
+    // The better players inside the score's coarse bucket: finer buckets, then the rows of its
+    // finest one.
+    std::string FinerBefore(const std::string& score) const {
+        std::string finer;
+        for (size_t i = 1; i < shape.counts.size(); ++i) {
+            const SqlBoardCounts &upper = shape.counts[i - 1], &level = shape.counts[i];
+            finer += " + (SELECT coalesce(sum(b.players), 0) FROM " + level.table + " b WHERE " + Scope("b") +
+                     " AND b." + level.column + " >= " + Bucket(score, upper.width) + " * " +
+                     std::to_string(upper.width / level.width) + " AND b." + level.column + " < " +
+                     Bucket(score, level.width) + ")";
+        }
+        const int64_t width = shape.counts.back().width;
+        if (width > 1) {
+            const std::string column = "r." + shape.score;
+            finer += " + (SELECT count(*) FROM " + shape.table + " r WHERE " + Scope("r") + " AND " + column +
+                     " >= " + Bucket(score, width) + " * " + std::to_string(width) + " AND " + column + " < " +
+                     score + ")";
+        }
+        return finer;
     }
     // After the rows read (win: player, score; a run of the board) and the player's own row (own):
     // the tally (part 0: the total, and the better rows of the run's first two scores and of the
@@ -48,14 +60,14 @@ struct Sql {
         const std::string best = shape.lowFirst ? "min" : "max";
         return ", first_score AS (SELECT " + best + "(w.score) AS score FROM win w), second_score AS (SELECT " +
                best + "(w.score) AS score FROM win w WHERE w.score" + (shape.lowFirst ? " > " : " < ") + first +
-               "), tally AS (SELECT CAST(coalesce(sum(c.players), 0) AS BIGINT) AS total, " + BucketsBefore(first) +
-               " AS before_first, " + BucketsBefore(second) + " AS before_second, " + BucketsBefore(own) +
-               " AS before_own FROM " + shape.counts + " c WHERE " + Scope("c") +
+               "), tally AS (SELECT CAST(coalesce(sum(c.players), 0) AS BIGINT) AS total, " + CoarseBefore(first) +
+               " AS before_first, " + CoarseBefore(second) + " AS before_second, " + CoarseBefore(own) +
+               " AS before_own FROM " + shape.counts.front().table + " c WHERE " + Scope("c") +
                ") "
-               "SELECT 0 AS part, '' AS player, '' AS name, t.total AS score, t.before_first" +
-               InBucketBefore(first) + " AS before_first, t.before_second" + InBucketBefore(second) +
-               " AS before_second, t.before_own" + InBucketBefore(own) +
-               " AS before_own FROM tally t "
+               "SELECT 0 AS part, '' AS player, '' AS name, t.total AS score, CAST(t.before_first" +
+               FinerBefore(first) + " AS BIGINT) AS before_first, CAST(t.before_second" + FinerBefore(second) +
+               " AS BIGINT) AS before_second, CAST(t.before_own" + FinerBefore(own) +
+               " AS BIGINT) AS before_own FROM tally t "
                // A name looked up row by row keeps the plan an index lookup whatever the sizes.
                "UNION ALL SELECT 1, w.player, (SELECT p.name FROM players p WHERE p.id = w.player), w.score, 0, "
                "0, 0 FROM win w "
@@ -96,6 +108,8 @@ StoreBoardRow RowOf(const SqlRow& row) {
 } // namespace
 
 SqlBoard::SqlBoard(const SqlBoardShape& shape) {
+    if (shape.counts.empty() || (!shape.lowFirst && (shape.counts.size() > 1 || shape.counts[0].width > 1)))
+        throw std::logic_error("a board counts its players, and a highest-first one by score");
     const Sql sql{shape};
     _page = sql.Page();
     _around = sql.Around();

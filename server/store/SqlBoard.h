@@ -4,23 +4,30 @@
 #include "server/store/Store.h"
 
 #include <string>
+#include <vector>
 
-// One leaderboard over SQL. Its scores live in a table with a player column; a second table counts
-// the scope's players by bucket of score, so a rank adds up buckets and counts the rows of one
-// bucket instead of every better row. A read (rows, total, the player's own row) is one statement.
+// One leaderboard over SQL. Its scores live in a table with a player column; tables of counts
+// hold the scope's players by bucket of score, coarsest first, so a rank adds up a few coarse
+// buckets, the fine ones of one coarse bucket and the rows of one fine bucket, instead of
+// counting every better row. A read (rows, total, the player's own row) is one statement.
 //
 // Board order is the score, then the player id in the same direction, so both the order and its
 // reverse are one index (scope, score, player) read forwards or backwards, and a row value marks a
 // row's place in it.
+struct SqlBoardCounts {
+    std::string table;  // (scope column, column, players): "daily_buckets"
+    std::string column; // the bucket: "bucket"
+    int64_t width = 1;  // scores a bucket holds: 1000; 1 means the bucket is the score itself
+};
+
 struct SqlBoardShape {
-    std::string table;      // the scores, one row a player: "daily_results"
-    std::string score;      // "best_ms"
-    std::string scope;      // the column of both tables that the scope parameter ($1) tests: "day"
-    std::string scopeTest;  // how: "=" or ">="
-    bool lowFirst = true;   // lowest score first (times), or highest (streaks)
-    std::string counts;     // players by bucket: "daily_buckets"
-    std::string bucket;     // its bucket column
-    int64_t bucketWidth = 1; // scores per bucket; 1 means the bucket is the score itself
+    std::string table;     // the scores, one row a player: "daily_results"
+    std::string score;     // "best_ms"
+    std::string scope;     // the column of every table that the scope parameter ($1) tests: "day"
+    std::string scopeTest; // how: "=" or ">="
+    bool lowFirst = true;  // lowest score first (times), or highest (streaks)
+    // Coarsest first, each width a multiple of the next. A highest-first board counts by score.
+    std::vector<SqlBoardCounts> counts;
 };
 
 class SqlBoard {

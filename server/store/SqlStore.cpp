@@ -56,6 +56,7 @@ constexpr TableColumns TABLE_COLUMNS[] = {
      "player, slot, version", 8},
     {"daily_results", "day, player, best_ms, moves, submitted_ms", "day, player", -1},
     {"daily_buckets", "day, bucket, players", "day, bucket", -1},
+    {"daily_minutes", "day, minute, players", "day, minute", -1},
     {"streaks", "player, current_run, best_run, last_day", "player", -1},
     {"streak_counts", "best_run, players", "best_run", -1},
     {"achievements", "player, id, steps, unlocked_ms", "player, id", -1},
@@ -75,8 +76,13 @@ const char* const SAVE_COLUMNS = "version, play_time, progress, description, mod
 
 SqlStore::SqlStore(std::unique_ptr<SqlConnection> connection, const std::string& schema)
     : _sql(std::move(connection)),
-      _daily({"daily_results", "best_ms", "day", "=", true, "daily_buckets", "bucket", BUCKET_MS}),
-      _streak({"streaks", "best_run", "best_run", ">=", false, "streak_counts", "best_run", 1}) {
+      _daily({"daily_results",
+              "best_ms",
+              "day",
+              "=",
+              true,
+              {{"daily_minutes", "minute", MINUTE_MS}, {"daily_buckets", "bucket", BUCKET_MS}}}),
+      _streak({"streaks", "best_run", "best_run", ">=", false, {{"streak_counts", "best_run", 1}}}) {
     _Migrate(schema);
 }
 
@@ -193,6 +199,8 @@ void SqlStore::DeletePlayer(const std::string& player) {
         "DELETE FROM save_history WHERE player = $1",
         "UPDATE daily_buckets SET players = players - 1 WHERE EXISTS (SELECT 1 FROM daily_results r "
         "WHERE r.player = $1 AND r.day = daily_buckets.day AND r.best_ms / 1000 = daily_buckets.bucket)",
+        "UPDATE daily_minutes SET players = players - 1 WHERE EXISTS (SELECT 1 FROM daily_results r "
+        "WHERE r.player = $1 AND r.day = daily_minutes.day AND r.best_ms / 60000 = daily_minutes.minute)",
         "DELETE FROM daily_results WHERE player = $1",
         "UPDATE streak_counts SET players = players - 1 WHERE best_run = "
         "(SELECT best_run FROM streaks WHERE player = $1)",
@@ -297,9 +305,9 @@ StoreDailyOutcome SqlStore::SubmitDaily(int64_t day, const std::string& player, 
     const bool first = _sql->Changes() == 1;
     if (first) {
         outcome.improved = true;
-        _Bucket(day, timeMs, 1);
+        _CountTime(day, timeMs, std::nullopt);
     } else {
-        // Compare and set, so the bucket left is the one the time was in, even against a
+        // Compare and set, so the buckets left are the ones the time was in, even against a
         // concurrent submit of the same player.
         for (;;) {
             const int64_t old =
@@ -312,9 +320,7 @@ StoreDailyOutcome SqlStore::SubmitDaily(int64_t day, const std::string& player, 
                   {day, player, timeMs, moves, nowMs, old});
             if (_sql->Changes() == 1) {
                 outcome.improved = true;
-                // Lower bucket first: every transaction takes bucket rows in one order.
-                _Bucket(day, timeMs, 1);
-                _Bucket(day, old, -1);
+                _CountTime(day, timeMs, old);
                 break;
             }
         }
@@ -401,10 +407,18 @@ StoreBoardPage SqlStore::StreakBoard(const StoreBoardRead& read) {
     return _streak.Read(*_sql, 1, read);
 }
 
-void SqlStore::_Bucket(int64_t day, int64_t timeMs, int64_t change) {
-    _Exec("INSERT INTO daily_buckets (day, bucket, players) VALUES ($1, $2, $3) "
-          "ON CONFLICT (day, bucket) DO UPDATE SET players = daily_buckets.players + $3",
-          {day, timeMs / BUCKET_MS, change});
+void SqlStore::_CountTime(int64_t day, int64_t timeMs, std::optional<int64_t> oldMs) {
+    // Every transaction takes count rows in one order (seconds before minutes, the lower first:
+    // a new best is lower than the old), so two never deadlock.
+    const char* const SECONDS = "INSERT INTO daily_buckets (day, bucket, players) VALUES ($1, $2, $3) "
+                                "ON CONFLICT (day, bucket) DO UPDATE SET players = daily_buckets.players + $3";
+    const char* const MINUTES = "INSERT INTO daily_minutes (day, minute, players) VALUES ($1, $2, $3) "
+                                "ON CONFLICT (day, minute) DO UPDATE SET players = daily_minutes.players + $3";
+    _Exec(SECONDS, {day, timeMs / BUCKET_MS, 1});
+    if (oldMs) _Exec(SECONDS, {day, *oldMs / BUCKET_MS, -1});
+    if (oldMs && *oldMs / MINUTE_MS == timeMs / MINUTE_MS) return;
+    _Exec(MINUTES, {day, timeMs / MINUTE_MS, 1});
+    if (oldMs) _Exec(MINUTES, {day, *oldMs / MINUTE_MS, -1});
 }
 
 std::vector<StoreAchievement> SqlStore::Achievements(const std::string& player) {

@@ -5,6 +5,7 @@
 #include "server/store/Store.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,14 +59,17 @@ class SqlStore : public Store {
     void ExportRows(const std::string& table, const std::function<void(const Row&)>& row) override;
     void ImportRows(const std::string& table, const std::vector<Row>& rows) override;
 
-    static constexpr int64_t BUCKET_MS = 1000; // a day's board counts its players by second
+    // A day's board counts its players by second and by minute of their best time.
+    static constexpr int64_t BUCKET_MS = 1000;
+    static constexpr int64_t MINUTE_MS = 60 * BUCKET_MS;
 
   private:
     void _Migrate(const std::string& schema);
     SqlRows _Exec(const std::string& sql, const std::vector<SqlParam>& params) {
         return _sql->Exec(sql, params);
     }
-    void _Bucket(int64_t day, int64_t timeMs, int64_t change);
+    // A best time enters the day's counts, or moves there from the old one.
+    void _CountTime(int64_t day, int64_t timeMs, std::optional<int64_t> oldMs);
     void _AdvanceStreak(const std::string& player, int64_t day);
     std::pair<int64_t, int64_t> _RunsOf(const std::string& player); // the current and the longest
     void _CountBestRun(int64_t bestRun, int64_t change);

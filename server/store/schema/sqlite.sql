@@ -113,8 +113,18 @@ CREATE TABLE creation_keys (
 CREATE INDEX creation_keys_player ON creation_keys (player);
 
 -- version 4
--- The streak board counts its players by best streak, so a rank or the board's total adds up a
--- row per streak length instead of counting every player with a longer streak.
+-- A day's board also counts its players by minute of their best time, so a total or a rank adds
+-- up a minute a row and then the seconds of one minute; the streak board counts its players by
+-- best streak, so a rank or its total adds up a row per streak length instead of counting every
+-- player with a longer streak.
+CREATE TABLE daily_minutes (
+    day INTEGER NOT NULL,
+    minute INTEGER NOT NULL,
+    players INTEGER NOT NULL,
+    PRIMARY KEY (day, minute)
+);
+INSERT INTO daily_minutes (day, minute, players)
+    SELECT day, bucket / 60, sum(players) FROM daily_buckets GROUP BY day, bucket / 60;
 CREATE TABLE streak_counts (
     best_run INTEGER PRIMARY KEY,
     players INTEGER NOT NULL
