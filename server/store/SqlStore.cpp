@@ -84,12 +84,6 @@ SqlStore::SqlStore(std::unique_ptr<SqlConnection> connection, const std::string&
               {{"daily_minutes", "minute", MINUTE_MS}, {"daily_buckets", "bucket", BUCKET_MS}}}),
       _streak({"streaks", "best_run", "best_run", ">=", false, {{"streak_counts", "best_run", 1}}}) {
     _Migrate(schema);
-    // The board reads are the longest statements to plan: planned as the session opens, the first
-    // players after a start wait no longer than the rest.
-    for (const bool around : {false, true}) {
-        DailyBoard(0, {"", around, 1, 0});
-        StreakBoard({"", around, 1, 0});
-    }
 }
 
 std::vector<std::pair<int32_t, std::string>> SqlStore::Versions(const std::string& schema) {
