@@ -182,9 +182,10 @@ void BM_MillionResultBoardPostgres(benchmark::State& state) {
         sql.Script("INSERT INTO daily_minutes (day, minute, players) SELECT day, best_ms / 60000, count(*) "
                    "FROM daily_results GROUP BY day, best_ms / 60000");
         // Best streaks falling off as real ones do: half of 1 or 2 days, a few past 30.
-        sql.Script("INSERT INTO streaks (player, current_run, best_run, last_day) "
-                   "SELECT 'p' || i, 1, 1 + floor(-ln(((i::bigint * 7919) % 1000003 + 1) / 1000004.0) * 3), " +
-                   day + " FROM generate_series(1, " + std::to_string(RESULTS) + ") i");
+        sql.Script(
+            "INSERT INTO streaks (player, current_run, best_run, last_day) "
+            "SELECT 'p' || i, 1, 1 + floor(-ln(((i::bigint * 7919) % 1000003 + 1) / 1000004.0) * 3), " +
+            day + " FROM generate_series(1, " + std::to_string(RESULTS) + ") i");
         sql.Script("INSERT INTO streak_counts (best_run, players) SELECT best_run, count(*) FROM streaks "
                    "GROUP BY best_run");
         sql.Script("VACUUM ANALYZE");

@@ -227,8 +227,9 @@ void BM_ServerMillionBoardPostgresql(benchmark::State& state) {
         sql.Script(
             "INSERT INTO daily_buckets (day, bucket, players) SELECT day, best_ms / 1000, count(*) FROM "
             "daily_results GROUP BY day, best_ms / 1000");
-        sql.Script("INSERT INTO daily_minutes (day, minute, players) SELECT day, best_ms / 60000, count(*) FROM "
-                   "daily_results GROUP BY day, best_ms / 60000");
+        sql.Script(
+            "INSERT INTO daily_minutes (day, minute, players) SELECT day, best_ms / 60000, count(*) FROM "
+            "daily_results GROUP BY day, best_ms / 60000");
         sql.Script("VACUUM ANALYZE");
         return database;
     }();

@@ -27,8 +27,8 @@ struct Sql {
     // The players of coarsest buckets wholly better than a score's, summed in the tally (c).
     std::string CoarseBefore(const std::string& score) const {
         const SqlBoardCounts& coarse = shape.counts.front();
-        return "CAST(coalesce(sum(c.players) FILTER (WHERE c." + coarse.column + (shape.lowFirst ? " < " : " > ") +
-               Bucket(score, coarse.width) + "), 0) AS BIGINT)";
+        return "CAST(coalesce(sum(c.players) FILTER (WHERE c." + coarse.column +
+               (shape.lowFirst ? " < " : " > ") + Bucket(score, coarse.width) + "), 0) AS BIGINT)";
     }
     // The better players inside the score's coarse bucket: finer buckets, then the rows of its
     // finest one.
@@ -45,8 +45,8 @@ struct Sql {
         if (width > 1) {
             const std::string column = "r." + shape.score;
             finer += " + (SELECT count(*) FROM " + shape.table + " r WHERE " + Scope("r") + " AND " + column +
-                     " >= " + Bucket(score, width) + " * " + std::to_string(width) + " AND " + column + " < " +
-                     score + ")";
+                     " >= " + Bucket(score, width) + " * " + std::to_string(width) + " AND " + column +
+                     " < " + score + ")";
         }
         return finer;
     }
@@ -58,20 +58,24 @@ struct Sql {
         const std::string second = "(SELECT score FROM second_score)";
         const std::string own = "(SELECT score FROM own)";
         const std::string best = shape.lowFirst ? "min" : "max";
-        return ", first_score AS (SELECT " + best + "(w.score) AS score FROM win w), second_score AS (SELECT " +
-               best + "(w.score) AS score FROM win w WHERE w.score" + (shape.lowFirst ? " > " : " < ") + first +
-               "), tally AS (SELECT CAST(coalesce(sum(c.players), 0) AS BIGINT) AS total, " + CoarseBefore(first) +
-               " AS before_first, " + CoarseBefore(second) + " AS before_second, " + CoarseBefore(own) +
-               " AS before_own FROM " + shape.counts.front().table + " c WHERE " + Scope("c") +
+        return ", first_score AS (SELECT " + best +
+               "(w.score) AS score FROM win w), second_score AS (SELECT " + best +
+               "(w.score) AS score FROM win w WHERE w.score" + (shape.lowFirst ? " > " : " < ") + first +
+               "), tally AS (SELECT CAST(coalesce(sum(c.players), 0) AS BIGINT) AS total, " +
+               CoarseBefore(first) + " AS before_first, " + CoarseBefore(second) + " AS before_second, " +
+               CoarseBefore(own) + " AS before_own FROM " + shape.counts.front().table + " c WHERE " +
+               Scope("c") +
                ") "
                "SELECT 0 AS part, '' AS player, '' AS name, t.total AS score, CAST(t.before_first" +
-               FinerBefore(first) + " AS BIGINT) AS before_first, CAST(t.before_second" + FinerBefore(second) +
-               " AS BIGINT) AS before_second, CAST(t.before_own" + FinerBefore(own) +
+               FinerBefore(first) + " AS BIGINT) AS before_first, CAST(t.before_second" +
+               FinerBefore(second) + " AS BIGINT) AS before_second, CAST(t.before_own" + FinerBefore(own) +
                " AS BIGINT) AS before_own FROM tally t "
                // A name looked up row by row keeps the plan an index lookup whatever the sizes.
-               "UNION ALL SELECT 1, w.player, (SELECT p.name FROM players p WHERE p.id = w.player), w.score, 0, "
+               "UNION ALL SELECT 1, w.player, (SELECT p.name FROM players p WHERE p.id = w.player), w.score, "
+               "0, "
                "0, 0 FROM win w "
-               "UNION ALL SELECT 2, o.player, (SELECT p.name FROM players p WHERE p.id = o.player), o.score, 0, "
+               "UNION ALL SELECT 2, o.player, (SELECT p.name FROM players p WHERE p.id = o.player), o.score, "
+               "0, "
                "0, 0 FROM own o "
                "ORDER BY 1, " +
                Order("4", "2", false);
@@ -89,8 +93,8 @@ struct Sql {
         const std::string key = "(d." + shape.score + ", d.player)";
         const std::string ownKey = "((SELECT score FROM own), $2)";
         return Own() + ", up AS (" + Scores() + " AND " + key + (shape.lowFirst ? " < " : " > ") + ownKey +
-               " ORDER BY " + Order("d." + shape.score, "d.player", true) + " LIMIT $3), down AS (" + Scores() +
-               " AND " + key + (shape.lowFirst ? " >= " : " <= ") + ownKey + " ORDER BY " +
+               " ORDER BY " + Order("d." + shape.score, "d.player", true) + " LIMIT $3), down AS (" +
+               Scores() + " AND " + key + (shape.lowFirst ? " >= " : " <= ") + ownKey + " ORDER BY " +
                Order("d." + shape.score, "d.player", false) +
                " LIMIT $4), win AS (SELECT player, score FROM up UNION ALL SELECT player, score FROM down)" +
                Tail();
@@ -117,13 +121,14 @@ SqlBoard::SqlBoard(const SqlBoardShape& shape) {
 
 StoreBoardPage SqlBoard::Read(SqlConnection& sql, int64_t scope, const StoreBoardRead& read) const {
     const int64_t count = std::max<int64_t>(read.count, 0);
-    const SqlRows rows = read.around
-                             ? sql.Exec(_around, {scope, read.player, std::max<int64_t>(count - 1, 0), count})
-                             : sql.Exec(_page, {scope, read.player, count, std::max<int64_t>(read.from - 1, 0)});
+    const SqlRows rows =
+        read.around ? sql.Exec(_around, {scope, read.player, std::max<int64_t>(count - 1, 0), count})
+                    : sql.Exec(_page, {scope, read.player, count, std::max<int64_t>(read.from - 1, 0)});
     StoreBoardPage page;
     const SqlRow& tally = rows.at(0);
     page.total = tally.Integer(3);
-    const int64_t beforeFirst = tally.Integer(4), beforeSecond = tally.Integer(5), beforeOwn = tally.Integer(6);
+    const int64_t beforeFirst = tally.Integer(4), beforeSecond = tally.Integer(5),
+                  beforeOwn = tally.Integer(6);
     // A rank is 1 plus the better rows. The rows read are a run of the board, so past its first
     // two scores each new score's better rows are the second's plus the run's rows in between.
     size_t secondAt = 0;

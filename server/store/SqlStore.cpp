@@ -202,6 +202,8 @@ void SqlStore::DeletePlayer(const std::string& player) {
         "UPDATE daily_minutes SET players = players - 1 WHERE EXISTS (SELECT 1 FROM daily_results r "
         "WHERE r.player = $1 AND r.day = daily_minutes.day AND r.best_ms / 60000 = daily_minutes.minute)",
         "DELETE FROM daily_results WHERE player = $1",
+        // The streak's row before its count, in the order a result takes them.
+        "UPDATE streaks SET last_day = last_day WHERE player = $1",
         "UPDATE streak_counts SET players = players - 1 WHERE best_run = "
         "(SELECT best_run FROM streaks WHERE player = $1)",
         "DELETE FROM streaks WHERE player = $1",
@@ -341,40 +343,36 @@ StoreDailyOutcome SqlStore::SubmitDaily(int64_t day, const std::string& player, 
 }
 
 void SqlStore::_AdvanceStreak(const std::string& player, int64_t day) {
-    // Compare and set, so the best runs counted are the ones the rows held, even against a
-    // concurrent submit of the same player.
+    // The row's lock first: under it every day committed before is seen, so of two results of
+    // one player at once the second counts the first's day too.
     for (;;) {
-        SqlRows rows = _Exec("SELECT current_run, best_run, last_day FROM streaks WHERE player = $1", {player});
-        if (rows.empty()) {
-            _Exec("INSERT INTO streaks (player, current_run, best_run, last_day) VALUES ($1, 1, 1, $2) "
-                  "ON CONFLICT (player) DO NOTHING",
-                  {player, day});
-            if (_sql->Changes() == 1) return _CountBestRun(1, 1);
-            continue;
-        }
-        const int64_t current = rows[0].Integer(0), best = rows[0].Integer(1), last = rows[0].Integer(2);
-        int64_t nextCurrent = 0, nextBest = 0, nextLast = last;
-        if (day > last) {
-            nextCurrent = day == last + 1 ? current + 1 : 1;
-            nextBest = std::max(best, nextCurrent);
-            nextLast = day;
-        } else {
-            // A day before the last one (yesterday's level sent after today's) may join two runs.
-            const auto [recounted, longest] = _RunsOf(player);
-            nextCurrent = recounted;
-            nextBest = std::max(best, longest);
-        }
-        if (nextCurrent == current && nextBest == best && nextLast == last) return;
-        _Exec("UPDATE streaks SET current_run = $2, best_run = $3, last_day = $4 "
-              "WHERE player = $1 AND current_run = $5 AND best_run = $6 AND last_day = $7",
-              {player, nextCurrent, nextBest, nextLast, current, best, last});
-        if (_sql->Changes() != 1) continue;
-        if (nextBest != best) {
-            // The lower run first: every transaction takes count rows in one order.
-            _CountBestRun(best, -1);
-            _CountBestRun(nextBest, 1);
-        }
-        return;
+        _Exec("UPDATE streaks SET last_day = last_day WHERE player = $1", {player});
+        if (_sql->Changes() == 1) break;
+        _Exec("INSERT INTO streaks (player, current_run, best_run, last_day) VALUES ($1, 1, 1, $2) "
+              "ON CONFLICT (player) DO NOTHING",
+              {player, day});
+        if (_sql->Changes() == 1) return _CountBestRun(1, 1);
+    }
+    const SqlRows rows =
+        _Exec("SELECT current_run, best_run, last_day FROM streaks WHERE player = $1", {player});
+    const int64_t current = rows.at(0).Integer(0), best = rows.at(0).Integer(1), last = rows.at(0).Integer(2);
+    int64_t nextCurrent = 0, nextBest = 0, nextLast = last;
+    if (day > last) {
+        nextCurrent = day == last + 1 ? current + 1 : 1;
+        nextBest = std::max(best, nextCurrent);
+        nextLast = day;
+    } else {
+        // A day before the last one (yesterday's level sent after today's) may join two runs.
+        const auto [recounted, longest] = _RunsOf(player);
+        nextCurrent = recounted;
+        nextBest = std::max(best, longest);
+    }
+    _Exec("UPDATE streaks SET current_run = $2, best_run = $3, last_day = $4 WHERE player = $1",
+          {player, nextCurrent, nextBest, nextLast});
+    if (nextBest != best) {
+        // The lower run first: every transaction takes count rows in one order.
+        _CountBestRun(best, -1);
+        _CountBestRun(nextBest, 1);
     }
 }
 
@@ -410,10 +408,12 @@ StoreBoardPage SqlStore::StreakBoard(const StoreBoardRead& read) {
 void SqlStore::_CountTime(int64_t day, int64_t timeMs, std::optional<int64_t> oldMs) {
     // Every transaction takes count rows in one order (seconds before minutes, the lower first:
     // a new best is lower than the old), so two never deadlock.
-    const char* const SECONDS = "INSERT INTO daily_buckets (day, bucket, players) VALUES ($1, $2, $3) "
-                                "ON CONFLICT (day, bucket) DO UPDATE SET players = daily_buckets.players + $3";
-    const char* const MINUTES = "INSERT INTO daily_minutes (day, minute, players) VALUES ($1, $2, $3) "
-                                "ON CONFLICT (day, minute) DO UPDATE SET players = daily_minutes.players + $3";
+    const char* const SECONDS =
+        "INSERT INTO daily_buckets (day, bucket, players) VALUES ($1, $2, $3) "
+        "ON CONFLICT (day, bucket) DO UPDATE SET players = daily_buckets.players + $3";
+    const char* const MINUTES =
+        "INSERT INTO daily_minutes (day, minute, players) VALUES ($1, $2, $3) "
+        "ON CONFLICT (day, minute) DO UPDATE SET players = daily_minutes.players + $3";
     _Exec(SECONDS, {day, timeMs / BUCKET_MS, 1});
     if (oldMs) _Exec(SECONDS, {day, *oldMs / BUCKET_MS, -1});
     if (oldMs && *oldMs / MINUTE_MS == timeMs / MINUTE_MS) return;
