@@ -17,9 +17,11 @@ struct Sql {
         const char* direction = shape.lowFirst != reverse ? " ASC" : " DESC";
         return score + direction + ", " + player + direction;
     }
-    std::string Scores() const {
+    // The scope's rows (d) meeting a condition. The condition comes first: SQLite takes the first
+    // of two lower bounds on one column as its index range, and a row's place must be that range.
+    std::string Scores(const std::string& condition = "") const {
         return "SELECT d.player, d." + shape.score + " AS score FROM " + shape.table + " d WHERE " +
-               Scope("d");
+               (condition.empty() ? "" : condition + " AND ") + Scope("d");
     }
     static std::string Bucket(const std::string& score, int64_t width) {
         return width > 1 ? score + " / " + std::to_string(width) : score;
@@ -80,7 +82,7 @@ struct Sql {
                "ORDER BY 1, " +
                Order("4", "2", false);
     }
-    std::string Own() const { return "WITH own AS (" + Scores() + " AND d.player = $2)"; }
+    std::string Own() const { return "WITH own AS (" + Scores("d.player = $2") + ")"; }
 
     // $3 rows from offset $4.
     std::string Page() const {
@@ -92,9 +94,9 @@ struct Sql {
     std::string Around() const {
         const std::string key = "(d." + shape.score + ", d.player)";
         const std::string ownKey = "((SELECT score FROM own), $2)";
-        return Own() + ", up AS (" + Scores() + " AND " + key + (shape.lowFirst ? " < " : " > ") + ownKey +
-               " ORDER BY " + Order("d." + shape.score, "d.player", true) + " LIMIT $3), down AS (" +
-               Scores() + " AND " + key + (shape.lowFirst ? " >= " : " <= ") + ownKey + " ORDER BY " +
+        return Own() + ", up AS (" + Scores(key + (shape.lowFirst ? " < " : " > ") + ownKey) + " ORDER BY " +
+               Order("d." + shape.score, "d.player", true) + " LIMIT $3), down AS (" +
+               Scores(key + (shape.lowFirst ? " >= " : " <= ") + ownKey) + " ORDER BY " +
                Order("d." + shape.score, "d.player", false) +
                " LIMIT $4), win AS (SELECT player, score FROM up UNION ALL SELECT player, score FROM down)" +
                Tail();
