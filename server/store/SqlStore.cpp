@@ -191,21 +191,22 @@ void SqlStore::SetVariantOnce(const std::string& player, int32_t variant) {
 }
 
 void SqlStore::DeletePlayer(const std::string& player) {
+    // Rows in the order a result takes them: the player's results and streak, then the counts.
     static const char* const STATEMENTS[] = {
         "DELETE FROM devices WHERE player = $1",
         "DELETE FROM creation_keys WHERE player = $1",
         "DELETE FROM link_codes WHERE player = $1",
         "DELETE FROM saves WHERE player = $1",
         "DELETE FROM save_history WHERE player = $1",
+        "UPDATE daily_results SET best_ms = best_ms WHERE player = $1",
+        "UPDATE streaks SET last_day = last_day WHERE player = $1",
+        "UPDATE streak_counts SET players = players - 1 WHERE best_run = "
+        "(SELECT best_run FROM streaks WHERE player = $1)",
         "UPDATE daily_buckets SET players = players - 1 WHERE EXISTS (SELECT 1 FROM daily_results r "
         "WHERE r.player = $1 AND r.day = daily_buckets.day AND r.best_ms / 1000 = daily_buckets.bucket)",
         "UPDATE daily_minutes SET players = players - 1 WHERE EXISTS (SELECT 1 FROM daily_results r "
         "WHERE r.player = $1 AND r.day = daily_minutes.day AND r.best_ms / 60000 = daily_minutes.minute)",
         "DELETE FROM daily_results WHERE player = $1",
-        // The streak's row before its count, in the order a result takes them.
-        "UPDATE streaks SET last_day = last_day WHERE player = $1",
-        "UPDATE streak_counts SET players = players - 1 WHERE best_run = "
-        "(SELECT best_run FROM streaks WHERE player = $1)",
         "DELETE FROM streaks WHERE player = $1",
         "DELETE FROM achievements WHERE player = $1",
         "DELETE FROM events WHERE player = $1",
@@ -305,9 +306,9 @@ StoreDailyOutcome SqlStore::SubmitDaily(int64_t day, const std::string& player, 
           "ON CONFLICT (day, player) DO NOTHING",
           {day, player, timeMs, moves, nowMs});
     const bool first = _sql->Changes() == 1;
+    std::optional<int64_t> replaced; // the time this one improves on
     if (first) {
         outcome.improved = true;
-        _CountTime(day, timeMs, std::nullopt);
     } else {
         // Compare and set, so the buckets left are the ones the time was in, even against a
         // concurrent submit of the same player.
@@ -322,14 +323,21 @@ StoreDailyOutcome SqlStore::SubmitDaily(int64_t day, const std::string& player, 
                   {day, player, timeMs, moves, nowMs, old});
             if (_sql->Changes() == 1) {
                 outcome.improved = true;
-                _CountTime(day, timeMs, old);
+                replaced = old;
                 break;
             }
         }
     }
-    if (first) _AdvanceStreak(player, day);
+    std::optional<std::pair<int64_t, int64_t>> bestRun;
+    if (first) bestRun = _AdvanceStreak(player, day);
     SqlRows best = _Exec("SELECT best_ms FROM daily_results WHERE day = $1 AND player = $2", {day, player});
     SqlRows streak = _Exec("SELECT current_run, best_run FROM streaks WHERE player = $1", {player});
+    // The counts last: many results share their rows, each held from here to the commit.
+    if (bestRun) {
+        if (bestRun->first > 0) _CountBestRun(bestRun->first, -1);
+        _CountBestRun(bestRun->second, 1);
+    }
+    if (outcome.improved) _CountTime(day, timeMs, replaced);
     tx.Commit();
     outcome.bestMs = best.at(0).Integer(0);
     if (!streak.empty()) {
@@ -342,7 +350,7 @@ StoreDailyOutcome SqlStore::SubmitDaily(int64_t day, const std::string& player, 
     return outcome;
 }
 
-void SqlStore::_AdvanceStreak(const std::string& player, int64_t day) {
+std::optional<std::pair<int64_t, int64_t>> SqlStore::_AdvanceStreak(const std::string& player, int64_t day) {
     // The row's lock first: under it every day committed before is seen, so of two results of
     // one player at once the second counts the first's day too.
     for (;;) {
@@ -351,7 +359,7 @@ void SqlStore::_AdvanceStreak(const std::string& player, int64_t day) {
         _Exec("INSERT INTO streaks (player, current_run, best_run, last_day) VALUES ($1, 1, 1, $2) "
               "ON CONFLICT (player) DO NOTHING",
               {player, day});
-        if (_sql->Changes() == 1) return _CountBestRun(1, 1);
+        if (_sql->Changes() == 1) return std::pair<int64_t, int64_t>{0, 1};
     }
     const SqlRows rows =
         _Exec("SELECT current_run, best_run, last_day FROM streaks WHERE player = $1", {player});
@@ -369,11 +377,8 @@ void SqlStore::_AdvanceStreak(const std::string& player, int64_t day) {
     }
     _Exec("UPDATE streaks SET current_run = $2, best_run = $3, last_day = $4 WHERE player = $1",
           {player, nextCurrent, nextBest, nextLast});
-    if (nextBest != best) {
-        // The lower run first: every transaction takes count rows in one order.
-        _CountBestRun(best, -1);
-        _CountBestRun(nextBest, 1);
-    }
+    if (nextBest == best) return std::nullopt;
+    return std::pair<int64_t, int64_t>{best, nextBest};
 }
 
 std::pair<int64_t, int64_t> SqlStore::_RunsOf(const std::string& player) {
@@ -392,6 +397,8 @@ std::pair<int64_t, int64_t> SqlStore::_RunsOf(const std::string& player) {
 }
 
 void SqlStore::_CountBestRun(int64_t bestRun, int64_t change) {
+    // Runs only grow, so the old one's row comes first: every transaction takes count rows in
+    // one order.
     _Exec("INSERT INTO streak_counts (best_run, players) VALUES ($1, $2) "
           "ON CONFLICT (best_run) DO UPDATE SET players = streak_counts.players + $2",
           {bestRun, change});

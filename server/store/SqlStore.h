@@ -70,7 +70,8 @@ class SqlStore : public Store {
     }
     // A best time enters the day's counts, or moves there from the old one.
     void _CountTime(int64_t day, int64_t timeMs, std::optional<int64_t> oldMs);
-    void _AdvanceStreak(const std::string& player, int64_t day);
+    // The best run before and after, when it changed (0 before: a new streak).
+    std::optional<std::pair<int64_t, int64_t>> _AdvanceStreak(const std::string& player, int64_t day);
     std::pair<int64_t, int64_t> _RunsOf(const std::string& player); // the current and the longest
     void _CountBestRun(int64_t bestRun, int64_t change);
 
