@@ -186,8 +186,9 @@ void BM_MillionResultBoardPostgres(benchmark::State& state) {
             "INSERT INTO streaks (player, current_run, best_run, last_day) "
             "SELECT 'p' || i, 1, 1 + floor(-ln(((i::bigint * 7919) % 1000003 + 1) / 1000004.0) * 3), " +
             day + " FROM generate_series(1, " + std::to_string(RESULTS) + ") i");
-        sql.Script("INSERT INTO streak_counts (best_run, players) SELECT best_run, count(*) FROM streaks "
-                   "GROUP BY best_run");
+        sql.Script(
+            "INSERT INTO streak_counts (best_run, shard, players) SELECT best_run, 0, count(*) FROM streaks "
+            "GROUP BY best_run");
         sql.Script("VACUUM ANALYZE");
     }
     std::mt19937 random(7);

@@ -1,6 +1,7 @@
 #include "server/store/SqlStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <sstream>
 
@@ -58,7 +59,7 @@ constexpr TableColumns TABLE_COLUMNS[] = {
     {"daily_buckets", "day, bucket, players", "day, bucket", -1},
     {"daily_minutes", "day, minute, players", "day, minute", -1},
     {"streaks", "player, current_run, best_run, last_day", "player", -1},
-    {"streak_counts", "best_run, players", "best_run", -1},
+    {"streak_counts", "best_run, shard, players", "best_run, shard", -1},
     {"achievements", "player, id, steps, unlocked_ms", "player, id", -1},
     {"events", "received_ms, client_ms, player, session, build, name, params, user_properties", "id", -1},
     {"counters", "name, value", "name", -1},
@@ -70,12 +71,18 @@ const TableColumns& Columns(const std::string& table) {
     throw SqlError("no table " + table);
 }
 
+// A length's count may sit in any of its shards: only their sum counts. Sessions take turns.
+int64_t NextShard() {
+    static std::atomic<int64_t> sessions = 0;
+    return sessions++ % SqlStore::STREAK_SHARDS;
+}
+
 const char* const SAVE_COLUMNS = "version, play_time, progress, description, modified_ms, sha256, bytes";
 
 } // namespace
 
 SqlStore::SqlStore(std::unique_ptr<SqlConnection> connection, const std::string& schema)
-    : _sql(std::move(connection)),
+    : _sql(std::move(connection)), _shard(NextShard()),
       _daily({"daily_results",
               "best_ms",
               "day",
@@ -200,8 +207,7 @@ void SqlStore::DeletePlayer(const std::string& player) {
         "DELETE FROM save_history WHERE player = $1",
         "UPDATE daily_results SET best_ms = best_ms WHERE player = $1",
         "UPDATE streaks SET last_day = last_day WHERE player = $1",
-        "UPDATE streak_counts SET players = players - 1 WHERE best_run = "
-        "(SELECT best_run FROM streaks WHERE player = $1)",
+        nullptr, // the streak's count
         "UPDATE daily_buckets SET players = players - 1 WHERE EXISTS (SELECT 1 FROM daily_results r "
         "WHERE r.player = $1 AND r.day = daily_buckets.day AND r.best_ms / 1000 = daily_buckets.bucket)",
         "UPDATE daily_minutes SET players = players - 1 WHERE EXISTS (SELECT 1 FROM daily_results r "
@@ -213,8 +219,14 @@ void SqlStore::DeletePlayer(const std::string& player) {
         "DELETE FROM players WHERE id = $1",
     };
     Transaction tx(*_sql);
-    for (const char* statement : STATEMENTS)
-        _Exec(statement, {player});
+    for (const char* statement : STATEMENTS) {
+        if (statement) {
+            _Exec(statement, {player});
+        } else {
+            const SqlRows streak = _Exec("SELECT best_run FROM streaks WHERE player = $1", {player});
+            if (!streak.empty()) _CountBestRun(streak[0].Integer(0), -1);
+        }
+    }
     tx.Commit();
 }
 
@@ -399,9 +411,9 @@ std::pair<int64_t, int64_t> SqlStore::_RunsOf(const std::string& player) {
 void SqlStore::_CountBestRun(int64_t bestRun, int64_t change) {
     // Runs only grow, so the old one's row comes first: every transaction takes count rows in
     // one order.
-    _Exec("INSERT INTO streak_counts (best_run, players) VALUES ($1, $2) "
-          "ON CONFLICT (best_run) DO UPDATE SET players = streak_counts.players + $2",
-          {bestRun, change});
+    _Exec("INSERT INTO streak_counts (best_run, shard, players) VALUES ($1, $2, $3) "
+          "ON CONFLICT (best_run, shard) DO UPDATE SET players = streak_counts.players + $3",
+          {bestRun, _shard, change});
 }
 
 StoreBoardPage SqlStore::DailyBoard(int64_t day, const StoreBoardRead& read) {

@@ -62,6 +62,7 @@ class SqlStore : public Store {
     // A day's board counts its players by second and by minute of their best time.
     static constexpr int64_t BUCKET_MS = 1000;
     static constexpr int64_t MINUTE_MS = 60 * BUCKET_MS;
+    static constexpr int64_t STREAK_SHARDS = 8; // rows per streak length that sessions count in
 
   private:
     void _Migrate(const std::string& schema);
@@ -76,6 +77,7 @@ class SqlStore : public Store {
     void _CountBestRun(int64_t bestRun, int64_t change);
 
     std::unique_ptr<SqlConnection> _sql;
+    int64_t _shard; // where this session counts streaks
     SqlBoard _daily;
     SqlBoard _streak;
 };

@@ -182,7 +182,9 @@ TYPED_TEST(StoreBoardTest, ResultsOfOnePlayerArrivingTogetherKeepTheStreakAndIts
     EXPECT_EQ(this->store->StreakRow("q")->rank, 2);
     EXPECT_EQ(this->store->StreakTotal(), 2);
     SqlRows counts = this->engine.Raw()->Exec(
-        "SELECT best_run, players FROM streak_counts WHERE players <> 0 ORDER BY best_run", {});
+        "SELECT best_run, sum(players) FROM streak_counts GROUP BY best_run HAVING sum(players) <> 0 "
+        "ORDER BY best_run",
+        {});
     ASSERT_EQ(counts.size(), 2u);
     EXPECT_EQ(counts[1].Integer(0), DAYS);
     EXPECT_EQ(counts[1].Integer(1), 1) << "the player's old best runs are counted out";
