@@ -67,18 +67,15 @@ struct Sql {
                CoarseBefore(first) + " AS before_first, " + CoarseBefore(second) + " AS before_second, " +
                CoarseBefore(own) + " AS before_own FROM " + shape.counts.front().table + " c WHERE " +
                Scope("c") +
-               ") "
-               "SELECT 0 AS part, '' AS player, '' AS name, t.total AS score, CAST(t.before_first" +
+               ") SELECT 0 AS part, '' AS player, '' AS name, t.total AS score, CAST(t.before_first" +
                FinerBefore(first) + " AS BIGINT) AS before_first, CAST(t.before_second" +
                FinerBefore(second) + " AS BIGINT) AS before_second, CAST(t.before_own" + FinerBefore(own) +
                " AS BIGINT) AS before_own FROM tally t "
                // A name looked up row by row keeps the plan an index lookup whatever the sizes.
-               "UNION ALL SELECT 1, w.player, (SELECT p.name FROM players p WHERE p.id = w.player), w.score, "
-               "0, "
-               "0, 0 FROM win w "
-               "UNION ALL SELECT 2, o.player, (SELECT p.name FROM players p WHERE p.id = o.player), o.score, "
-               "0, "
-               "0, 0 FROM own o "
+               "UNION ALL SELECT 1, w.player, (SELECT p.name FROM players p WHERE p.id = w.player), "
+               "w.score, 0, 0, 0 FROM win w "
+               "UNION ALL SELECT 2, o.player, (SELECT p.name FROM players p WHERE p.id = o.player), "
+               "o.score, 0, 0, 0 FROM own o "
                "ORDER BY 1, " +
                Order("4", "2", false);
     }
