@@ -154,7 +154,8 @@ BENCHMARK(BM_GameServerMixPostgres)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// A day of 1,000,000 results: the top 20 and 10 rows around a player, as one board read asks them.
+// A day of 1,000,000 results: the top 20 and 10 rows around a player, each with the player's own row,
+// as the two board reads of the game's leaderboard ask them; and the player's place on the streak board.
 void BM_MillionResultBoardPostgres(benchmark::State& state) {
     PgCluster& cluster = PgCluster::Shared();
     if (!cluster.Available()) {
@@ -178,24 +179,37 @@ void BM_MillionResultBoardPostgres(benchmark::State& state) {
                    std::to_string(RESULTS) + ") i");
         sql.Script("INSERT INTO daily_buckets (day, bucket, players) SELECT day, best_ms / 1000, count(*) "
                    "FROM daily_results GROUP BY day, best_ms / 1000");
-        sql.Script("VACUUM ANALYZE daily_results");
-        sql.Script("VACUUM ANALYZE players");
+        sql.Script("INSERT INTO daily_minutes (day, minute, players) SELECT day, best_ms / 60000, count(*) "
+                   "FROM daily_results GROUP BY day, best_ms / 60000");
+        // Best streaks falling off as real ones do: half of 1 or 2 days, a few past 30.
+        sql.Script(
+            "INSERT INTO streaks (player, current_run, best_run, last_day) "
+            "SELECT 'p' || i, 1, 1 + floor(-ln(((i::bigint * 7919) % 1000003 + 1) / 1000004.0) * 3), " +
+            day + " FROM generate_series(1, " + std::to_string(RESULTS) + ") i");
+        sql.Script(
+            "INSERT INTO streak_counts (best_run, shard, players) SELECT best_run, 0, count(*) FROM streaks "
+            "GROUP BY best_run");
+        sql.Script("VACUUM ANALYZE");
     }
     std::mt19937 random(7);
-    std::vector<double> times;
+    std::vector<double> times, streaks;
     for (auto _ : state) {
         const std::string player = "p" + std::to_string(1 + random() % RESULTS);
         const auto start = Clock::now();
-        auto top = store.DailyRows(DAY.DayNumber(), 1, 20);
-        auto around = store.DailyAround(DAY.DayNumber(), player, 10);
-        auto own = store.DailyRow(DAY.DayNumber(), player);
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        auto top = store.DailyBoard(DAY.DayNumber(), {player, false, 1, 20});
+        auto around = store.DailyBoard(DAY.DayNumber(), {player, true, 1, 10});
+        const auto between = Clock::now();
+        auto streak = store.StreakBoard({player, true, 1, 10});
+        streaks.push_back(std::chrono::duration<double, std::milli>(Clock::now() - between).count());
+        times.push_back(std::chrono::duration<double, std::milli>(between - start).count());
         benchmark::DoNotOptimize(top);
         benchmark::DoNotOptimize(around);
-        benchmark::DoNotOptimize(own);
+        benchmark::DoNotOptimize(streak);
     }
     Percentiles(state, times, 1);
     state.counters.erase("per_second");
+    std::sort(streaks.begin(), streaks.end());
+    state.counters["streak_p99_ms"] = streaks[streaks.size() * 99 / 100];
 }
 BENCHMARK(BM_MillionResultBoardPostgres)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -223,10 +223,13 @@ void BM_ServerMillionBoardPostgresql(benchmark::State& state) {
                    std::to_string(day) +
                    ", 'bench-' || n, 20000 + (n::bigint * 7919) % 3600000 / 10 * 10, '[]', 0 " +
                    "FROM generate_series(1, " + std::to_string(BOARD_SIZE) + ") AS n");
-        // The board's per-second counts, as the server keeps them with each result.
+        // The board's per-second and per-minute counts, as the server keeps them with each result.
         sql.Script(
             "INSERT INTO daily_buckets (day, bucket, players) SELECT day, best_ms / 1000, count(*) FROM "
             "daily_results GROUP BY day, best_ms / 1000");
+        sql.Script(
+            "INSERT INTO daily_minutes (day, minute, players) SELECT day, best_ms / 60000, count(*) FROM "
+            "daily_results GROUP BY day, best_ms / 60000");
         sql.Script("VACUUM ANALYZE");
         return database;
     }();

@@ -68,22 +68,16 @@ void GetBoard(ApiContext& context, ApiCallPtr call, HttpDone done) {
             player = Authenticate(context, store, *call);
             if (!player) return Unauthorized();
         }
-        std::vector<StoreBoardRow> rows;
-        if (around)
-            rows = day ? store.DailyAround(*day, player->id, count) : store.StreakAround(player->id, count);
-        else
-            rows = day ? store.DailyRows(*day, from, count) : store.StreakRows(from, count);
+        // One statement: the rows, the total and the caller's own row.
+        const StoreBoardRead read{player ? player->id : "", around, from, count};
+        const StoreBoardPage page = day ? store.DailyBoard(*day, read) : store.StreakBoard(read);
         Json::Value body(Json::objectValue);
         body["board"] = board;
-        body["total"] = Json::Int64(day ? store.DailyTotal(*day) : store.StreakTotal());
+        body["total"] = Json::Int64(page.total);
         body["rows"] = Json::Value(Json::arrayValue);
-        for (const StoreBoardRow& row : rows)
+        for (const StoreBoardRow& row : page.rows)
             body["rows"].append(RowJson(row));
-        if (player) {
-            std::optional<StoreBoardRow> own =
-                day ? store.DailyRow(*day, player->id) : store.StreakRow(player->id);
-            body["me"] = own ? RowJson(*own) : Json::Value(Json::nullValue);
-        }
+        if (player) body["me"] = page.me ? RowJson(*page.me) : Json::Value(Json::nullValue);
         return Json(200, body);
     });
 }

@@ -41,6 +41,12 @@ void PgConnection::_Connect() {
         _session = std::make_unique<Session>(_uri);
         pqxx::nontransaction setup(_session->connection);
         setup.exec("SET statement_timeout = " + std::to_string(_statementTimeoutMs));
+        // Every statement is prepared once and written so that one plan suits all its parameters
+        // (index lookups and short index ranges), so it is planned once instead of at each call; a
+        // board read would otherwise spend as long planning as running. Compiling plans to machine
+        // code only pays on long analytical queries, never on these.
+        setup.exec("SET plan_cache_mode = force_generic_plan");
+        setup.exec("SET jit = off");
     } catch (const std::exception& e) {
         _Lost();
         throw SqlError(std::string("cannot connect to PostgreSQL: ") + e.what());

@@ -1,6 +1,7 @@
 #include "server/store/SqlStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <sstream>
 
@@ -24,33 +25,6 @@ class Transaction {
     SqlConnection& _sql;
     bool _done = false;
 };
-
-// A leaderboard's queries from its table, score column, scope and order; "d" names its rows.
-SqlStore::Board MakeBoard(const std::string& table, const std::string& score, const std::string& scope,
-                          bool lowFirst, const std::string& ahead, const std::string& behind) {
-    const std::string order = " ORDER BY " + score + (lowFirst ? " ASC" : " DESC") + ", d.player ASC";
-    const std::string reverse = " ORDER BY " + score + (lowFirst ? " DESC" : " ASC") + ", d.player DESC";
-    const std::string select = "SELECT d.player, p.name, " + score + " FROM " + table +
-                               " d JOIN players p ON p.id = d.player WHERE " + scope;
-    SqlStore::Board board;
-    board.total = "SELECT count(*) FROM " + table + " d WHERE " + scope;
-    board.rows = select + order + " LIMIT $2 OFFSET $3";
-    board.better = "SELECT count(*) FROM " + table + " d WHERE " + scope + " AND " + score +
-                   (lowFirst ? " < " : " > ") + "$2";
-    board.ahead = "SELECT count(*) FROM " + table + " d WHERE " + scope + " AND " + ahead;
-    board.own = select + " AND d.player = $2";
-    board.before = select + " AND " + ahead + reverse + " LIMIT $4";
-    board.after = select + " AND " + behind + order + " LIMIT $4";
-    return board;
-}
-
-StoreBoardRow BoardRow(const SqlRow& row) {
-    StoreBoardRow out;
-    out.player = row.Text(0);
-    out.name = row.Text(1);
-    out.score = row.Integer(2);
-    return out;
-}
 
 StoreSave SaveFrom(const SqlRow& row) {
     StoreSave save;
@@ -83,7 +57,9 @@ constexpr TableColumns TABLE_COLUMNS[] = {
      "player, slot, version", 8},
     {"daily_results", "day, player, best_ms, moves, submitted_ms", "day, player", -1},
     {"daily_buckets", "day, bucket, players", "day, bucket", -1},
+    {"daily_minutes", "day, minute, players", "day, minute", -1},
     {"streaks", "player, current_run, best_run, last_day", "player", -1},
+    {"streak_counts", "best_run, shard, players", "best_run, shard", -1},
     {"achievements", "player, id, steps, unlocked_ms", "player, id", -1},
     {"events", "received_ms, client_ms, player, session, build, name, params, user_properties", "id", -1},
     {"counters", "name, value", "name", -1},
@@ -95,26 +71,25 @@ const TableColumns& Columns(const std::string& table) {
     throw SqlError("no table " + table);
 }
 
+// A length's count may sit in any of its shards: only their sum counts. Sessions take turns.
+int64_t NextShard() {
+    static std::atomic<int64_t> sessions = 0;
+    return sessions++ % SqlStore::STREAK_SHARDS;
+}
+
 const char* const SAVE_COLUMNS = "version, play_time, progress, description, modified_ms, sha256, bytes";
 
 } // namespace
 
 SqlStore::SqlStore(std::unique_ptr<SqlConnection> connection, const std::string& schema)
-    : _sql(std::move(connection)) {
-    // Row values keep the daily board's windows on its index; the streak board sorts its score
-    // downwards and its player upwards, which a row value cannot say.
-    _daily = MakeBoard("daily_results", "d.best_ms", "d.day = $1", true, "(d.best_ms, d.player) < ($2, $3)",
-                       "(d.best_ms, d.player) >= ($2, $3)");
-    _daily.bucketed = true;
-    _daily.total = "SELECT coalesce(sum(players), 0) FROM daily_buckets WHERE day = $1";
-    const std::string earlier =
-        "SELECT coalesce((SELECT sum(players) FROM daily_buckets WHERE day = $1 AND bucket < $2), "
-        "0) + (SELECT count(*) FROM daily_results WHERE day = $1 AND best_ms >= $3 AND ";
-    _daily.better = earlier + "best_ms < $4)";
-    _daily.ahead = earlier + "(best_ms, player) < ($4, $5))";
-    _streak = MakeBoard("streaks", "d.best_run", "d.best_run >= $1", false,
-                        "(d.best_run > $2 OR (d.best_run = $2 AND d.player < $3))",
-                        "(d.best_run < $2 OR (d.best_run = $2 AND d.player >= $3))");
+    : _sql(std::move(connection)), _shard(NextShard()),
+      _daily({"daily_results",
+              "best_ms",
+              "day",
+              "=",
+              true,
+              {{"daily_minutes", "minute", MINUTE_MS}, {"daily_buckets", "bucket", BUCKET_MS}}}),
+      _streak({"streaks", "best_run", "best_run", ">=", false, {{"streak_counts", "best_run", 1}}}) {
     _Migrate(schema);
 }
 
@@ -223,14 +198,20 @@ void SqlStore::SetVariantOnce(const std::string& player, int32_t variant) {
 }
 
 void SqlStore::DeletePlayer(const std::string& player) {
+    // Rows in the order a result takes them: the player's results and streak, then the counts.
     static const char* const STATEMENTS[] = {
         "DELETE FROM devices WHERE player = $1",
         "DELETE FROM creation_keys WHERE player = $1",
         "DELETE FROM link_codes WHERE player = $1",
         "DELETE FROM saves WHERE player = $1",
         "DELETE FROM save_history WHERE player = $1",
+        "UPDATE daily_results SET best_ms = best_ms WHERE player = $1",
+        "UPDATE streaks SET last_day = last_day WHERE player = $1",
+        nullptr, // the streak's count
         "UPDATE daily_buckets SET players = players - 1 WHERE EXISTS (SELECT 1 FROM daily_results r "
         "WHERE r.player = $1 AND r.day = daily_buckets.day AND r.best_ms / 1000 = daily_buckets.bucket)",
+        "UPDATE daily_minutes SET players = players - 1 WHERE EXISTS (SELECT 1 FROM daily_results r "
+        "WHERE r.player = $1 AND r.day = daily_minutes.day AND r.best_ms / 60000 = daily_minutes.minute)",
         "DELETE FROM daily_results WHERE player = $1",
         "DELETE FROM streaks WHERE player = $1",
         "DELETE FROM achievements WHERE player = $1",
@@ -238,8 +219,14 @@ void SqlStore::DeletePlayer(const std::string& player) {
         "DELETE FROM players WHERE id = $1",
     };
     Transaction tx(*_sql);
-    for (const char* statement : STATEMENTS)
-        _Exec(statement, {player});
+    for (const char* statement : STATEMENTS) {
+        if (statement) {
+            _Exec(statement, {player});
+        } else {
+            const SqlRows streak = _Exec("SELECT best_run FROM streaks WHERE player = $1", {player});
+            if (!streak.empty()) _CountBestRun(streak[0].Integer(0), -1);
+        }
+    }
     tx.Commit();
 }
 
@@ -331,11 +318,11 @@ StoreDailyOutcome SqlStore::SubmitDaily(int64_t day, const std::string& player, 
           "ON CONFLICT (day, player) DO NOTHING",
           {day, player, timeMs, moves, nowMs});
     const bool first = _sql->Changes() == 1;
+    std::optional<int64_t> replaced; // the time this one improves on
     if (first) {
         outcome.improved = true;
-        _Bucket(day, timeMs, 1);
     } else {
-        // Compare and set, so the bucket left is the one the time was in, even against a
+        // Compare and set, so the buckets left are the ones the time was in, even against a
         // concurrent submit of the same player.
         for (;;) {
             const int64_t old =
@@ -348,38 +335,65 @@ StoreDailyOutcome SqlStore::SubmitDaily(int64_t day, const std::string& player, 
                   {day, player, timeMs, moves, nowMs, old});
             if (_sql->Changes() == 1) {
                 outcome.improved = true;
-                // Lower bucket first: every transaction takes bucket rows in one order.
-                _Bucket(day, timeMs, 1);
-                _Bucket(day, old, -1);
+                replaced = old;
                 break;
             }
         }
     }
-    if (first) {
-        _Exec("INSERT INTO streaks (player, current_run, best_run, last_day) VALUES ($1, 1, 1, $2) "
-              "ON CONFLICT (player) DO UPDATE SET "
-              "current_run = CASE WHEN streaks.last_day = $2 - 1 THEN streaks.current_run + 1 ELSE 1 END, "
-              "best_run = CASE WHEN streaks.last_day = $2 - 1 AND streaks.current_run + 1 > streaks.best_run "
-              "THEN streaks.current_run + 1 ELSE streaks.best_run END, "
-              "last_day = $2 WHERE streaks.last_day < $2",
-              {player, day});
-        // A day before the last one (yesterday's level sent after today's) may join two runs.
-        if (_sql->Changes() == 0) _RecountStreak(player);
-    }
+    std::optional<std::pair<int64_t, int64_t>> bestRun;
+    if (first) bestRun = _AdvanceStreak(player, day);
     SqlRows best = _Exec("SELECT best_ms FROM daily_results WHERE day = $1 AND player = $2", {day, player});
     SqlRows streak = _Exec("SELECT current_run, best_run FROM streaks WHERE player = $1", {player});
+    // The counts last: many results share their rows, each held from here to the commit.
+    if (bestRun) {
+        if (bestRun->first > 0) _CountBestRun(bestRun->first, -1);
+        _CountBestRun(bestRun->second, 1);
+    }
+    if (outcome.improved) _CountTime(day, timeMs, replaced);
     tx.Commit();
     outcome.bestMs = best.at(0).Integer(0);
     if (!streak.empty()) {
         outcome.streak = static_cast<int32_t>(streak[0].Integer(0));
         outcome.bestStreak = static_cast<int32_t>(streak[0].Integer(1));
     }
-    outcome.rank = 1 + _Better(_daily, day, outcome.bestMs);
-    outcome.of = DailyTotal(day);
+    const StoreBoardPage board = DailyBoard(day, {player, false, 1, 0});
+    outcome.rank = board.me ? board.me->rank : 0;
+    outcome.of = board.total;
     return outcome;
 }
 
-void SqlStore::_RecountStreak(const std::string& player) {
+std::optional<std::pair<int64_t, int64_t>> SqlStore::_AdvanceStreak(const std::string& player, int64_t day) {
+    // The row's lock first: under it every day committed before is seen, so of two results of
+    // one player at once the second counts the first's day too.
+    for (;;) {
+        _Exec("UPDATE streaks SET last_day = last_day WHERE player = $1", {player});
+        if (_sql->Changes() == 1) break;
+        _Exec("INSERT INTO streaks (player, current_run, best_run, last_day) VALUES ($1, 1, 1, $2) "
+              "ON CONFLICT (player) DO NOTHING",
+              {player, day});
+        if (_sql->Changes() == 1) return std::pair<int64_t, int64_t>{0, 1};
+    }
+    const SqlRows rows =
+        _Exec("SELECT current_run, best_run, last_day FROM streaks WHERE player = $1", {player});
+    const int64_t current = rows.at(0).Integer(0), best = rows.at(0).Integer(1), last = rows.at(0).Integer(2);
+    int64_t nextCurrent = 0, nextBest = 0, nextLast = last;
+    if (day > last) {
+        nextCurrent = day == last + 1 ? current + 1 : 1;
+        nextBest = std::max(best, nextCurrent);
+        nextLast = day;
+    } else {
+        // A day before the last one (yesterday's level sent after today's) may join two runs.
+        const auto [recounted, longest] = _RunsOf(player);
+        nextCurrent = recounted;
+        nextBest = std::max(best, longest);
+    }
+    _Exec("UPDATE streaks SET current_run = $2, best_run = $3, last_day = $4 WHERE player = $1",
+          {player, nextCurrent, nextBest, nextLast});
+    if (nextBest == best) return std::nullopt;
+    return std::pair<int64_t, int64_t>{best, nextBest};
+}
+
+std::pair<int64_t, int64_t> SqlStore::_RunsOf(const std::string& player) {
     SqlRows days = _Exec("SELECT day FROM daily_results WHERE player = $1 ORDER BY day DESC", {player});
     int64_t current = 0, run = 0, longest = 0, previous = 0;
     bool inFirstRun = true;
@@ -391,106 +405,39 @@ void SqlStore::_RecountStreak(const std::string& player) {
         longest = std::max(longest, run);
         previous = day;
     }
-    _Exec("UPDATE streaks SET current_run = $2, best_run = CASE WHEN best_run > $3 THEN best_run ELSE $3 END "
-          "WHERE player = $1",
-          {player, current, longest});
+    return {current, longest};
 }
 
-int64_t SqlStore::DailyTotal(int64_t day) {
-    return _Exec(_daily.total, {day}).at(0).Integer(0);
+void SqlStore::_CountBestRun(int64_t bestRun, int64_t change) {
+    // Runs only grow, so the old one's row comes first: every transaction takes count rows in
+    // one order.
+    _Exec("INSERT INTO streak_counts (best_run, shard, players) VALUES ($1, $2, $3) "
+          "ON CONFLICT (best_run, shard) DO UPDATE SET players = streak_counts.players + $3",
+          {bestRun, _shard, change});
 }
 
-std::vector<StoreBoardRow> SqlStore::DailyRows(int64_t day, int64_t from, int32_t count) {
-    return _Rows(_daily, day, from, count);
+StoreBoardPage SqlStore::DailyBoard(int64_t day, const StoreBoardRead& read) {
+    return _daily.Read(*_sql, day, read);
 }
 
-std::vector<StoreBoardRow> SqlStore::DailyAround(int64_t day, const std::string& player, int32_t count) {
-    return _Around(_daily, day, player, count);
+StoreBoardPage SqlStore::StreakBoard(const StoreBoardRead& read) {
+    return _streak.Read(*_sql, 1, read);
 }
 
-std::optional<StoreBoardRow> SqlStore::DailyRow(int64_t day, const std::string& player) {
-    return _Own(_daily, day, player);
-}
-
-int64_t SqlStore::StreakTotal() {
-    return _Exec(_streak.total, {1}).at(0).Integer(0);
-}
-
-std::vector<StoreBoardRow> SqlStore::StreakRows(int64_t from, int32_t count) {
-    return _Rows(_streak, 1, from, count);
-}
-
-std::vector<StoreBoardRow> SqlStore::StreakAround(const std::string& player, int32_t count) {
-    return _Around(_streak, 1, player, count);
-}
-
-std::optional<StoreBoardRow> SqlStore::StreakRow(const std::string& player) {
-    return _Own(_streak, 1, player);
-}
-
-std::vector<StoreBoardRow> SqlStore::_Ranked(const Board& board, int64_t scope, SqlRows rows,
-                                             int64_t firstPosition) {
-    std::vector<StoreBoardRow> ranked;
-    for (const SqlRow& row : rows) {
-        StoreBoardRow out = BoardRow(row);
-        if (ranked.empty())
-            out.rank = 1 + _Better(board, scope, out.score);
-        else
-            out.rank = out.score == ranked.back().score
-                           ? ranked.back().rank
-                           : firstPosition + static_cast<int64_t>(ranked.size()) + 1;
-        ranked.push_back(std::move(out));
-    }
-    return ranked;
-}
-
-std::vector<StoreBoardRow> SqlStore::_Rows(const Board& board, int64_t scope, int64_t from, int32_t count) {
-    return _Ranked(board, scope, _Exec(board.rows, {scope, count, from - 1}), from - 1);
-}
-
-std::vector<StoreBoardRow> SqlStore::_Around(const Board& board, int64_t scope, const std::string& player,
-                                             int32_t count) {
-    std::optional<StoreBoardRow> own = _Own(board, scope, player);
-    if (!own || count <= 0) return {};
-    SqlRows before = _Exec(board.before, {scope, own->score, player, count - 1});
-    SqlRows after = _Exec(board.after, {scope, own->score, player, count});
-    // Centred on the player, unless the board ends on one side.
-    const int64_t want = count;
-    const int64_t afterSize = static_cast<int64_t>(after.size());
-    const int64_t takeBefore =
-        std::min<int64_t>(static_cast<int64_t>(before.size()), std::max<int64_t>(want / 2, want - afterSize));
-    const int64_t takeAfter = std::min<int64_t>(afterSize, want - takeBefore);
-    SqlRows window(before.begin(), before.begin() + takeBefore); // nearest first
-    std::reverse(window.begin(), window.end());
-    window.insert(window.end(), after.begin(), after.begin() + takeAfter);
-    const int64_t ownPosition = _Ahead(board, scope, own->score, player);
-    return _Ranked(board, scope, std::move(window), ownPosition - takeBefore);
-}
-
-std::optional<StoreBoardRow> SqlStore::_Own(const Board& board, int64_t scope, const std::string& player) {
-    SqlRows rows = _Exec(board.own, {scope, player});
-    if (rows.empty()) return std::nullopt;
-    StoreBoardRow row = BoardRow(rows[0]);
-    row.rank = 1 + _Better(board, scope, row.score);
-    return row;
-}
-
-int64_t SqlStore::_Better(const Board& board, int64_t scope, int64_t score) {
-    if (!board.bucketed) return _Exec(board.better, {scope, score}).at(0).Integer(0);
-    const int64_t bucket = score / BUCKET_MS;
-    return _Exec(board.better, {scope, bucket, bucket * BUCKET_MS, score}).at(0).Integer(0);
-}
-
-int64_t SqlStore::_Ahead(const Board& board, int64_t scope, int64_t score, const std::string& player) {
-    if (!board.bucketed) return _Exec(board.ahead, {scope, score, player}).at(0).Integer(0);
-    const int64_t bucket = score / BUCKET_MS;
-    return _Exec(board.ahead, {scope, bucket, bucket * BUCKET_MS, score, player}).at(0).Integer(0);
-}
-
-void SqlStore::_Bucket(int64_t day, int64_t timeMs, int64_t change) {
-    _Exec("INSERT INTO daily_buckets (day, bucket, players) VALUES ($1, $2, $3) "
-          "ON CONFLICT (day, bucket) DO UPDATE SET players = daily_buckets.players + $3",
-          {day, timeMs / BUCKET_MS, change});
+void SqlStore::_CountTime(int64_t day, int64_t timeMs, std::optional<int64_t> oldMs) {
+    // Every transaction takes count rows in one order (seconds before minutes, the lower first:
+    // a new best is lower than the old), so two never deadlock.
+    const char* const SECONDS =
+        "INSERT INTO daily_buckets (day, bucket, players) VALUES ($1, $2, $3) "
+        "ON CONFLICT (day, bucket) DO UPDATE SET players = daily_buckets.players + $3";
+    const char* const MINUTES =
+        "INSERT INTO daily_minutes (day, minute, players) VALUES ($1, $2, $3) "
+        "ON CONFLICT (day, minute) DO UPDATE SET players = daily_minutes.players + $3";
+    _Exec(SECONDS, {day, timeMs / BUCKET_MS, 1});
+    if (oldMs) _Exec(SECONDS, {day, *oldMs / BUCKET_MS, -1});
+    if (oldMs && *oldMs / MINUTE_MS == timeMs / MINUTE_MS) return;
+    _Exec(MINUTES, {day, timeMs / MINUTE_MS, 1});
+    if (oldMs) _Exec(MINUTES, {day, *oldMs / MINUTE_MS, -1});
 }
 
 std::vector<StoreAchievement> SqlStore::Achievements(const std::string& player) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "server/store/SqlBoard.h"
 #include "server/store/SqlConnection.h"
 #include "server/store/Store.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,14 +45,8 @@ class SqlStore : public Store {
 
     StoreDailyOutcome SubmitDaily(int64_t day, const std::string& player, int64_t timeMs,
                                   const std::string& moves, int64_t nowMs) override;
-    int64_t DailyTotal(int64_t day) override;
-    std::vector<StoreBoardRow> DailyRows(int64_t day, int64_t from, int32_t count) override;
-    std::vector<StoreBoardRow> DailyAround(int64_t day, const std::string& player, int32_t count) override;
-    std::optional<StoreBoardRow> DailyRow(int64_t day, const std::string& player) override;
-    int64_t StreakTotal() override;
-    std::vector<StoreBoardRow> StreakRows(int64_t from, int32_t count) override;
-    std::vector<StoreBoardRow> StreakAround(const std::string& player, int32_t count) override;
-    std::optional<StoreBoardRow> StreakRow(const std::string& player) override;
+    StoreBoardPage DailyBoard(int64_t day, const StoreBoardRead& read) override;
+    StoreBoardPage StreakBoard(const StoreBoardRead& read) override;
 
     std::vector<StoreAchievement> Achievements(const std::string& player) override;
     void MergeAchievements(const std::string& player, const std::vector<StoreAchievement>& updates) override;
@@ -64,32 +60,25 @@ class SqlStore : public Store {
     void ExportRows(const std::string& table, const std::function<void(const Row&)>& row) override;
     void ImportRows(const std::string& table, const std::vector<Row>& rows) override;
 
-    // The queries of one leaderboard; its scope parameter ($1) is the day, or the least streak.
-    // A bucketed board counts by its buckets: better and ahead take (scope, bucket, bucket start,
-    // score[, player]).
-    struct Board {
-        std::string total, rows, better, ahead, own, before, after;
-        bool bucketed = false;
-    };
+    // A day's board counts its players by second and by minute of their best time.
     static constexpr int64_t BUCKET_MS = 1000;
+    static constexpr int64_t MINUTE_MS = 60 * BUCKET_MS;
+    static constexpr int64_t STREAK_SHARDS = 8; // rows per streak length that sessions count in
 
   private:
     void _Migrate(const std::string& schema);
     SqlRows _Exec(const std::string& sql, const std::vector<SqlParam>& params) {
         return _sql->Exec(sql, params);
     }
-    std::vector<StoreBoardRow> _Ranked(const Board& board, int64_t scope, SqlRows rows,
-                                       int64_t firstPosition);
-    std::vector<StoreBoardRow> _Rows(const Board& board, int64_t scope, int64_t from, int32_t count);
-    std::vector<StoreBoardRow> _Around(const Board& board, int64_t scope, const std::string& player,
-                                       int32_t count);
-    std::optional<StoreBoardRow> _Own(const Board& board, int64_t scope, const std::string& player);
-    int64_t _Better(const Board& board, int64_t scope, int64_t score);
-    int64_t _Ahead(const Board& board, int64_t scope, int64_t score, const std::string& player);
-    void _Bucket(int64_t day, int64_t timeMs, int64_t change);
-    void _RecountStreak(const std::string& player);
+    // A best time enters the day's counts, or moves there from the old one.
+    void _CountTime(int64_t day, int64_t timeMs, std::optional<int64_t> oldMs);
+    // The best run before and after, when it changed (0 before: a new streak).
+    std::optional<std::pair<int64_t, int64_t>> _AdvanceStreak(const std::string& player, int64_t day);
+    std::pair<int64_t, int64_t> _RunsOf(const std::string& player); // the current and the longest
+    void _CountBestRun(int64_t bestRun, int64_t change);
 
     std::unique_ptr<SqlConnection> _sql;
-    Board _daily;
-    Board _streak;
+    int64_t _shard; // where this session counts streaks
+    SqlBoard _daily;
+    SqlBoard _streak;
 };

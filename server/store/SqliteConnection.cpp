@@ -15,9 +15,17 @@ std::shared_ptr<std::mutex> WritersOf(const std::string& path) {
     }
     return found;
 }
+
+// SQLite keeps memory statistics under one mutex of the process, which every allocation of every
+// session takes: sessions on several threads would take turns at it. Set before SQLite starts.
+void TurnOffMemoryStatistics() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 } // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path) : _writers(WritersOf(path)) {
+    TurnOffMemoryStatistics();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     if (sqlite3_open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
         std::string error = _db ? sqlite3_errmsg(_db) : "out of memory";

@@ -53,6 +53,21 @@ struct StoreBoardRow {
     int64_t score = 0;
 };
 
+// A board read as one answer asks it: count rows from the from-th, or around the player's own.
+// player "" reads without one (around then finds nothing).
+struct StoreBoardRead {
+    std::string player;
+    bool around = false;
+    int64_t from = 1;
+    int32_t count = 20;
+};
+
+struct StoreBoardPage {
+    int64_t total = 0; // rows on the whole board
+    std::vector<StoreBoardRow> rows;
+    std::optional<StoreBoardRow> me; // the player's row; none without one on the board
+};
+
 struct StoreAchievement {
     std::string id;
     int32_t steps = 0;
@@ -108,17 +123,33 @@ class Store {
     // streak of consecutive days with a result.
     virtual StoreDailyOutcome SubmitDaily(int64_t day, const std::string& player, int64_t timeMs,
                                           const std::string& moves, int64_t nowMs) = 0;
-    virtual int64_t DailyTotal(int64_t day) = 0;
-    // count rows from the fromRank-th row in board order (1 is the first).
-    virtual std::vector<StoreBoardRow> DailyRows(int64_t day, int64_t from, int32_t count) = 0;
+    // A day's board (best times, lowest first) and the streak board (best streaks, highest first);
+    // ties share a rank, 1 plus the better rows. One statement each.
+    virtual StoreBoardPage DailyBoard(int64_t day, const StoreBoardRead& read) = 0;
+    virtual StoreBoardPage StreakBoard(const StoreBoardRead& read) = 0;
+
+    // Parts of a board read.
+    int64_t DailyTotal(int64_t day) { return DailyBoard(day, {"", false, 1, 0}).total; }
+    std::vector<StoreBoardRow> DailyRows(int64_t day, int64_t from, int32_t count) {
+        return DailyBoard(day, {"", false, from, count}).rows;
+    }
     // count rows around the player's own (none when the player has no result).
-    virtual std::vector<StoreBoardRow> DailyAround(int64_t day, const std::string& player, int32_t count) = 0;
-    virtual std::optional<StoreBoardRow> DailyRow(int64_t day, const std::string& player) = 0;
-    // The best streaks, highest first.
-    virtual int64_t StreakTotal() = 0;
-    virtual std::vector<StoreBoardRow> StreakRows(int64_t from, int32_t count) = 0;
-    virtual std::vector<StoreBoardRow> StreakAround(const std::string& player, int32_t count) = 0;
-    virtual std::optional<StoreBoardRow> StreakRow(const std::string& player) = 0;
+    std::vector<StoreBoardRow> DailyAround(int64_t day, const std::string& player, int32_t count) {
+        return DailyBoard(day, {player, true, 1, count}).rows;
+    }
+    std::optional<StoreBoardRow> DailyRow(int64_t day, const std::string& player) {
+        return DailyBoard(day, {player, false, 1, 0}).me;
+    }
+    int64_t StreakTotal() { return StreakBoard({"", false, 1, 0}).total; }
+    std::vector<StoreBoardRow> StreakRows(int64_t from, int32_t count) {
+        return StreakBoard({"", false, from, count}).rows;
+    }
+    std::vector<StoreBoardRow> StreakAround(const std::string& player, int32_t count) {
+        return StreakBoard({player, true, 1, count}).rows;
+    }
+    std::optional<StoreBoardRow> StreakRow(const std::string& player) {
+        return StreakBoard({player, false, 1, 0}).me;
+    }
 
     // Achievements only move forward: steps never go down, an unlock is never taken back.
     virtual std::vector<StoreAchievement> Achievements(const std::string& player) = 0;

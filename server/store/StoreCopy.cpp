@@ -7,8 +7,9 @@ constexpr size_t BATCH = 1000;
 const std::vector<std::string>& Store::Tables() {
     // Counters last: a variant turn copied is one the old store will not hand out again.
     static const std::vector<std::string> TABLES = {
-        "players",       "devices",       "creation_keys", "link_codes",   "saves",  "save_history",
-        "daily_results", "daily_buckets", "streaks",       "achievements", "events", "counters"};
+        "players",       "devices",       "creation_keys", "link_codes",    "saves",
+        "save_history",  "daily_results", "daily_buckets", "daily_minutes", "streaks",
+        "streak_counts", "achievements",  "events",        "counters"};
     return TABLES;
 }
 

@@ -4,7 +4,7 @@
 
 StorePool::StorePool(Factory factory, size_t threads, size_t maxQueued)
     : _factory(std::move(factory)), _maxQueued(maxQueued) {
-    std::unique_ptr<Store> first = _factory();
+    std::unique_ptr<Store> first = _Open();
     _kind = first->Kind();
     _threads.emplace_back(&StorePool::_Run, this, std::move(first));
     for (size_t i = 1; i < threads; ++i)
@@ -36,7 +36,28 @@ size_t StorePool::Queued() const {
     return _queue.size();
 }
 
+std::unique_ptr<Store> StorePool::_Open() {
+    std::unique_ptr<Store> store = _factory();
+    // The board reads are the longest statements to plan: planned as the session opens, the first
+    // players after a start wait no longer than the rest.
+    for (const bool around : {false, true}) {
+        store->DailyBoard(0, {"", around, 1, 0});
+        store->StreakBoard({"", around, 1, 0});
+    }
+    return store;
+}
+
 void StorePool::_Run(std::unique_ptr<Store> store) {
+    // A session that cannot open now (the database restarting) is tried again for the next job;
+    // the job itself gets no store and answers its failure.
+    auto tryOpen = [&] {
+        try {
+            store = _Open();
+        } catch (const std::exception& e) {
+            engine::log("store: cannot open a session: %s", e.what());
+        }
+    };
+    if (!store) tryOpen();
     for (;;) {
         Job job;
         {
@@ -46,15 +67,7 @@ void StorePool::_Run(std::unique_ptr<Store> store) {
             job = std::move(_queue.front());
             _queue.pop_front();
         }
-        if (!store) {
-            // A session that cannot open now (the database restarting) is tried again for the next
-            // job; the job itself gets no store and answers its failure.
-            try {
-                store = _factory();
-            } catch (const std::exception& e) {
-                engine::log("store: cannot open a session: %s", e.what());
-            }
-        }
+        if (!store) tryOpen();
         job(store.get());
     }
 }

@@ -22,7 +22,7 @@ class StorePool {
     using Factory = std::function<std::unique_ptr<Store>()>;
 
     // The first session opens here, so a store that cannot open (or migrate) fails at start;
-    // the others open in their threads.
+    // the others open as their threads start (or, while the database is away, at a later job).
     StorePool(Factory factory, size_t threads, size_t maxQueued);
     ~StorePool(); // runs what is queued, then joins
     StorePool(const StorePool&) = delete;
@@ -35,6 +35,7 @@ class StorePool {
     size_t Queued() const;
 
   private:
+    std::unique_ptr<Store> _Open();
     void _Run(std::unique_ptr<Store> store);
 
     Factory _factory;

@@ -111,3 +111,26 @@ CREATE TABLE creation_keys (
     created_ms INTEGER NOT NULL
 );
 CREATE INDEX creation_keys_player ON creation_keys (player);
+
+-- version 4
+-- A day's board also counts its players by minute of their best time, so a total or a rank adds
+-- up a minute a row and then the seconds of one minute; the streak board counts its players by
+-- best streak, so a rank or its total adds up a few rows per streak length instead of counting
+-- every player with a longer streak. Each session counts in its own shard of a length's rows, so
+-- new streaks, which all start at 1, do not queue for one row.
+CREATE TABLE daily_minutes (
+    day INTEGER NOT NULL,
+    minute INTEGER NOT NULL,
+    players INTEGER NOT NULL,
+    PRIMARY KEY (day, minute)
+);
+INSERT INTO daily_minutes (day, minute, players)
+    SELECT day, bucket / 60, sum(players) FROM daily_buckets GROUP BY day, bucket / 60;
+CREATE TABLE streak_counts (
+    best_run INTEGER NOT NULL,
+    shard INTEGER NOT NULL,
+    players INTEGER NOT NULL,
+    PRIMARY KEY (best_run, shard)
+);
+INSERT INTO streak_counts (best_run, shard, players)
+    SELECT best_run, 0, count(*) FROM streaks GROUP BY best_run;

@@ -30,9 +30,9 @@ TEST(StoreCopy, AnEmbeddedStoreMovesToPostgresWhole) {
     from->TakeCounter("variant_turn");
 
     auto to = postgres.Session();
-    // players, devices, codes, saves, history, results, buckets (30 s twice, 31 s), streaks, achievements,
-    // events, counters
-    EXPECT_EQ(CopyStore(*from, *to), 3 + 4 + 1 + 3 + 3 + 3 + 2 + 3 + 6 + 3 + 1);
+    // players, devices, codes, saves, history, results, buckets (30 s twice, 31 s), minutes (all in the
+    // first), streaks, streak counts (three of 1), achievements, events, counters
+    EXPECT_EQ(CopyStore(*from, *to), 3 + 4 + 1 + 3 + 3 + 3 + 2 + 1 + 3 + 1 + 6 + 3 + 1);
     for (const std::string& table : Store::Tables()) {
         std::vector<Store::Row> source, copy;
         from->ExportRows(table, [&](const Store::Row& row) { source.push_back(row); });

@@ -1,4 +1,4 @@
-#include "tests/server/store/StoreEngines.h"
+#include "tests/server/store/StoreFixture.h"
 
 #include "server/store/SchemaText.h"
 
@@ -13,43 +13,8 @@
 
 namespace {
 
-template <typename Engine> class StoreTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        QUARN_PREPARE_ENGINE(engine);
-        store = engine.Session();
-    }
-
-    // A player with a token hash derived from its id.
-    void Player(const std::string& id, const std::string& name = "") {
-        StorePlayer player;
-        player.id = id;
-        player.name = name.empty() ? "Name " + id : name;
-        player.variant = 2;
-        player.createdMs = 1000;
-        player.seenMs = 1000;
-        ASSERT_TRUE(store->CreatePlayer(player, "hash-" + id));
-    }
-    StoreSave Save(const std::string& bytes, int64_t playTime = 10) {
-        StoreSave save;
-        save.bytes = bytes;
-        // The store compares the digest it is given; the bytes in hex stand in for it.
-        for (unsigned char c : bytes)
-            save.sha256 += "0123456789abcdef"[c >> 4], save.sha256 += "0123456789abcdef"[c & 15];
-        save.playTime = playTime;
-        save.description = "d";
-        return save;
-    }
-
-    Engine engine;
-    std::unique_ptr<Store> store;
-};
-
-using Engines = ::testing::Types<SqliteEngine, PgEngine>;
-struct EngineNames {
-    template <typename T> static std::string GetName(int) { return T::NAME; }
-};
-TYPED_TEST_SUITE(StoreTest, Engines, EngineNames);
+template <typename Engine> class StoreTest : public StoreFixture<Engine> {};
+TYPED_TEST_SUITE(StoreTest, StoreEngines, StoreEngineNames);
 
 TYPED_TEST(StoreTest, SessionsOpeningTogetherMigrateOnceAndANewerSchemaIsRefused) {
     const int32_t latest = static_cast<int32_t>(
