@@ -1,5 +1,7 @@
 #include "server/http/HttpClientAddress.h"
 
+#include "server/http/HttpHeaderLists.h"
+
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -8,14 +10,6 @@
 namespace http {
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool IsAddress(const std::string& text) {
     unsigned char bytes[16];
@@ -45,7 +39,7 @@ std::string ClientAddress(const std::string& peer, const HttpRequest& request,
         std::string_view rest = value;
         for (;;) {
             size_t comma = rest.find(',');
-            hops.emplace_back(Trim(rest.substr(0, comma)));
+            hops.emplace_back(http_lists::Trim(rest.substr(0, comma)));
             if (comma == std::string_view::npos) break;
             rest.remove_prefix(comma + 1);
         }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 namespace http_lists {
-namespace {
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -12,6 +11,8 @@ std::string_view Trim(std::string_view text) {
         text.remove_suffix(1);
     return text;
 }
+
+namespace {
 
 // The next item of a list, trimmed; rest moves past it and its comma.
 std::string_view NextItem(std::string_view& rest) {

@@ -3,8 +3,11 @@
 #include <string>
 #include <string_view>
 
-// The comma-separated request headers that the file handlers read.
+// The comma-separated request headers that the file handlers and the proxy hops read.
 namespace http_lists {
+
+// The text without the spaces and tabs around it.
+std::string_view Trim(std::string_view text);
 
 // Header names, codings and file extensions compare in ASCII lower case.
 std::string LowerAscii(std::string_view text);

@@ -94,6 +94,16 @@ class GamePlayAidsRun : public ::testing::Test {
         return tapped;
     }
 
+    // The day's level of `date`, or with none (empty) a level of the first pack.
+    ::testing::AssertionResult openDailyOrLevel(GameRun& game, const char* date, int level) {
+        if (!*date) return openLevel(game, level);
+        game.setExtraArgs({"--date", date});
+        game.wait(2);
+        ::testing::AssertionResult tapped = game.tapButton(game.look(), "daily");
+        game.wait(1.5);
+        return tapped;
+    }
+
     // One move by the keys: the mutation's key, the cursor moved down to `position` (down then
     // up at 0, so that the focus reaches the confirm button), Enter, then the letter's key.
     static void move(GameRun& game, const char* key, int position, const char* letter = nullptr) {
@@ -532,14 +542,7 @@ TEST_F(GamePlayAidsRun, TheStrandsKeepTheirNamesInSightShortOrLong) {
         SCOPED_TRACE(name);
         GameRun game(_data, _dir.file(name), seed(name));
         game.setLanguage(c.language);
-        if (*c.date) {
-            game.setExtraArgs({"--date", c.date});
-            game.wait(2);
-            ASSERT_TRUE(game.tapButton(game.look(), "daily"));
-            game.wait(1.5);
-        } else {
-            ASSERT_TRUE(openLevel(game, c.level));
-        }
+        ASSERT_TRUE(openDailyOrLevel(game, c.date, c.level));
         for (int i = 0; i < c.insertions; ++i) {
             move(game, "i", 0, "g"); // a wide letter
             game.wait(0.4);
@@ -634,14 +637,7 @@ TEST_F(GamePlayAidsRun, ALossMarksWhereTheStrandStillDiffersFromTheTarget) {
         SCOPED_TRACE(c.name);
         GameRun game(_data, _dir.file(std::string("loss_") + c.name), seed(std::string("loss_") + c.name));
         game.setLanguage(c.language);
-        if (*c.date) {
-            game.setExtraArgs({"--date", c.date});
-            game.wait(2);
-            ASSERT_TRUE(game.tapButton(game.look(), "daily"));
-            game.wait(1.5);
-        } else {
-            ASSERT_TRUE(openLevel(game, 4));
-        }
+        ASSERT_TRUE(openDailyOrLevel(game, c.date, 4));
         for (const auto& [kind, position] : c.moves) {
             move(game, kind, position, std::string(kind) == "i" ? "g" : nullptr);
             game.wait(0.4);
