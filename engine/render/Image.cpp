@@ -107,14 +107,21 @@ bool Image::encodePng(const Surface& surface, std::vector<uint8_t>& out) {
 bool Image::savePng(const Surface& surface, const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!encodePng(surface, bytes)) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // Written beside the target and renamed over it, so a full disk or a killed run never leaves a
+    // cut picture under the real name.
+    const std::string part = path + ".part";
+    std::FILE* file = std::fopen(part.c_str(), "wb");
     if (!file) {
         log("Image: cannot write %s", path.c_str());
         return false;
     }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = std::fclose(file) == 0 && ok;
-    if (!ok) log("Image: cannot write %s", path.c_str());
+    ok = ok && std::rename(part.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(part.c_str());
+        log("Image: cannot write %s", path.c_str());
+    }
     return ok;
 }
 

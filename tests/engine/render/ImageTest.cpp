@@ -7,9 +7,14 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <random>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -45,6 +50,34 @@ TEST(ImagePng, SavedFileLoadsBack) {
     ASSERT_TRUE(loaded.initWithFile(path.string()));
     EXPECT_EQ(loaded.getSurface(), original);
     std::filesystem::remove(path);
+}
+
+// A save that runs out of room (here: a file size limit) fails whole: the picture that held the
+// name before is still there, whole, and nothing half-written stays beside it.
+TEST(ImagePng, AFailedSaveKeepsTheEarlierPicture) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("quarn-image-dir-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "shot.png").string();
+    const Surface earlier = randomSurface(4, 4, 1);
+    ASSERT_TRUE(Image::savePng(earlier, path));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{512, 512};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(Image::savePng(randomSurface(64, 64, 2), path) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a save past the limit said it succeeded";
+    Image loaded;
+    ASSERT_TRUE(loaded.initWithFile(path)) << "the earlier picture was cut";
+    EXPECT_EQ(loaded.getSurface(), earlier);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ImagePng, GreyPicturesBecomeOpaqueRgba) {
