@@ -40,12 +40,12 @@ EM_JS(void, quarn_web_fetch,
     fetch(address, init)
         .then(response => response.arrayBuffer().then(buffer => {
             const bytes = new Uint8Array(buffer);
-            if (bytes.length > maxBody) return done(-1, null, '');
-            let lines = '';
+            if (bytes.length > maxBody) return done(-1, null, "");
+            let lines = "";
             response.headers.forEach((value, name) => { lines += name + ': ' + value + '\n'; });
             done(response.status, bytes, lines);
         }))
-        .catch(() => done(-1, null, ''))
+        .catch(() => done(-1, null, ""))
         .finally(() => clearTimeout(timer));
 });
 // clang-format on
