@@ -21,6 +21,8 @@ bool VariantStore::Refresh() {
 }
 
 void VariantStore::_RefreshLocked() {
+    // A server started without a variants file has nothing to read and nothing to say about it.
+    if (_path.empty()) return;
     std::error_code ec;
     auto mtime = std::filesystem::last_write_time(_path, ec);
     if (ec) {
