@@ -22,8 +22,8 @@ constexpr std::array ENGLISH_NOUNS = {
     "Lamb",  "Lark", "Lion", "Lynx",  "Mink", "Moth",  "Newt", "Okapi", "Orca", "Owl",  "Pony", "Puma",
     "Quail", "Seal", "Swan", "Tapir", "Tern", "Tiger", "Vole", "Wolf",  "Wren", "Yak"};
 // Adjectives after the noun as French puts them, alike in both genders so that any pair reads right.
-// Short kind adjectives of that kind are few, so the words are shorter still (animals of at most
-// 18 pixels, "Élan", adjectives of 20, "Agile") and three digits make up the variety.
+// Few such adjectives are short: the animals are kept to 18 pixels ("Élan"), the adjectives to 20
+// ("Agile"), and three digits make up the variety.
 constexpr std::array FRENCH_NOUNS = {"Ara",  "Coq",  "Daim", "Élan", "Geai", "Ibis",
                                      "Kiwi", "Lion", "Loir", "Pie",  "Raie", "Yak"};
 constexpr std::array FRENCH_ADJECTIVES = {"Agile", "Chic", "Cool", "Lilas", "Mimi", "Ocre",
