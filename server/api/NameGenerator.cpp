@@ -3,38 +3,34 @@
 #include "server/api/Tokens.h"
 
 #include <array>
-#include <cstdint>
 #include <cstring>
 
 namespace names {
 
 namespace {
 
-constexpr uint32_t NUMBERS = 100;
-
-// Kind words only; nothing that reads badly beside another word of the list.
+// Kind words only; nothing that reads badly beside another word of the list. The game's board
+// leaves a name 55 pixels beside its longest time ("1440:00.0"): words of at most 21 pixels each
+// ("Quick", "Tiger") and two digits fill it.
 constexpr std::array ENGLISH_ADJECTIVES = {
-    "Agile",  "Bold",    "Brave",  "Bright", "Calm",  "Clever", "Cosmic", "Curious", "Daring", "Eager",
-    "Gentle", "Golden",  "Happy",  "Jolly",  "Keen",  "Kind",   "Lively", "Lucky",   "Merry",  "Nimble",
-    "Noble",  "Patient", "Plucky", "Proud",  "Quick", "Quiet",  "Rapid",  "Sharp",   "Shiny",  "Silent",
-    "Smart",  "Steady",  "Sunny",  "Swift",  "Tidy",  "Witty",  "Wise",   "Zesty"};
+    "Agile", "Bold", "Brisk", "Calm", "Chic",  "Cool",  "Cosy", "Cute",  "Deft",  "Epic",  "Fair",
+    "Glad",  "Good", "Jolly", "Keen", "Kind",  "Lithe", "Neat", "Nice",  "Nifty", "Quick", "Quiet",
+    "Rosy",  "Sage", "Snug",  "Spry", "Swift", "Tidy",  "True", "Vivid", "Wise",  "Witty", "Zany"};
 constexpr std::array ENGLISH_NOUNS = {
-    "Badger", "Beaver",  "Comet",  "Cricket", "Dolphin", "Eagle",  "Falcon", "Ferret", "Finch", "Fox",
-    "Gecko",  "Heron",   "Helix",  "Koala",   "Lynx",    "Marten", "Meteor", "Newt",   "Otter", "Owl",
-    "Panda",  "Pelican", "Puffin", "Quail",   "Rabbit",  "Raven",  "Robin",  "Salmon", "Seal",  "Sparrow",
-    "Squid",  "Swan",    "Tiger",  "Toucan",  "Turtle",  "Walrus", "Wren",   "Yak"};
-// Adjectives alike in both genders, after the noun as French puts them.
-constexpr std::array FRENCH_NOUNS = {"Abeille", "Aigle",  "Baleine",  "Blaireau", "Castor",      "Chouette",
-                                     "Colibri", "Comète", "Corbeau",  "Dauphin",  "Écureuil",    "Faucon",
-                                     "Fourmi",  "Furet",  "Gazelle",  "Grillon",  "Hérisson",    "Hibou",
-                                     "Koala",   "Lézard", "Loutre",   "Lynx",     "Marmotte",    "Mésange",
-                                     "Panda",   "Phoque", "Pingouin", "Renard",   "Rouge-gorge", "Salamandre",
-                                     "Tortue",  "Toucan", "Triton",   "Zèbre"};
-constexpr std::array FRENCH_ADJECTIVES = {
-    "Agile",   "Aimable",  "Allègre", "Intrépide",   "Brave",   "Calme",      "Célèbre", "Cosmique",
-    "Docile",  "Drôle",    "Fidèle",  "Habile",      "Honnête", "Libre",      "Lucide",  "Magique",
-    "Modeste", "Paisible", "Placide", "Rapide",      "Robuste", "Sage",       "Véloce",  "Sincère",
-    "Solide",  "Souple",   "Stable",  "Sympathique", "Tenace",  "Tranquille", "Unique",  "Affable"};
+    "Bat",   "Bear", "Bee",  "Calf",  "Cat",  "Colt",  "Cub",  "Deer",  "Dove", "Duck", "Elk",  "Emu",
+    "Fawn",  "Foal", "Fox",  "Gnu",   "Goat", "Hare",  "Hawk", "Ibex",  "Ibis", "Jay",  "Kiwi", "Koi",
+    "Lamb",  "Lark", "Lion", "Lynx",  "Mink", "Moth",  "Newt", "Okapi", "Orca", "Owl",  "Pony", "Puma",
+    "Quail", "Seal", "Swan", "Tapir", "Tern", "Tiger", "Vole", "Wolf",  "Wren", "Yak"};
+// Adjectives after the noun as French puts them, alike in both genders so that any pair reads right.
+// Few such adjectives are short: the animals are kept to 18 pixels ("Élan"), the adjectives to 20
+// ("Agile"), and three digits make up the variety.
+constexpr std::array FRENCH_NOUNS = {"Ara",  "Coq",  "Daim", "Élan", "Geai", "Ibis",
+                                     "Kiwi", "Lion", "Loir", "Pie",  "Raie", "Yak"};
+constexpr std::array FRENCH_ADJECTIVES = {"Agile", "Chic", "Cool", "Lilas", "Mimi", "Ocre",
+                                          "Rare",  "Rose", "Sage", "Utile", "Zen"};
+
+constexpr WordLists ENGLISH{ENGLISH_ADJECTIVES, ENGLISH_NOUNS, 99};
+constexpr WordLists FRENCH{FRENCH_NOUNS, FRENCH_ADJECTIVES, 999};
 
 uint32_t Pick(uint32_t count) {
     // Rejection keeps every word equally likely.
@@ -47,21 +43,25 @@ uint32_t Pick(uint32_t count) {
     }
 }
 
+uint32_t Pick(std::span<const char* const> words) {
+    return Pick(static_cast<uint32_t>(words.size()));
+}
+
 } // namespace
 
+const WordLists& Words(const std::string& language) {
+    return language == "fr" ? FRENCH : ENGLISH;
+}
+
 std::string Draw(const std::string& language) {
-    const std::string number = std::to_string(Pick(NUMBERS - 1) + 1);
-    if (language == "fr")
-        return std::string(FRENCH_NOUNS[Pick(FRENCH_NOUNS.size())]) + " " +
-               FRENCH_ADJECTIVES[Pick(FRENCH_ADJECTIVES.size())] + " " + number;
-    return std::string(ENGLISH_ADJECTIVES[Pick(ENGLISH_ADJECTIVES.size())]) + " " +
-           ENGLISH_NOUNS[Pick(ENGLISH_NOUNS.size())] + " " + number;
+    const WordLists& words = Words(language);
+    return std::string(words.first[Pick(words.first)]) + " " + words.second[Pick(words.second)] + " " +
+           std::to_string(Pick(words.highestNumber) + 1);
 }
 
 size_t Variety(const std::string& language) {
-    const size_t words = language == "fr" ? FRENCH_NOUNS.size() * FRENCH_ADJECTIVES.size()
-                                          : ENGLISH_ADJECTIVES.size() * ENGLISH_NOUNS.size();
-    return words * (NUMBERS - 1);
+    const WordLists& words = Words(language);
+    return words.first.size() * words.second.size() * words.highestNumber;
 }
 
 } // namespace names

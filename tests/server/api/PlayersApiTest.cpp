@@ -30,7 +30,7 @@ TEST(PlayersApi, ANewPlayerGetsAnIdATokenAGeneratedNameAndTheNextVariant) {
     HttpResponse french = api.Call("POST", "/v1/players", R"({"lang": "fr"})");
     ASSERT_EQ(french.status, 201);
     EXPECT_TRUE(
-        std::regex_match(ApiHarness::Parse(french)["name"].asString(), std::regex(".+ .+ [1-9][0-9]?")));
+        std::regex_match(ApiHarness::Parse(french)["name"].asString(), std::regex(".+ .+ [1-9][0-9]{0,2}")));
 }
 
 TEST(PlayersApi, ARetriedCreationWithItsKeyGetsTheSamePlayer) {
