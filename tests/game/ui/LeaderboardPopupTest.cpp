@@ -98,8 +98,8 @@ TEST_F(LeaderboardPopupNames, ANameIsCutToItsColumnWhateverItsLength) {
         bool whole;
     } cases[] = {
         {"a short name", "Zoé", true},
-        // A name as the game server draws them, beside a time of minutes and tenths.
-        {"a drawn name", "Patient Quail 12", true},
+        // A name as wide as the longer ones players have, beside a time of minutes and tenths.
+        {"a name of two words and a number", "Patient Quail 12", true},
         {"twelve thousand letters", std::string(12000, 'W'), false},
         {"thirty thousand letters", std::string(30000, 'W'), false},
         {"thirty thousand narrow letters", std::string(30000, 'i'), false},
