@@ -72,6 +72,9 @@ class NetworkAccount : public kvOnlineAccount {
     const Slot* FindSlot(const std::string& name) const;
     // This device joined another player in this run: no slot write until the next start.
     bool JoinedThisRun() const { return _joinedThisRun; }
+    // The player was made in this run and no other device can have joined it since: no slot of
+    // theirs exists, so there is none to read.
+    bool KnowsNoSlotExists() const { return _client.CreatedThisRun() && !_linkCodeMade; }
 
     // kvOnlineAccount
     Status GetStatus() const override;
@@ -94,6 +97,7 @@ class NetworkAccount : public kvOnlineAccount {
     std::map<std::string, Board> _boards;
     std::unique_ptr<NetworkAnalytics> _analytics;
     bool _joinedThisRun = false;
+    bool _linkCodeMade = false;
     std::function<void()> _again;
     double _againWait = 0;
     double _againPause = OnlineClient::FIRST_PAUSE;

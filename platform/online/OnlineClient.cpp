@@ -178,6 +178,7 @@ void OnlineClient::SignIn(std::function<void(bool, std::string)> done) {
         }
         if (IsSuccess(result.code) && _TakeAccount(result)) {
             _state = State::ONLINE;
+            _createdThisRun = true;
             if (done) done(true, "");
             return;
         }
@@ -192,6 +193,7 @@ void OnlineClient::SignIn(std::function<void(bool, std::string)> done) {
 
 void OnlineClient::SignOut() {
     _account = {};
+    _createdThisRun = false;
     _state = State::NOT_CONNECTED;
     engine::FileUtils::getInstance()->removeFile(_directory + ACCOUNT_FILE);
 }
@@ -223,6 +225,7 @@ void OnlineClient::Claim(const std::string& code, std::function<void(bool)> done
               bool joined = IsSuccess(result.code) && _TakeAccount(result);
               if (joined) {
                   _state = State::ONLINE;
+                  _createdThisRun = false;
                   // The versions seen belonged to the player this device was before.
                   _queue.ClearVersions();
               }

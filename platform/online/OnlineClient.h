@@ -57,6 +57,9 @@ class OnlineClient {
 
     State GetState() const { return _state; }
     bool IsSignedIn() const { return !_account.token.empty(); }
+    // The server made this player in this run (not read back, not joined by a code): it holds
+    // nothing of theirs yet.
+    bool CreatedThisRun() const { return IsSignedIn() && _createdThisRun; }
     const Account& GetAccount() const { return _account; }
     size_t Waiting() const { return _queue.Count(); }
     const OnlineQueue& Queue() const { return _queue; }
@@ -129,6 +132,7 @@ class OnlineClient {
     Account _account;
     State _state = State::NOT_CONNECTED;
     bool _signingIn = false;
+    bool _createdThisRun = false;
     bool _parked = false;
     bool _sending = false;
     uint64_t _sendingId = 0;
