@@ -72,9 +72,12 @@ class NetworkAccount : public kvOnlineAccount {
     const Slot* FindSlot(const std::string& name) const;
     // This device joined another player in this run: no slot write until the next start.
     bool JoinedThisRun() const { return _joinedThisRun; }
-    // The player was made in this run and no other device can have joined it since: no slot of
-    // theirs exists, so there is none to read.
-    bool KnowsNoSlotExists() const { return _client.CreatedThisRun() && !_linkCodeMade; }
+    // No other device can have written the player's slots and this one never had that slot
+    // answered: it does not exist, so there is nothing to read. Should a write of ours have
+    // reached it unanswered, the next write only creates and gets the stored copy back to weigh.
+    bool KnowsNoSlotExists(const std::string& name) const {
+        return _client.IsSoleDevice() && _client.Version(name).empty();
+    }
 
     // kvOnlineAccount
     Status GetStatus() const override;
@@ -97,7 +100,6 @@ class NetworkAccount : public kvOnlineAccount {
     std::map<std::string, Board> _boards;
     std::unique_ptr<NetworkAnalytics> _analytics;
     bool _joinedThisRun = false;
-    bool _linkCodeMade = false;
     std::function<void()> _again;
     double _againWait = 0;
     double _againPause = OnlineClient::FIRST_PAUSE;

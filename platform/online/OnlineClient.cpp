@@ -86,6 +86,8 @@ bool OnlineClient::_LoadAccount() {
         engine::log("online: %s does not hold an account; signing in afresh", path.c_str());
         return false;
     }
+    // Files from before the mark, like unreadable ones, read as shared: the slots are read first.
+    account->madeHere = (*object)["made_here"].isBool() && (*object)["made_here"].asBool();
     _account = *account;
     return true;
 }
@@ -95,15 +97,17 @@ bool OnlineClient::_SaveAccount() const {
     object["player"] = _account.player;
     object["token"] = _account.token;
     object["name"] = _account.name;
+    object["made_here"] = _account.madeHere;
     // The token is the player's key: no one else on the machine reads it.
     return engine::FileUtils::getInstance()->writeStringDurably(OnlineJson::Write(object),
                                                                 _directory + ACCOUNT_FILE, 0600);
 }
 
-bool OnlineClient::_TakeAccount(const engine::HttpResult& result) {
+bool OnlineClient::_TakeAccount(const engine::HttpResult& result, bool madeHere) {
     std::optional<Json::Value> object = OnlineJson::ReadObject(result.body);
     std::optional<Account> account = object ? AccountOf(*object) : std::nullopt;
     if (!account) return false;
+    account->madeHere = madeHere;
     _account = *account;
     if (!_SaveAccount()) engine::log("online: the account could not be kept; it lasts for this run only");
     return true;
@@ -176,9 +180,8 @@ void OnlineClient::SignIn(std::function<void(bool, std::string)> done) {
             if (done) done(true, "");
             return;
         }
-        if (IsSuccess(result.code) && _TakeAccount(result)) {
+        if (IsSuccess(result.code) && _TakeAccount(result, true)) {
             _state = State::ONLINE;
-            _createdThisRun = true;
             if (done) done(true, "");
             return;
         }
@@ -193,7 +196,6 @@ void OnlineClient::SignIn(std::function<void(bool, std::string)> done) {
 
 void OnlineClient::SignOut() {
     _account = {};
-    _createdThisRun = false;
     _state = State::NOT_CONNECTED;
     engine::FileUtils::getInstance()->removeFile(_directory + ACCOUNT_FILE);
 }
@@ -202,6 +204,12 @@ void OnlineClient::SetName(const std::string& name) {
     if (!IsSignedIn() || name == _account.name) return;
     _account.name = name;
     _SaveAccount();
+}
+
+void OnlineClient::SharePlayer() {
+    if (!IsSoleDevice()) return;
+    _account.madeHere = false;
+    if (!_SaveAccount()) engine::log("online: the account could not be kept after sharing it");
 }
 
 void OnlineClient::Park() {
@@ -222,10 +230,9 @@ void OnlineClient::Claim(const std::string& code, std::function<void(bool)> done
     _Send("POST", "/v1/players/claim", std::vector<uint8_t>(text.begin(), text.end()), {}, false,
           [this, done](const engine::HttpResult& result) {
               _Seen(result);
-              bool joined = IsSuccess(result.code) && _TakeAccount(result);
+              bool joined = IsSuccess(result.code) && _TakeAccount(result, false);
               if (joined) {
                   _state = State::ONLINE;
-                  _createdThisRun = false;
                   // The versions seen belonged to the player this device was before.
                   _queue.ClearVersions();
               }

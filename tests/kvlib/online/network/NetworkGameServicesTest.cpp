@@ -126,8 +126,8 @@ TEST_F(NetworkGameServicesTest, APlayerMadeNowReadsNoSlotAJoinedOrKnownOneReadsF
             std::shared_ptr<NetworkAccount>(&of, [](NetworkAccount*) {}), config);
     };
 
-    // Made now: empty slots, none read. A copy written meanwhile by a device that joined is
-    // still weighed: the first write only creates, and the server's copy has more play.
+    // Made now: empty slots, none read. A copy that is there after all (a write whose answer was
+    // lost) is still weighed: the first write only creates, and the server's copy has more play.
     std::unique_ptr<NetworkGameServices> first = device(*account);
     Frame();
     EXPECT_EQ(open(*first, "save"), std::vector<uint8_t>{});
@@ -140,11 +140,27 @@ TEST_F(NetworkGameServicesTest, APlayerMadeNowReadsNoSlotAJoinedOrKnownOneReadsF
     EXPECT_EQ(server.slots["p1/save"].body, "\x07\x07");
     EXPECT_EQ(Count("GET /v1/me/saves/save"), 0u);
 
-    // Once a code exists, another device may write: a slot not opened yet is read.
+    // The next runs of this device, still the player's only one: the slot it has a version of is
+    // read, one it never had answered is not.
+    auto nextRun = [&](const std::string& slot) {
+        NetworkAccount again(server.base, dir.path() + "/online");
+        std::unique_ptr<NetworkGameServices> services = device(again);
+        Frame();
+        return open(*services, slot);
+    };
+    EXPECT_EQ(nextRun("save"), (std::vector<uint8_t>{7, 7}));
+    EXPECT_EQ(nextRun("never"), std::vector<uint8_t>{});
+    EXPECT_EQ(Count("GET /v1/me/saves/save"), 1u);
+    EXPECT_EQ(Count("GET /v1/me/saves/never"), 0u);
+
+    // Once a code exists another device may write: a slot not opened yet is read, in this run
+    // and the next ones.
     account->MakeLinkCode([](std::string) {});
     Frame();
     EXPECT_EQ(open(*first, "later"), std::vector<uint8_t>{});
+    EXPECT_EQ(nextRun("never"), std::vector<uint8_t>{});
     EXPECT_EQ(Count("GET /v1/me/saves/later"), 1u);
+    EXPECT_EQ(Count("GET /v1/me/saves/never"), 1u);
 
     // A device that joins by that code was made a player of its own first: it reads all the same.
     TempDir joined;
@@ -165,7 +181,7 @@ TEST_F(NetworkGameServicesTest, APlayerMadeNowReadsNoSlotAJoinedOrKnownOneReadsF
     std::unique_ptr<NetworkGameServices> thirdServices = device(third);
     Frame();
     EXPECT_EQ(open(*thirdServices, "save"), (std::vector<uint8_t>{7, 7}));
-    EXPECT_EQ(Count("GET /v1/me/saves/save"), 2u);
+    EXPECT_EQ(Count("GET /v1/me/saves/save"), 3u);
 }
 
 TEST_F(NetworkGameServicesTest, AFirstRunWithoutAServerSignsInOnceOneAnswers) {
