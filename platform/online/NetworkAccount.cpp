@@ -281,6 +281,8 @@ void NetworkAccount::DrawNewName(std::function<void(bool)> done) {
 }
 
 void NetworkAccount::MakeLinkCode(std::function<void(std::string)> done) {
+    // A second device may join with the code and write the player's slots.
+    _client.SharePlayer();
     _client.Call("POST", "/v1/me/link", "{}", [done](const engine::HttpResult& result) {
         std::optional<Json::Value> answer =
             IsSuccess(result.code) ? OnlineJson::ReadObject(result.body) : std::nullopt;

@@ -72,6 +72,12 @@ class NetworkAccount : public kvOnlineAccount {
     const Slot* FindSlot(const std::string& name) const;
     // This device joined another player in this run: no slot write until the next start.
     bool JoinedThisRun() const { return _joinedThisRun; }
+    // No other device can have written the player's slots and this one never had that slot
+    // answered: it does not exist, so there is nothing to read. Should a write of ours have
+    // reached it unanswered, the next write only creates and gets the stored copy back to weigh.
+    bool KnowsNoSlotExists(const std::string& name) const {
+        return _client.IsSoleDevice() && _client.Version(name).empty();
+    }
 
     // kvOnlineAccount
     Status GetStatus() const override;

@@ -100,6 +100,9 @@ void NetworkGameServices::Open(const std::string& name, kvGPGConflictPolicy, Ope
         if (callback) callback(_Failure("not signed in"), {});
         return;
     }
+    // A slot that cannot exist is an empty one, never read (a new player's first visit). Its
+    // first write only creates (If-None-Match), so a copy that is there after all is weighed.
+    if (!_account->FindSlot(name) && _account->KnowsNoSlotExists(name)) _account->KeepSlot(name, {});
     // Read once this run: a save opens it at once, so its bytes reach the durable queue even when
     // the game ends a moment later.
     if (const NetworkAccount::Slot* slot = _account->FindSlot(name)) {

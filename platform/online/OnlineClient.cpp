@@ -86,6 +86,8 @@ bool OnlineClient::_LoadAccount() {
         engine::log("online: %s does not hold an account; signing in afresh", path.c_str());
         return false;
     }
+    // Files from before the mark, like unreadable ones, read as shared: the slots are read first.
+    account->madeHere = (*object)["made_here"].isBool() && (*object)["made_here"].asBool();
     _account = *account;
     return true;
 }
@@ -95,15 +97,17 @@ bool OnlineClient::_SaveAccount() const {
     object["player"] = _account.player;
     object["token"] = _account.token;
     object["name"] = _account.name;
+    object["made_here"] = _account.madeHere;
     // The token is the player's key: no one else on the machine reads it.
     return engine::FileUtils::getInstance()->writeStringDurably(OnlineJson::Write(object),
                                                                 _directory + ACCOUNT_FILE, 0600);
 }
 
-bool OnlineClient::_TakeAccount(const engine::HttpResult& result) {
+bool OnlineClient::_TakeAccount(const engine::HttpResult& result, bool madeHere) {
     std::optional<Json::Value> object = OnlineJson::ReadObject(result.body);
     std::optional<Account> account = object ? AccountOf(*object) : std::nullopt;
     if (!account) return false;
+    account->madeHere = madeHere;
     _account = *account;
     if (!_SaveAccount()) engine::log("online: the account could not be kept; it lasts for this run only");
     return true;
@@ -176,7 +180,7 @@ void OnlineClient::SignIn(std::function<void(bool, std::string)> done) {
             if (done) done(true, "");
             return;
         }
-        if (IsSuccess(result.code) && _TakeAccount(result)) {
+        if (IsSuccess(result.code) && _TakeAccount(result, true)) {
             _state = State::ONLINE;
             if (done) done(true, "");
             return;
@@ -202,6 +206,12 @@ void OnlineClient::SetName(const std::string& name) {
     _SaveAccount();
 }
 
+void OnlineClient::SharePlayer() {
+    if (!IsSoleDevice()) return;
+    _account.madeHere = false;
+    if (!_SaveAccount()) engine::log("online: the account could not be kept after sharing it");
+}
+
 void OnlineClient::Park() {
     _parked = true;
     _state = State::NOT_CONNECTED;
@@ -220,7 +230,7 @@ void OnlineClient::Claim(const std::string& code, std::function<void(bool)> done
     _Send("POST", "/v1/players/claim", std::vector<uint8_t>(text.begin(), text.end()), {}, false,
           [this, done](const engine::HttpResult& result) {
               _Seen(result);
-              bool joined = IsSuccess(result.code) && _TakeAccount(result);
+              bool joined = IsSuccess(result.code) && _TakeAccount(result, false);
               if (joined) {
                   _state = State::ONLINE;
                   // The versions seen belonged to the player this device was before.

@@ -35,6 +35,7 @@ class OnlineClient {
         std::string player;
         std::string token;
         std::string name;
+        bool madeHere = false; // see IsSoleDevice
     };
 
     using Done = std::function<void(const engine::HttpResult&)>;
@@ -57,6 +58,11 @@ class OnlineClient {
 
     State GetState() const { return _state; }
     bool IsSignedIn() const { return !_account.token.empty(); }
+    // This device made the player and gave out no code: no other device can have written to
+    // the player's slots. Kept with the token.
+    bool IsSoleDevice() const { return IsSignedIn() && _account.madeHere; }
+    // A code for another device is about to be made: from now on, others may write.
+    void SharePlayer();
     const Account& GetAccount() const { return _account; }
     size_t Waiting() const { return _queue.Count(); }
     const OnlineQueue& Queue() const { return _queue; }
@@ -118,7 +124,7 @@ class OnlineClient {
     void _OnRecordAnswer(uint64_t id, const engine::HttpResult& result);
     void _Retry(const engine::HttpResult& result);
     void _Revoked();
-    bool _TakeAccount(const engine::HttpResult& result);
+    bool _TakeAccount(const engine::HttpResult& result, bool madeHere);
     bool _LoadAccount();
     bool _SaveAccount() const;
     void _Seen(const engine::HttpResult& result);

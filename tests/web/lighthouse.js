@@ -4,7 +4,10 @@
 // lost points; exits 1 when a score is under its goal.
 // With --runs N each form factor is audited N times (the scores of a shared machine vary) and the
 // goals hold for the worst run.
-// node tests/web/lighthouse.js [--json DIR] [--runs N]   (after make test-web, which installs the packages)
+// With --game-server the page comes from a real `quarn-server --web` (an embedded store in a
+// temporary directory), so it plays online on its own origin as players get it there: each audit
+// is a first visit, a new player on the server.
+// node tests/web/lighthouse.js [--json DIR] [--runs N] [--game-server]   (after make test-web, which installs the packages)
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -47,12 +50,27 @@ function report(formFactor, lhr) {
   return under;
 }
 
+// The browser and the page served by the game server, in the shape of support.js's start().
+async function startOnline() {
+  const dir = s.tempDir('lighthouse');
+  const today = new Date().toISOString().slice(0, 10);
+  const server = await s.startGameServer(dir, today, s.WEB_BUILD);
+  const {launch} = require('./browser.js');
+  const browser = await launch();
+  const stop = async () => {
+    await browser.close();
+    server.stop();
+    fs.rmSync(dir, {recursive: true, force: true});
+  };
+  return {browser, base: server.url + '/', stop};
+}
+
 async function main() {
   const args = process.argv.slice(2);
   const option = name => (args.indexOf(name) >= 0 ? args[args.indexOf(name) + 1] : null);
   const jsonDir = option('--json');
   const runs = Math.max(1, Number(option('--runs') || 1));
-  const env = await s.start();
+  const env = args.includes('--game-server') ? await startOnline() : await s.start();
   let failed = false;
   try {
     const port = Number(new URL(env.browser.wsEndpoint()).port);

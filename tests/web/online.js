@@ -143,10 +143,11 @@ test('served by quarn-server the page signs in, wins the day, ranks on the board
       return urls;
     });
     assert.ok(cached.length > 0 && cached.every(url => !/\/v1\/|\/kelvaro\//.test(url)), cached.join(' '));
-    // The one refusal: a new player has no cloud slot to read yet (the browser logs that 404).
+    // No refusal and nothing in the console: a player made in this run never asks for a cloud
+    // slot, which could only be missing (a 404 the browser would log as an error).
     assert.deepEqual(requests(server).filter(r => r.status >= 400).map(r => `${r.method} ${r.path} ${r.status}`),
-                     ['GET /v1/me/saves/save 404'], server.log());
-    assert.deepEqual(page.quarnLog.filter(line => /error|failed/i.test(line) && !/status of 404/.test(line)), []);
+                     [], server.log());
+    assert.deepEqual(page.quarnLog.filter(line => /error|failed|status of/i.test(line)), []);
   } finally {
     await browser.close();
     server.stop();

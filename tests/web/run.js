@@ -307,8 +307,9 @@ test('Share of a daily win goes to the share sheet, or to the clipboard without 
 
 
 // A game server on another loopback port, read with the browser's fetch: the sign-in posts its
-// body, later requests carry the token, an answer's version header comes back in the next write,
-// and a reload keeps the account (the save directory is in IndexedDB).
+// body, later requests carry the token, and a reload keeps the account (the save directory is in
+// IndexedDB). The player made by the first load has no slot to read: its write only creates one.
+// The reload, a known player, reads the slot first, and its write names the version read.
 test('the page signs in to a game server, sends its token and versions, and keeps them across a reload', async () => {
   const http = require('http');
   const seen = [];
@@ -342,31 +343,43 @@ test('the page signs in to a game server, sends its token and versions, and keep
     const page = await s.openPage(env.browser);
     await page.goto(env.base + `?no-sw&lang=en&online-url=${url}`);
     await s.waitStarted(page);
-    for (let i = 0; i < 100 && !seen.some(r => r.url === '/v1/me/saves/save'); i++) await new Promise(r => setTimeout(r, 100));
-    // Put away, the page saves, and the save goes to the cloud slot over the version read.
-    await page.evaluate(() => Module._quarn_web_visibility(1));
-    await page.evaluate(() => Module._quarn_web_visibility(0));
-    for (let i = 0; i < 100 && !seen.some(r => r.method === 'PUT'); i++) await new Promise(r => setTimeout(r, 100));
+    // Put away until a save goes out after the request `after`: the game writes the cloud slot
+    // once its start has opened it.
+    const putAway = async (after = null) => {
+      const written = () => seen.slice(seen.indexOf(after) + 1).find(r => r.method === 'PUT');
+      for (let i = 0; i < 50 && !written(); i++) {
+        await page.evaluate(() => Module._quarn_web_visibility(1));
+        await page.evaluate(() => Module._quarn_web_visibility(0));
+        await new Promise(r => setTimeout(r, 200));
+      }
+      return written();
+    };
+    for (let i = 0; i < 100 && !seen.some(r => r.url === '/v1/players'); i++) await new Promise(r => setTimeout(r, 100));
     const signIn = seen.find(r => r.url === '/v1/players');
     assert.ok(signIn, JSON.stringify(seen));
     assert.equal(signIn.method, 'POST');
     assert.equal(signIn.body, '{}');
-    const read = seen.find(r => r.url === '/v1/me/saves/save' && r.method === 'GET');
-    assert.ok(read, JSON.stringify(seen));
-    assert.equal(read.auth, 'Bearer token-of-the-page-0123456789');
-    const write = seen.find(r => r.method === 'PUT');
-    assert.ok(write, JSON.stringify(seen));
-    assert.equal(write.match, '"5"', 'the version the read answered');
+    // Put away, the page saves, and the save creates the new player's slot.
+    const created = await putAway();
+    assert.ok(created, JSON.stringify(seen));
+    assert.deepEqual([created.auth, created.none, created.match], ['Bearer token-of-the-page-0123456789', '*', '']);
+    assert.ok(!seen.some(r => r.url === '/v1/me/saves/save' && r.method === 'GET'), 'no read: ' + JSON.stringify(seen));
     await page.evaluate(() => window.quarn.stored());
 
     seen.length = 0;
     await page.reload();
     await s.waitStarted(page);
-    for (let i = 0; i < 100 && !seen.some(r => r.url === '/v1/me'); i++) await new Promise(r => setTimeout(r, 100));
+    for (let i = 0; i < 100 && !seen.some(r => r.url === '/v1/me/saves/save'); i++) await new Promise(r => setTimeout(r, 100));
     assert.ok(!seen.some(r => r.url === '/v1/players'), 'no second player: ' + JSON.stringify(seen));
     const me = seen.find(r => r.url === '/v1/me');
     assert.ok(me, JSON.stringify(seen));
     assert.equal(me.auth, 'Bearer token-of-the-page-0123456789');
+    const read = seen.find(r => r.url === '/v1/me/saves/save' && r.method === 'GET');
+    assert.ok(read, JSON.stringify(seen));
+    assert.equal(read.auth, 'Bearer token-of-the-page-0123456789');
+    const write = await putAway(read);
+    assert.ok(write, JSON.stringify(seen));
+    assert.equal(write.match, '"5"', 'the version the read answered');
   } finally {
     await env.stop().catch(() => {});
     server.close();

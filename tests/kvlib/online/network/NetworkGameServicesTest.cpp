@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -51,7 +54,7 @@ class NetworkGameServicesTest : public ::testing::Test {
         account->Update(dt);
         transport->advance(dt);
         engine::MainThreadQueue::getInstance().drain();
-        gpg->Update(static_cast<float>(dt));
+        if (gpg) gpg->Update(static_cast<float>(dt));
     }
     void Run(double seconds) {
         for (double t = 0; t < seconds; t += 0.25)
@@ -80,8 +83,9 @@ TEST_F(NetworkGameServicesTest, SignsInSilentlyAndAFreshDeviceOnlyCreatesItsSlot
 
     connection.LoadGame("");
     Frame();
-    EXPECT_EQ(listener.events.back(), "loaded 1") << "a missing slot reads as an empty one";
+    EXPECT_EQ(listener.events.back(), "loaded 1") << "a player made now has an empty slot";
     EXPECT_TRUE(connection.GetLoadedBytes().empty());
+    EXPECT_EQ(Count("GET /v1/me/saves/save"), 0u) << "and nothing to read";
 
     connection.SaveGame({1, 2, 3, 250}, "Play time: 0 h", 0, 42.5, "");
     Frame();
@@ -100,6 +104,84 @@ TEST_F(NetworkGameServicesTest, SignsInSilentlyAndAFreshDeviceOnlyCreatesItsSlot
     Frame();
     EXPECT_EQ(gpg->GetLoadedBytes(), (std::vector<uint8_t>{1, 2, 3, 250}));
     EXPECT_EQ(account->Client().Version("save"), server.slots["p1/save"].version);
+}
+
+TEST_F(NetworkGameServicesTest, APlayerMadeNowReadsNoSlotAJoinedOrKnownOneReadsFirst) {
+    kvGPGServices::Config config;
+    config.snapshots = true;
+    // Opens the slot as the game does at its start: the bytes, or nullopt.
+    auto open = [this](NetworkGameServices& services, const std::string& name) {
+        std::optional<std::vector<uint8_t>> bytes;
+        services.Open(name, kvGPGConflictPolicy::LONGEST_PLAYTIME,
+                      [&](const kvGPGStatus& status, const kvGPGSnapshotMetadata& metadata) {
+                          std::vector<uint8_t> read;
+                          if (IsSuccess(status) && IsSuccess(services.ReadBlocking(0, metadata, read)))
+                              bytes = read;
+                      });
+        Frame();
+        return bytes;
+    };
+    auto device = [&config](NetworkAccount& of) {
+        return std::make_unique<NetworkGameServices>(
+            std::shared_ptr<NetworkAccount>(&of, [](NetworkAccount*) {}), config);
+    };
+
+    // Made now: empty slots, none read. A copy that is there after all (a write whose answer was
+    // lost) is still weighed: the first write only creates, and the server's copy has more play.
+    std::unique_ptr<NetworkGameServices> first = device(*account);
+    Frame();
+    EXPECT_EQ(open(*first, "save"), std::vector<uint8_t>{});
+    server.slots["p1/save"] = {"\"v1\"", "\x07\x07", "600"};
+    kvGPGSnapshotMetadata save;
+    save.valid = true;
+    save.name = "save";
+    ASSERT_TRUE(IsSuccess(first->CommitBlocking(save, {}, {6})));
+    Run(1);
+    EXPECT_EQ(server.slots["p1/save"].body, "\x07\x07");
+    EXPECT_EQ(Count("GET /v1/me/saves/save"), 0u);
+
+    // The next runs of this device, still the player's only one: the slot it has a version of is
+    // read, one it never had answered is not.
+    auto nextRun = [&](const std::string& slot) {
+        NetworkAccount again(server.base, dir.path() + "/online");
+        std::unique_ptr<NetworkGameServices> services = device(again);
+        Frame();
+        return open(*services, slot);
+    };
+    EXPECT_EQ(nextRun("save"), (std::vector<uint8_t>{7, 7}));
+    EXPECT_EQ(nextRun("never"), std::vector<uint8_t>{});
+    EXPECT_EQ(Count("GET /v1/me/saves/save"), 1u);
+    EXPECT_EQ(Count("GET /v1/me/saves/never"), 0u);
+
+    // Once a code exists another device may write: a slot not opened yet is read, in this run
+    // and the next ones.
+    account->MakeLinkCode([](std::string) {});
+    Frame();
+    EXPECT_EQ(open(*first, "later"), std::vector<uint8_t>{});
+    EXPECT_EQ(nextRun("never"), std::vector<uint8_t>{});
+    EXPECT_EQ(Count("GET /v1/me/saves/later"), 1u);
+    EXPECT_EQ(Count("GET /v1/me/saves/never"), 1u);
+
+    // A device that joins by that code was made a player of its own first: it reads all the same.
+    TempDir joined;
+    NetworkAccount second(server.base, joined.path());
+    std::unique_ptr<NetworkGameServices> secondServices = device(second);
+    Frame();
+    ASSERT_EQ(server.codes.size(), 1u);
+    second.EnterLinkCode(server.codes.begin()->first, [](bool) {});
+    Frame();
+    ASSERT_EQ(second.Client().GetAccount().player, "p1");
+    EXPECT_EQ(open(*secondServices, "save"), (std::vector<uint8_t>{7, 7}));
+
+    // The known player on a new device, its account file carried over: reads first.
+    TempDir carried;
+    std::filesystem::copy_file(dir.path() + "/online/" + OnlineClient::ACCOUNT_FILE,
+                               carried.path() + "/" + OnlineClient::ACCOUNT_FILE);
+    NetworkAccount third(server.base, carried.path());
+    std::unique_ptr<NetworkGameServices> thirdServices = device(third);
+    Frame();
+    EXPECT_EQ(open(*thirdServices, "save"), (std::vector<uint8_t>{7, 7}));
+    EXPECT_EQ(Count("GET /v1/me/saves/save"), 3u);
 }
 
 TEST_F(NetworkGameServicesTest, AFirstRunWithoutAServerSignsInOnceOneAnswers) {
