@@ -271,13 +271,14 @@ void NetworkAccount::_Answered(const OnlineRecord& record, const engine::HttpRes
 }
 
 void NetworkAccount::DrawNewName(std::function<void(bool)> done) {
-    _client.Call("POST", "/v1/me/name", "{}", [this, done](const engine::HttpResult& result) {
-        std::optional<Json::Value> answer =
-            IsSuccess(result.code) ? OnlineJson::ReadObject(result.body) : std::nullopt;
-        std::optional<std::string> name = answer ? OnlineJson::Text(*answer, "name", 64) : std::nullopt;
-        if (name) _client.SetName(*name);
-        if (done) done(name.has_value());
-    });
+    _client.Call(
+        "POST", "/v1/me/name", _client.NameRequestBody(), [this, done](const engine::HttpResult& result) {
+            std::optional<Json::Value> answer =
+                IsSuccess(result.code) ? OnlineJson::ReadObject(result.body) : std::nullopt;
+            std::optional<std::string> name = answer ? OnlineJson::Text(*answer, "name", 64) : std::nullopt;
+            if (name) _client.SetName(*name);
+            if (done) done(name.has_value());
+        });
 }
 
 void NetworkAccount::MakeLinkCode(std::function<void(std::string)> done) {

@@ -5,6 +5,8 @@
 #include "kvlib/online/kvAchievements.h"
 #include "kvlib/online/kvAchievementsData.h"
 #include "kvlib/online/kvLeaderboards.h"
+#include "kvlib/text/kvLanguages.h"
+#include "kvlib/text/kvLoc.h"
 
 #include "engine/core/Log.h"
 
@@ -62,6 +64,9 @@ kvGPGStatus NetworkGameServices::_Failure(const std::string& why) const {
 void NetworkGameServices::_SignIn(bool quiet) {
     if (_config.onAuthStarted && !quiet) _config.onAuthStarted(kvGPGAuthOperation::SIGN_IN);
     std::weak_ptr<int> alive = _alive;
+    // A player's generated name is in their language.
+    if (kvLoc* loc = kvLoc::Get(); loc && loc->IsLanguageSet())
+        _account->Client().SetNameLanguage(kvLanguages::Id(loc->GetCurrentLanguage()));
     _account->Client().SignIn([this, alive, quiet](bool success, const std::string& why) {
         if (alive.expired()) return;
         if (success) {

@@ -173,31 +173,42 @@ void OnlineClient::SignIn(std::function<void(bool, std::string)> done) {
         });
         return;
     }
-    _Send("POST", "/v1/players", {'{', '}'}, {}, false, [this, done](const engine::HttpResult& result) {
-        _signingIn = false;
-        // A code entered meanwhile gave this device its player: the new one is not taken.
-        if (IsSignedIn()) {
-            if (done) done(true, "");
-            return;
-        }
-        if (IsSuccess(result.code) && _TakeAccount(result, true)) {
-            _state = State::ONLINE;
-            if (done) done(true, "");
-            return;
-        }
-        _state = State::NOT_CONNECTED;
-        std::string why = result.code == engine::HTTP_FAILED
-                              ? "no answer from the server"
-                              : "server answered " + std::to_string(result.code);
-        engine::log("online: sign-in failed: %s", why.c_str());
-        if (done) done(false, why);
-    });
+    const std::string body = NameRequestBody();
+    _Send("POST", "/v1/players", std::vector<uint8_t>(body.begin(), body.end()), {}, false,
+          [this, done](const engine::HttpResult& result) {
+              _signingIn = false;
+              // A code entered meanwhile gave this device its player: the new one is not taken.
+              if (IsSignedIn()) {
+                  if (done) done(true, "");
+                  return;
+              }
+              if (IsSuccess(result.code) && _TakeAccount(result, true)) {
+                  _state = State::ONLINE;
+                  if (done) done(true, "");
+                  return;
+              }
+              _state = State::NOT_CONNECTED;
+              std::string why = result.code == engine::HTTP_FAILED
+                                    ? "no answer from the server"
+                                    : "server answered " + std::to_string(result.code);
+              engine::log("online: sign-in failed: %s", why.c_str());
+              if (done) done(false, why);
+          });
 }
 
 void OnlineClient::SignOut() {
     _account = {};
     _state = State::NOT_CONNECTED;
     engine::FileUtils::getInstance()->removeFile(_directory + ACCOUNT_FILE);
+}
+
+std::string OnlineClient::NameRequestBody() const {
+    if (_nameLanguage.empty()) return "{}";
+    Json::Value body(Json::objectValue);
+    body["lang"] = _nameLanguage;
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, body);
 }
 
 void OnlineClient::SetName(const std::string& name) {

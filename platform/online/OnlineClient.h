@@ -80,6 +80,10 @@ class OnlineClient {
     bool IsParked() const { return _parked; }
     // The name the server drew for the player; kept with the token.
     void SetName(const std::string& name);
+    // The language ("en", "fr") the server draws names in, for a new player and a new name.
+    void SetNameLanguage(std::string language) { _nameLanguage = std::move(language); }
+    // The body of a call that draws a name: {"lang": ...}, or {} with no language set.
+    std::string NameRequestBody() const;
     // A second device joins with a code from the first: this device takes the player's new token.
     void Claim(const std::string& code, std::function<void(bool)> done);
 
@@ -135,6 +139,7 @@ class OnlineClient {
     Account _account;
     State _state = State::NOT_CONNECTED;
     bool _signingIn = false;
+    std::string _nameLanguage;
     bool _parked = false;
     bool _sending = false;
     uint64_t _sendingId = 0;

@@ -13,12 +13,14 @@
 #include "game/daily/DailyLevel.h"
 #include "game/puzzle/ACTG.h"
 
+#include "server/api/NameGenerator.h"
 #include "tests/tools/config-server/ServerProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -59,11 +61,12 @@ void PlayTheDay(GameRun& game) {
 // A save directory whose lessons are done (so the main menu offers the day) and which holds an
 // account of the server: every replay of a GameRun plays as the same player.
 bool SeedPlayer(const std::string& data, const std::string& url, const std::string& seed,
-                const TempDir& scratch, double playSeconds = 0) {
+                const TempDir& scratch, double playSeconds = 0, const std::string& language = "en") {
     for (int attempt = 0; attempt < 5; ++attempt) {
         writeFile(scratch.file("signin.txt"), "wait 1\nsettle 10\nwait 1\n");
         runQuarn({"--data", data, "--save-dir", seed, "--online-url", url, "--config-url",
-                  "http://127.0.0.1:1", "--date", DAY, "--script", scratch.file("signin.txt")});
+                  "http://127.0.0.1:1", "--date", DAY, "--lang", language, "--script",
+                  scratch.file("signin.txt")});
         if (std::filesystem::exists(seed + "/online/account.json")) break;
     }
     if (!std::filesystem::exists(seed + "/online/account.json")) return false;
@@ -204,10 +207,17 @@ class OnlineServerRunTest : public ::testing::Test {
 TEST_F(OnlineServerRunTest, TwoPlayersWinTheDayAndEachSeesTheOtherOnTheBoard) {
     const std::string seedA = scratch.file("seed_a"), seedB = scratch.file("seed_b");
     ASSERT_TRUE(SeedPlayer(data, url, seedA, scratch));
-    ASSERT_TRUE(SeedPlayer(data, url, seedB, scratch));
+    ASSERT_TRUE(SeedPlayer(data, url, seedB, scratch, 0, "fr"));
     const std::string nameA = AccountName(seedA), nameB = AccountName(seedB);
     ASSERT_FALSE(nameA.empty());
     ASSERT_NE(nameA, nameB);
+    // Each name is drawn in its player's language.
+    for (const auto& [name, language] : {std::pair{nameA, "en"}, std::pair{nameB, "fr"}}) {
+        const names::WordLists& words = names::Words(language);
+        const std::string first = name.substr(0, name.find(' '));
+        EXPECT_NE(std::find(words.first.begin(), words.first.end(), first), words.first.end())
+            << name << " is not a name of the " << language << " lists";
+    }
 
     std::vector<std::unique_ptr<GameRun>> games;
     for (const std::string& seed : {seedA, seedB}) {
