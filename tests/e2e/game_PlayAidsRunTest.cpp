@@ -612,6 +612,37 @@ LossMarksSeen lossMarks(const Scene& scene) {
     return seen;
 }
 
+// A hint at the bottom gap of a long strand: the words stacked between the strands give way to its
+// mark. Saturday 19 December 2026 from two Cs put in at 9: the hint puts a C in at 12, the last gap.
+TEST_F(GamePlayAidsRun, TheStackedStrandNamesGiveWayToAHintOnALowRow) {
+    for (const char* language : {"en", "fr"}) {
+        SCOPED_TRACE(language);
+        GameRun game(_data, _dir.file(std::string("low_") + language), seed(std::string("low_") + language));
+        game.setLanguage(language);
+        ASSERT_TRUE(openDailyOrLevel(game, "2026-12-19", 0));
+        move(game, "i", 9, "c");
+        move(game, "i", 9, "c");
+        game.key("h");
+        game.frames(2);
+        game.key("i");
+        game.wait(0.5);
+        const Scene hinted = game.look();
+        const SceneNode mark = hinted.first("hint_mark");
+        ASSERT_TRUE(mark && mark.shown) << "no hint mark";
+        EXPECT_LT(mark.box(1), 19) << "the hint is not on a low row any more: pick another day";
+        int words = 0;
+        for (const char* name : {"origin", "target"}) {
+            const SceneNode word = hinted.first(name, "bottom_help");
+            ASSERT_TRUE(word);
+            words += word.shown ? 1 : 0;
+            if (word.shown) {
+                EXPECT_FALSE(overlaps(boxOf(word), boxOf(mark))) << name;
+            }
+        }
+        EXPECT_GE(words, 1) << "the words left with the mark";
+    }
+}
+
 // After a loss the player's strand marks exactly where it still differs from the target, in sight
 // above and under the game-over popup; the marks go with the popup.
 TEST_F(GamePlayAidsRun, ALossMarksWhereTheStrandStillDiffersFromTheTarget) {
@@ -659,9 +690,13 @@ TEST_F(GamePlayAidsRun, ALossMarksWhereTheStrandStillDiffersFromTheTarget) {
         const LossMarksSeen seen = lossMarks(lost);
         EXPECT_EQ(seen.changed, changed);
         EXPECT_EQ(seen.missing, missing);
-        // The panel leaves every mark in sight.
+        // The panel leaves every mark in sight, and no button of the screen under it shows over it.
         const SceneNode panel = lost.first("popup small bg");
         ASSERT_TRUE(panel.onCanvas());
+        for (const SceneNode& button : lost.all([](const SceneNode& n) {
+                 return n.isButton() && n.onCanvas() && n.hasBox() && n.path.rfind("popup main", 0) != 0;
+             }))
+            EXPECT_FALSE(overlaps(boxOf(button), boxOf(panel))) << button.path;
         for (const char* mark : {"differs", "missing"})
             for (const SceneNode& node : lost.named(mark))
                 if (node.shown) {
