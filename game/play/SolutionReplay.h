@@ -47,7 +47,8 @@ class SolutionReplay {
 
   private:
     void _Apply(const levels::Move& move);
-    void _RefreshCounter();
+    // The counter with that many moves made.
+    void _RefreshCounter(size_t made);
     void _Finish();
 
     engine::RefPtr<DNANode> _strand;

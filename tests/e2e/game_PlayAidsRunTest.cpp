@@ -231,7 +231,7 @@ TEST_F(GamePlayAidsRun, FollowingTheHintsIsAShortestWayAndEarnsOneStar) {
 TEST_F(GamePlayAidsRun, AHintFromADeadEndSaysSoAndPointsAtUndo) {
     const struct {
         const char *language, *text;
-    } cases[] = {{"en", "Dead end: undo"}, {"fr", "Impasse : annulez"}};
+    } cases[] = {{"en", "Dead end: undo"}, {"fr", "Impasse : annule"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         GameRun game(_data, _dir.file(std::string("dead_") + c.language),
@@ -300,7 +300,12 @@ TEST_F(GamePlayAidsRun, TheSolutionReplaysAfterALossAndEndsOnTheTarget) {
         if (skip) {
             game.key("back");
         } else {
-            game.wait(3);
+            // The move counts as it is made.
+            game.wait(0.7);
+            const Scene made = game.look();
+            EXPECT_EQ(strand(made, "player_dna"), "ACGTA");
+            EXPECT_EQ(made.first("solution_step").text(), "Solution 1/1");
+            game.wait(2.3);
         }
         game.wait(0.5);
         const Scene shown = game.look();
