@@ -370,13 +370,17 @@ TEST_F(GamePlayAidsRun, TheLettersAlreadyInPlaceAreMarkedUnlessTheSettingIsOff) 
 
 TEST_F(GamePlayAidsRun, AnAchievementTellsItsNameItsGoalAndTheDayItWasEarned) {
     const struct {
-        const char *language, *name, *earned, *goal, *locked;
+        const char *language, *name, *earned, *lockedName, *goal, *locked;
     } cases[] = {
-        {"en", "Lab training", "Earned on Dec 28 2026", "Complete every level of pack 8.", "Not earned yet"},
+        {"en", "Lab training", "Earned on Dec 28 2026", "Pack 8 complete", "Complete every level of pack 8.",
+         "Not earned yet"},
+        // A pack is a "série" there, as on the level's badge.
         {"fr", "Formation au labo",
          "Obtenu le 28 d\xC3\xA9"
          "c. 2026",
-         "R\xC3\xA9ussis tous les niveaux du pack 8.", "Pas encore obtenu"},
+         "S\xC3\xA9rie 8 termin\xC3\xA9"
+         "e",
+         "R\xC3\xA9ussis tous les niveaux de la s\xC3\xA9rie 8.", "Pas encore obtenu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -399,6 +403,7 @@ TEST_F(GamePlayAidsRun, AnAchievementTellsItsNameItsGoalAndTheDayItWasEarned) {
         ASSERT_TRUE(game.tapButton(game.look(), "locked_pack_8"));
         game.wait(1);
         const Scene locked = game.look();
+        EXPECT_EQ(locked.first("ach_name").text(), c.lockedName);
         EXPECT_EQ(locked.first("ach_goal").shownTexts(), c.goal);
         EXPECT_EQ(locked.first("ach_when").text(), c.locked);
         ASSERT_EQ(game.run().exitCode, 0);
