@@ -622,6 +622,23 @@ LossMarksSeen lossMarks(const Scene& scene) {
     return seen;
 }
 
+// The replay's Skip button covers nothing of a hard day's strands grown by their insertions.
+TEST_F(GamePlayAidsRun, TheReplaysSkipButtonLeavesALongStrandInSight) {
+    GameRun game(_data, _dir.file("skip_long"), seed("skip_long"));
+    ASSERT_TRUE(openDailyOrLevel(game, "2026-12-27", 0)); // Sunday: 11 letters that grow to 15
+    game.key("back");
+    game.wait(1);
+    ASSERT_TRUE(game.tapButton(game.look(), "giveup"));
+    // The first two moves put letters in.
+    game.wait(SolutionReplay::STEP_TIME * 2 + 0.3);
+    const Scene replay = game.look();
+    const SceneNode skip = replay.button("skip");
+    ASSERT_TRUE(skip);
+    EXPECT_GE(strand(replay, "player_dna").size(), 13u);
+    for (const SceneNode& node : shownUnder(replay, {"player_dna", "target_dna"}))
+        EXPECT_FALSE(overlaps(boxOf(node), boxOf(skip))) << node.path;
+}
+
 // A hint at the bottom gap of a long strand: the words stacked between the strands give way to its
 // mark. Saturday 19 December 2026 from two Cs put in at 9: the hint puts a C in at 12, the last gap.
 TEST_F(GamePlayAidsRun, TheStackedStrandNamesGiveWayToAHintOnALowRow) {
