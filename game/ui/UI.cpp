@@ -523,6 +523,9 @@ bool UI::BackInGameTapped() {
 }
 
 void UI::SetTopLeftMenuCovered(bool covered) {
+    // Only a change moves it: a popup that never covered it leaves it to the modes.
+    if (covered == _topLeftCovered) return;
+    _topLeftCovered = covered;
     if (_topLeftMenu) UIHelper::ShowHide(_topLeftMenu, _mode != UI_MODE_MAIN_MENU && !covered);
 }
 

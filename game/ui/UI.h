@@ -364,6 +364,7 @@ class UI : public kvManager {
     kvUILayoutableMenu* _mainButtons = nullptr;
     kvUILayoutableMenuItemSprite* _topLeftBack = nullptr;
     kvUILayoutableMenuItemSprite* _topLeftMenuButton = nullptr;
+    bool _topLeftCovered = false;
     DNANode* _menuHelix = nullptr;
     kvUILayoutableNode* _chrono = nullptr;
     kvUILayoutableLabel* _chronoLabel = nullptr;
