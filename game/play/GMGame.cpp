@@ -503,8 +503,15 @@ void GMGame::_OpenEndPopup(engine::Node* content) {
     // A long strand (a daily level) reaches up under the panel: it rises to keep the top rung in view.
     popup->keepAbove = _StrandsTop() + 1;
     popup->fullScreenBg = false;
-    popup->onClose = [this] { _endPopup = nullptr; };
+    popup->onClose = [this] {
+        _endPopup = nullptr;
+        _ui->SetTopLeftMenuCovered(false);
+    };
     _endPopup = popup->Open();
+    // Risen that high, it would cover the menu button, which takes no tap under it anyway.
+    const engine::Rect button = _ui->TopLeftMenuBox();
+    if (_endPopup && button.size.width > 0 && _endPopup->GetRestBox().intersectsRect(button))
+        _ui->SetTopLeftMenuCovered(true);
 }
 
 namespace {

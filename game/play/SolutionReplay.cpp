@@ -39,7 +39,7 @@ SolutionReplay::SolutionReplay(DNANode* strand, const DNA& start, std::vector<le
         _counter->setColor(UI::KEY_COLOR);
         _overlay->addChild(_counter);
     }
-    _RefreshCounter();
+    _RefreshCounter(0);
     kvUILayoutableMenu* menu = ui->CreateMenu(_overlay.get(), "solution_menu");
     if (menu) {
         if (kvUILayoutableMenuItemSprite* skip = UI::_CreateRectangleButton(
@@ -58,9 +58,9 @@ std::string SolutionReplay::CounterText(size_t shown, size_t count) {
     return Text("solution") + " " + std::to_string(shown) + "/" + std::to_string(count);
 }
 
-void SolutionReplay::_RefreshCounter() {
+void SolutionReplay::_RefreshCounter(size_t made) {
     if (!_counter) return;
-    _counter->setString(CounterText(_shown, _moves.size()));
+    _counter->setString(CounterText(made, _moves.size()));
     const float width = std::ceil(_counter->getContentSize().width);
     _counter->setPosition(std::floor((PixelRenderer::CANVAS_WIDTH - width) / 2), COUNTER_Y);
 }
@@ -83,12 +83,15 @@ void SolutionReplay::Update(float dt) {
             if (_strand) _strand->SetSelection(move.pos, move.kind);
             _selected = true;
         }
-        if (_time >= SELECT_TIME && _selected && _time - dt < SELECT_TIME) _Apply(move);
+        if (_time >= SELECT_TIME && _selected && _time - dt < SELECT_TIME) {
+            _Apply(move);
+            // Counted as it is made, not once the next one comes up.
+            _RefreshCounter(_shown + 1);
+        }
         if (_time >= STEP_TIME) {
             ++_shown;
             _time = 0;
             _selected = false;
-            _RefreshCounter();
         }
         return;
     }
@@ -101,7 +104,7 @@ void SolutionReplay::Skip() {
     if (_shown < _moves.size() && _selected && _time >= SELECT_TIME) ++_shown;
     for (; _shown < _moves.size(); ++_shown)
         _Apply(_moves[_shown]);
-    _RefreshCounter();
+    _RefreshCounter(_shown);
     _Finish();
 }
 

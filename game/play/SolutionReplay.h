@@ -27,7 +27,9 @@ class SolutionReplay {
     static constexpr float STEP_TIME = 1.3f;
     static constexpr float END_TIME = 1.0f;
     static constexpr float COUNTER_Y = 150;
-    static constexpr float SKIP_Y = 4;
+    // Under the counter, over the strands' top rung however long they grow: at the canvas bottom
+    // it would cover a long strand's last rows.
+    static constexpr float SKIP_Y = COUNTER_Y - 20;
     static constexpr float SKIP_WIDTH = 60;
 
     SolutionReplay(DNANode* strand, const DNA& start, std::vector<levels::Move> moves,
@@ -47,7 +49,8 @@ class SolutionReplay {
 
   private:
     void _Apply(const levels::Move& move);
-    void _RefreshCounter();
+    // The counter with that many moves made.
+    void _RefreshCounter(size_t made);
     void _Finish();
 
     engine::RefPtr<DNANode> _strand;

@@ -9,6 +9,7 @@
 #include "kvlib/online/kvAchievement.h"
 #include "kvlib/text/kvLoc.h"
 #include "kvlib/ui/kvUILayoutableLabel.h"
+#include "kvlib/ui/kvUIPopup.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/Scale9Sprite.h"
@@ -36,6 +37,24 @@ void CollectButtonBoxes(engine::Node* node, engine::Node* main, std::vector<engi
             out.push_back(UIKeyboard::CanvasBox(item, main));
         CollectButtonBoxes(child, main, out);
     }
+}
+
+// The panels of the open popups where they come to rest (a popup still sliding in counts at once).
+std::vector<engine::Rect> PopupPanels() {
+    std::vector<engine::Rect> out;
+    for (const kvUIPopup* popup : kvUIPopup::GetOpenedPopups()) {
+        const engine::Node* main = popup->GetMainNode();
+        if (!main || !main->isVisible()) continue;
+        // A pixel of air around the panel, so that the banner does not stick to its rim.
+        const engine::Rect box = popup->GetRestBox();
+        out.push_back({box.getMinX() - 1, box.getMinY() - 1, box.size.width + 2, box.size.height + 2});
+    }
+    return out;
+}
+
+bool Overlaps(const engine::Rect& a, const engine::Rect& b) {
+    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+           b.getMinY() < a.getMaxY();
 }
 
 } // namespace
@@ -79,6 +98,17 @@ engine::Node* AchievementToast::Show(const kvAchievement& achievement, float del
     auto elapsed = std::make_shared<float>(0);
     banner->schedule(
         [banner, elapsed, delay, x, H](float dt) {
+            PixelRenderer* renderer = PixelRenderer::Get();
+            engine::Node* main = renderer ? renderer->GetMain() : nullptr;
+            std::vector<engine::Rect> boxes;
+            if (main) CollectButtonBoxes(main, main, boxes);
+            const std::vector<engine::Rect> panels = PopupPanels();
+            const std::optional<float> free = FreeY(boxes, panels, x, H);
+            if (!free && !panels.empty()) {
+                // Nowhere clear of the popup: the toast waits for it, and so do those after it.
+                banner->setOpacity(0);
+                return;
+            }
             *elapsed += dt;
             const float t = *elapsed - delay;
             if (t >= Duration()) {
@@ -90,11 +120,7 @@ engine::Node* AchievementToast::Show(const kvAchievement& achievement, float del
                 }
                 return;
             }
-            PixelRenderer* renderer = PixelRenderer::Get();
-            engine::Node* main = renderer ? renderer->GetMain() : nullptr;
-            std::vector<engine::Rect> boxes;
-            if (main) CollectButtonBoxes(main, main, boxes);
-            const float rest = RestY(boxes, x, H);
+            const float rest = free ? *free : RestY(boxes, x, H);
             const float above = H + 1, top = H - HEIGHT - 1;
             // In, shown, out: the share of its time in or out.
             const float in = t < 0 ? 0 : std::min(1.0f, t / SLIDE_TIME);
@@ -112,14 +138,18 @@ engine::Node* AchievementToast::Show(const kvAchievement& achievement, float del
 }
 
 float AchievementToast::RestY(const std::vector<engine::Rect>& buttons, float left, float canvasHeight) {
-    const float top = canvasHeight - HEIGHT - 1;
-    for (float y = top; y >= 0; --y) {
+    return FreeY(buttons, {}, left, canvasHeight).value_or(canvasHeight - HEIGHT - 1);
+}
+
+std::optional<float> AchievementToast::FreeY(const std::vector<engine::Rect>& buttons,
+                                             const std::vector<engine::Rect>& panels, float left,
+                                             float canvasHeight) {
+    for (float y = canvasHeight - HEIGHT - 1; y >= 0; --y) {
         const engine::Rect band{left, y, WIDTH, HEIGHT};
-        const bool free = std::none_of(buttons.begin(), buttons.end(), [&band](const engine::Rect& b) {
-            return b.getMinX() < band.getMaxX() && band.getMinX() < b.getMaxX() &&
-                   b.getMinY() < band.getMaxY() && band.getMinY() < b.getMaxY();
-        });
-        if (free) return y;
+        const auto covers = [&band](const engine::Rect& b) { return Overlaps(band, b); };
+        if (std::none_of(buttons.begin(), buttons.end(), covers) &&
+            std::none_of(panels.begin(), panels.end(), covers))
+            return y;
     }
-    return top;
+    return std::nullopt;
 }

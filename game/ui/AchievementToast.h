@@ -2,6 +2,7 @@
 
 #include "engine/core/Geometry.h"
 
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -11,8 +12,9 @@ struct kvAchievement;
 
 // The short notice of an achievement just earned: its icon and name on a banner that slides in
 // from the top of the canvas, stays a moment and slides out. It takes no taps: the game goes on
-// under it, so it stands as high as it can without covering a button, and moves when the screen
-// under it changes (the next level's top bar comes in).
+// under it, so it stands as high as it can without covering a button or an open popup, and moves
+// when the screen under it changes (the next level's top bar comes in). A popup that leaves it no
+// place holds it, hidden, until the popup closes.
 struct AchievementToast {
     static constexpr const char* NAME = "ach_toast";
     static constexpr float SLIDE_TIME = 0.25f;
@@ -29,4 +31,8 @@ struct AchievementToast {
     // The bottom of the highest place, within a canvas of that height, where a banner at `left`
     // covers none of the buttons (canvas pixels, y up); the top place when every one covers some.
     static float RestY(const std::vector<engine::Rect>& buttons, float left, float canvasHeight);
+    // The same clear of the popups' panels too; none when only a place over a panel is left.
+    static std::optional<float> FreeY(const std::vector<engine::Rect>& buttons,
+                                      const std::vector<engine::Rect>& panels, float left,
+                                      float canvasHeight);
 };

@@ -228,6 +228,24 @@ void PlayAids::_PlaceMark(int32_t row, Mutation kind) {
     _mark->setVisible(true);
 }
 
+void PlayAids::_KeepWordsClearOfMark() {
+    PixelRenderer* canvas = PixelRenderer::Get();
+    engine::Node* words = canvas ? canvas->GetMain()->getChildByName("bottom_help") : nullptr;
+    if (!words) return;
+    engine::Rect mark;
+    const engine::Node* strand = _mark ? _mark->getParent() : nullptr;
+    const bool marked = strand && _mark->isVisible();
+    if (marked) mark = {strand->getPosition() + _mark->getPosition(), _mark->getContentSize()};
+    for (const char* name : {"origin", "target"}) {
+        engine::Node* word = words->getChildByName(name);
+        if (!word) continue;
+        const engine::Rect box{words->getPosition() + word->getPosition(), word->getContentSize()};
+        const bool covered = marked && box.getMinX() < mark.getMaxX() && mark.getMinX() < box.getMaxX() &&
+                             box.getMinY() < mark.getMaxY() && mark.getMinY() < box.getMaxY();
+        word->setOpacity(covered ? 0 : 255);
+    }
+}
+
 void PlayAids::Update(float) {
     UI* ui = UI::Get();
     GMGame* game = GMGame::Get();
@@ -239,6 +257,7 @@ void PlayAids::Update(float) {
     if (_undo) _undo->setOpacity(game->CanUndo() ? 255 : DIMMED);
     if (_hint && game->GetMovesMade() != _hintAtMoves) _hint.reset();
     if (_mark && (!_hint || mode != UI_MODE_CHOOSE_POSITION)) _mark->setVisible(false);
+    _KeepWordsClearOfMark();
     if (_undoBlinking && (!game->CanUndo() || mode != UI_MODE_CHOOSE_MUTATION)) {
         ui->Blink(_undo, false);
         _undoBlinking = false;

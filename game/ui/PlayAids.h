@@ -63,6 +63,8 @@ class PlayAids : public kvManager {
     void _ShowHintSteps(UIMode mode);
     void _Tooltip(const std::string& text);
     void _PlaceMark(int32_t row, Mutation kind);
+    // The words "Start" and "Target" stacked between long strands give way to the mark on a low row.
+    void _KeepWordsClearOfMark();
 
     static PlayAids* _instance;
 

@@ -522,6 +522,23 @@ bool UI::BackInGameTapped() {
     return true;
 }
 
+void UI::SetTopLeftMenuCovered(bool covered) {
+    // Only a change moves it: a popup that never covered it leaves it to the modes.
+    if (covered == _topLeftCovered) return;
+    _topLeftCovered = covered;
+    if (_topLeftMenu) UIHelper::ShowHide(_topLeftMenu, _mode != UI_MODE_MAIN_MENU && !covered);
+}
+
+engine::Rect UI::TopLeftMenuBox() const {
+    if (!_topLeftMenu) return {};
+    const float H = Height();
+    // Where it rests, whatever its slide: the top bar's row at the left edge.
+    engine::Rect box;
+    for (const kvUILayoutableMenuItemSprite* button : {_topLeftMenuButton, _topLeftBack})
+        if (button && button->isVisible()) box = {0, H - 13, button->getContentSize().width, 13};
+    return box;
+}
+
 void UI::MenuTapped() {
     Play(SOUND_BTN_BACK);
     if (_mode == UI_MODE_MAIN_MENU) {

@@ -6,6 +6,7 @@
 #include "kvlib/core/kvManager.h"
 
 #include "engine/core/Color.h"
+#include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 
 #include <cstdint>
@@ -136,6 +137,11 @@ class UI : public kvManager {
     void NewLevel();
     bool BackInGameTapped();
     void MenuTapped();
+    // An end popup that rises over the top-left menu button (a long strand's): the button leaves
+    // while the popup covers it, and comes back as it closes (whichever mode follows says then).
+    void SetTopLeftMenuCovered(bool covered);
+    // The top-left menu's buttons' box on the canvas.
+    engine::Rect TopLeftMenuBox() const;
     void PlayTapped();
     void DailyTapped();
     // The main menu's daily button: "Daily" and the day, then a tick once the day is solved.
@@ -358,6 +364,7 @@ class UI : public kvManager {
     kvUILayoutableMenu* _mainButtons = nullptr;
     kvUILayoutableMenuItemSprite* _topLeftBack = nullptr;
     kvUILayoutableMenuItemSprite* _topLeftMenuButton = nullptr;
+    bool _topLeftCovered = false;
     DNANode* _menuHelix = nullptr;
     kvUILayoutableNode* _chrono = nullptr;
     kvUILayoutableLabel* _chronoLabel = nullptr;

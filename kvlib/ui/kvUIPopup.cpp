@@ -172,6 +172,15 @@ engine::Rect kvUIPopup::GetBoundingBox() const {
     return box;
 }
 
+engine::Rect kvUIPopup::GetRestBox() const {
+    const engine::Node* frame = _borders ? _borders.get() : _panel.get();
+    if (!frame || !_panel || !_main) return {};
+    engine::Rect box = _BoxInMain(frame);
+    // Where it stands now, moved by what the slide still has to go.
+    box.origin += _panelRest - _panel->getPosition();
+    return box;
+}
+
 bool kvUIPopup::IsSwipeActive() const {
     return _scroll && _scroll->IsDragging();
 }

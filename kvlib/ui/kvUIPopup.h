@@ -76,6 +76,8 @@ class kvUIPopup : public kvUIPopupParams, public kvResolutionChangeListener {
     void SetVisible(bool visible);
     // The world box of the borders container, or of the panel.
     engine::Rect GetBoundingBox() const;
+    // The borders' (or the panel's) box once the panel rests, in the main node's space (the grid).
+    engine::Rect GetRestBox() const;
     bool IsSwipeActive() const;
     float ScaleDependingOnFontAndAspectRatio(float) const { return 1; }
     void DebugDraw() const;

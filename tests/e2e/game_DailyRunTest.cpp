@@ -321,7 +321,9 @@ TEST_F(GameDailyRun, AFreshPlayerKeepsAStreakDayAfterDayAndLosesItAfterAMissedDa
 }
 
 // A day whose target runs to 13 letters or more: the badge shows the calendar rather than a day
-// taken for a level number, and the win popup rests above the strands' top rung.
+// taken for a level number, and the win popup rests above the strands' top rung. Risen that high,
+// it has the top bar's menu button leave rather than overlap it, and the toasts of the quick win's
+// achievements stand clear of it.
 TEST_F(GameDailyRun, ALongDailyKeepsItsStrandsInViewUnderTheWinPopup) {
     CalendarDate day = DAY_ONE;
     for (int i = 0; i < 366 && DailyLevel::Make(day).right.size() < 13; ++i)
@@ -343,6 +345,12 @@ TEST_F(GameDailyRun, ALongDailyKeepsItsStrandsInViewUnderTheWinPopup) {
     ASSERT_TRUE(playDaily(game, game.look(), level, "long"));
     game.wait(1);
     game.keepScene("long_rest");
+    // Two toasts follow each other over the popup (a quick win spending every mutation).
+    constexpr int LATER = 10;
+    for (int i = 0; i < LATER; ++i) {
+        game.wait(0.6);
+        game.keepScene("long_later" + std::to_string(i));
+    }
     ASSERT_EQ(game.run().exitCode, 0);
 
     const Scene opened = game.snapshot("long_level");
@@ -358,6 +366,22 @@ TEST_F(GameDailyRun, ALongDailyKeepsItsStrandsInViewUnderTheWinPopup) {
     ASSERT_GT(top, 0) << "no letters of the strands";
     EXPECT_GE(panel.box(1), top) << "the win popup covers the strands' top rung";
     EXPECT_TRUE(inside(panel)) << describe(panel);
+
+    int toasts = 0;
+    for (int i = -1; i < LATER; ++i) {
+        const Scene scene = game.snapshot(i < 0 ? "long_rest" : "long_later" + std::to_string(i));
+        SCOPED_TRACE(i);
+        const SceneNode shown = scene.first("popup small bg", "popup main (eol)");
+        ASSERT_TRUE(shown && shown.shown);
+        for (const SceneNode& node : scene.all([](const SceneNode& n) {
+                 return n.onCanvas() && n.hasBox() && n.path.rfind("popup main", 0) != 0 &&
+                        (n.isButton() || n.name() == "ach_toast");
+             }))
+            EXPECT_FALSE(overlap(node, shown)) << describe(node) << " over " << describe(shown);
+        const SceneNode toast = scene.first("ach_toast");
+        toasts += toast && toast.onCanvas() ? 1 : 0;
+    }
+    EXPECT_GT(toasts, 0) << "no achievement toast while the popup is open";
 }
 
 TEST_F(GameDailyRun, TheLeaderboardOfADayRanksTwoAccountsOfOneMachine) {

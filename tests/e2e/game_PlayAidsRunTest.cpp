@@ -231,7 +231,7 @@ TEST_F(GamePlayAidsRun, FollowingTheHintsIsAShortestWayAndEarnsOneStar) {
 TEST_F(GamePlayAidsRun, AHintFromADeadEndSaysSoAndPointsAtUndo) {
     const struct {
         const char *language, *text;
-    } cases[] = {{"en", "Dead end: undo"}, {"fr", "Impasse : annulez"}};
+    } cases[] = {{"en", "Dead end: undo"}, {"fr", "Impasse : annule"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         GameRun game(_data, _dir.file(std::string("dead_") + c.language),
@@ -300,7 +300,12 @@ TEST_F(GamePlayAidsRun, TheSolutionReplaysAfterALossAndEndsOnTheTarget) {
         if (skip) {
             game.key("back");
         } else {
-            game.wait(3);
+            // The move counts as it is made.
+            game.wait(0.7);
+            const Scene made = game.look();
+            EXPECT_EQ(strand(made, "player_dna"), "ACGTA");
+            EXPECT_EQ(made.first("solution_step").text(), "Solution 1/1");
+            game.wait(2.3);
         }
         game.wait(0.5);
         const Scene shown = game.look();
@@ -365,13 +370,17 @@ TEST_F(GamePlayAidsRun, TheLettersAlreadyInPlaceAreMarkedUnlessTheSettingIsOff) 
 
 TEST_F(GamePlayAidsRun, AnAchievementTellsItsNameItsGoalAndTheDayItWasEarned) {
     const struct {
-        const char *language, *name, *earned, *goal, *locked;
+        const char *language, *name, *earned, *lockedName, *goal, *locked;
     } cases[] = {
-        {"en", "Lab training", "Earned on Dec 28 2026", "Complete every level of pack 8.", "Not earned yet"},
+        {"en", "Lab training", "Earned on Dec 28 2026", "Pack 8 complete", "Complete every level of pack 8.",
+         "Not earned yet"},
+        // A pack is a "série" there, as on the level's badge.
         {"fr", "Formation au labo",
          "Obtenu le 28 d\xC3\xA9"
          "c. 2026",
-         "R\xC3\xA9ussis tous les niveaux du pack 8.", "Pas encore obtenu"},
+         "S\xC3\xA9rie 8 termin\xC3\xA9"
+         "e",
+         "R\xC3\xA9ussis tous les niveaux de la s\xC3\xA9rie 8.", "Pas encore obtenu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -394,6 +403,7 @@ TEST_F(GamePlayAidsRun, AnAchievementTellsItsNameItsGoalAndTheDayItWasEarned) {
         ASSERT_TRUE(game.tapButton(game.look(), "locked_pack_8"));
         game.wait(1);
         const Scene locked = game.look();
+        EXPECT_EQ(locked.first("ach_name").text(), c.lockedName);
         EXPECT_EQ(locked.first("ach_goal").shownTexts(), c.goal);
         EXPECT_EQ(locked.first("ach_when").text(), c.locked);
         ASSERT_EQ(game.run().exitCode, 0);
@@ -612,6 +622,54 @@ LossMarksSeen lossMarks(const Scene& scene) {
     return seen;
 }
 
+// The replay's Skip button covers nothing of a hard day's strands grown by their insertions.
+TEST_F(GamePlayAidsRun, TheReplaysSkipButtonLeavesALongStrandInSight) {
+    GameRun game(_data, _dir.file("skip_long"), seed("skip_long"));
+    ASSERT_TRUE(openDailyOrLevel(game, "2026-12-27", 0)); // Sunday: 11 letters that grow to 15
+    game.key("back");
+    game.wait(1);
+    ASSERT_TRUE(game.tapButton(game.look(), "giveup"));
+    // The first two moves put letters in.
+    game.wait(SolutionReplay::STEP_TIME * 2 + 0.3);
+    const Scene replay = game.look();
+    const SceneNode skip = replay.button("skip");
+    ASSERT_TRUE(skip);
+    EXPECT_GE(strand(replay, "player_dna").size(), 13u);
+    for (const SceneNode& node : shownUnder(replay, {"player_dna", "target_dna"}))
+        EXPECT_FALSE(overlaps(boxOf(node), boxOf(skip))) << node.path;
+}
+
+// A hint at the bottom gap of a long strand: the words stacked between the strands give way to its
+// mark. Saturday 19 December 2026 from two Cs put in at 9: the hint puts a C in at 12, the last gap.
+TEST_F(GamePlayAidsRun, TheStackedStrandNamesGiveWayToAHintOnALowRow) {
+    for (const char* language : {"en", "fr"}) {
+        SCOPED_TRACE(language);
+        GameRun game(_data, _dir.file(std::string("low_") + language), seed(std::string("low_") + language));
+        game.setLanguage(language);
+        ASSERT_TRUE(openDailyOrLevel(game, "2026-12-19", 0));
+        move(game, "i", 9, "c");
+        move(game, "i", 9, "c");
+        game.key("h");
+        game.frames(2);
+        game.key("i");
+        game.wait(0.5);
+        const Scene hinted = game.look();
+        const SceneNode mark = hinted.first("hint_mark");
+        ASSERT_TRUE(mark && mark.shown) << "no hint mark";
+        EXPECT_LT(mark.box(1), 19) << "the hint is not on a low row any more: pick another day";
+        int words = 0;
+        for (const char* name : {"origin", "target"}) {
+            const SceneNode word = hinted.first(name, "bottom_help");
+            ASSERT_TRUE(word);
+            words += word.shown ? 1 : 0;
+            if (word.shown) {
+                EXPECT_FALSE(overlaps(boxOf(word), boxOf(mark))) << name;
+            }
+        }
+        EXPECT_GE(words, 1) << "the words left with the mark";
+    }
+}
+
 // After a loss the player's strand marks exactly where it still differs from the target, in sight
 // above and under the game-over popup; the marks go with the popup.
 TEST_F(GamePlayAidsRun, ALossMarksWhereTheStrandStillDiffersFromTheTarget) {
@@ -659,9 +717,13 @@ TEST_F(GamePlayAidsRun, ALossMarksWhereTheStrandStillDiffersFromTheTarget) {
         const LossMarksSeen seen = lossMarks(lost);
         EXPECT_EQ(seen.changed, changed);
         EXPECT_EQ(seen.missing, missing);
-        // The panel leaves every mark in sight.
+        // The panel leaves every mark in sight, and no button of the screen under it shows over it.
         const SceneNode panel = lost.first("popup small bg");
         ASSERT_TRUE(panel.onCanvas());
+        for (const SceneNode& button : lost.all([](const SceneNode& n) {
+                 return n.isButton() && n.onCanvas() && n.hasBox() && n.path.rfind("popup main", 0) != 0;
+             }))
+            EXPECT_FALSE(overlaps(boxOf(button), boxOf(panel))) << button.path;
         for (const char* mark : {"differs", "missing"})
             for (const SceneNode& node : lost.named(mark))
                 if (node.shown) {
