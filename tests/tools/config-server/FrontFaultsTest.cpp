@@ -68,6 +68,12 @@ TEST_F(ConfigServerFrontFaults, ABurstOfClientsFromOneAddressIsEveryOneAnswered)
     EXPECT_EQ(lost, 0);
 }
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr double SANITIZER_SLOWDOWN = 5;
+#else
+constexpr double SANITIZER_SLOWDOWN = 1;
+#endif
+
 TEST_F(ConfigServerFrontFaults, PipeliningClientsDoNotHoldUpOthers) {
     // Forty kept-alive clients each send 400 requests at once, then read the answers.
     constexpr int PIPELINERS = 40, DEPTH = 400, NORMAL = 20;
@@ -112,8 +118,9 @@ TEST_F(ConfigServerFrontFaults, PipeliningClientsDoNotHoldUpOthers) {
                 PIPELINERS, DEPTH, answeredMeanwhile, NORMAL, waits[waits.size() / 2], waits.back());
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(pipelinedAnswers, PIPELINERS * DEPTH);
-    // The old front served all a connection had buffered in one pass: seconds for the others.
-    EXPECT_LT(waits.back(), 500);
+    // The old front served all a connection had buffered in one pass: seconds for the others. A
+    // sanitizer's build runs everything several times slower, on CI's two cores too.
+    EXPECT_LT(waits.back(), 500 * SANITIZER_SLOWDOWN);
 }
 
 TEST_F(ConfigServerFrontFaults, HeadAnswersCarryNoBody) {
