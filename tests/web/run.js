@@ -358,7 +358,8 @@ test('the page signs in to a game server, sends its token and versions, and keep
     const signIn = seen.find(r => r.url === '/v1/players');
     assert.ok(signIn, JSON.stringify(seen));
     assert.equal(signIn.method, 'POST');
-    assert.equal(signIn.body, '{}');
+    // The new player's name is drawn in the page's language.
+    assert.deepEqual(JSON.parse(signIn.body), {lang: 'en'});
     // Put away, the page saves, and the save creates the new player's slot.
     const created = await putAway();
     assert.ok(created, JSON.stringify(seen));
