@@ -71,16 +71,8 @@ class DrawnNamesFit : public ::testing::TestWithParam<const char*> {
         savedPaths = engine::FileUtils::getInstance()->getSearchPaths();
         engine::FileUtils::getInstance()->setSearchPaths({canvastest::DataDir() + "/"});
         ASSERT_TRUE(canvastest::LoadGameData());
-        loc = std::make_unique<kvLoc>();
-        loc->SetLanguage(kvLoc::GetLanguageAsType(GetParam()));
-        loc->Load();
-        // The font page loads on a worker and lands through the main-thread queue.
-        for (int i = 0; i < 500 && !loc->IsLoaded(); ++i) {
-            loc->LoadUpdate(0.1f);
-            engine::MainThreadQueue::getInstance().drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(loc->IsLoaded());
+        loc = canvastest::LoadedLoc(kvLoc::GetLanguageAsType(GetParam()));
+        ASSERT_TRUE(loc);
     }
     void TearDown() override {
         if (IsSkipped()) return;

@@ -48,16 +48,8 @@ class HouseAdPanelTest : public canvastest::GameDataFixture {
         if (IsSkipped()) return;
         savedPaths = engine::FileUtils::getInstance()->getSearchPaths();
         engine::FileUtils::getInstance()->setSearchPaths({canvastest::DataDir() + "/"});
-        loc = std::make_unique<kvLoc>();
-        loc->SetLanguage(0);
-        loc->Load();
-        // The font page loads on a worker and lands through the main-thread queue.
-        for (int i = 0; i < 500 && !loc->IsLoaded(); ++i) {
-            loc->LoadUpdate(0.1f);
-            engine::MainThreadQueue::getInstance().drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(loc->IsLoaded());
+        loc = canvastest::LoadedLoc(0);
+        ASSERT_TRUE(loc);
         engine::AudioEngine::getInstance()->setBackendKind(engine::AudioEngine::BackendKind::SILENT);
         audio = std::make_unique<kvAudio>();
         sounds = std::make_unique<Sounds>();

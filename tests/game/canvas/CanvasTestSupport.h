@@ -3,9 +3,11 @@
 #include "game/canvas/PixelRenderer.h"
 
 #include "kvlib/core/kvInput.h"
+#include "kvlib/text/kvLoc.h"
 
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
@@ -24,8 +26,23 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace canvastest {
+
+// The game's texts and fonts in `language`, loaded to the end: the font page loads on a worker and
+// lands through the main-thread queue. Null when they do not load.
+inline std::unique_ptr<kvLoc> LoadedLoc(int32_t language) {
+    auto loc = std::make_unique<kvLoc>();
+    loc->SetLanguage(language);
+    loc->Load();
+    for (int i = 0; i < 500 && !loc->IsLoaded(); ++i) {
+        loc->LoadUpdate(0.1f);
+        engine::MainThreadQueue::getInstance().drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return loc->IsLoaded() ? std::move(loc) : nullptr;
+}
 
 // A headless window: records how many frames it was shown.
 class TestView : public engine::GLView {
