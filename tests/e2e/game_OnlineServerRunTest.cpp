@@ -437,6 +437,29 @@ Scene OpenAccount(GameRun& game) {
     return game.look();
 }
 
+// The device of `game` asks for a link code in its account menu, in a run of its own; `code` is the
+// one its popup shows.
+::testing::AssertionResult MakeLinkCode(GameRun& game, const std::string& url, std::string& code) {
+    game.setLanguage("en");
+    game.setExtraArgs({"--online-url", url, "--date", DAY});
+    game.wait(1);
+    Settle(game);
+    game.wait(2);
+    Scene account = OpenAccount(game);
+    if (!game.tapButton(account, "link")) return ::testing::AssertionFailure() << "no link button";
+    game.wait(0.5);
+    Settle(game);
+    game.wait(1);
+    game.keepScene("code");
+    if (game.run().exitCode != 0) return ::testing::AssertionFailure() << "the run failed";
+    const std::string shown = game.snapshot("code").first("popup text", "popup main (cauilink)").shownTexts();
+    code.clear();
+    for (auto it = shown.rbegin(); it != shown.rend() && code.size() < 8; ++it)
+        if (std::isalnum(static_cast<unsigned char>(*it))) code.insert(code.begin(), *it);
+    if (code.size() != 8) return ::testing::AssertionFailure() << "no code in: " << shown;
+    return ::testing::AssertionSuccess();
+}
+
 // Joins `seed`'s device to the player of `code`, by the keys, in a run of its own.
 ::testing::AssertionResult Join(GameRun& game, const std::string& code) {
     game.wait(3);
@@ -462,24 +485,8 @@ TEST_F(OnlineServerRunTest, TwoDevicesWithTheirOwnSavesEndWithTheOneThatHasMoreP
     const std::string seedA = scratch.file("seed_a");
     ASSERT_TRUE(SeedPlayer(data, url, seedA, scratch, 3600));
     GameRun first(data, scratch.file("first"), seedA);
-    first.setLanguage("en");
-    first.setExtraArgs({"--online-url", url, "--date", DAY});
-    first.wait(1);
-    Settle(first);
-    first.wait(2);
-    Scene account = OpenAccount(first);
-    ASSERT_TRUE(first.tapButton(account, "link"));
-    first.wait(0.5);
-    Settle(first);
-    first.wait(1);
-    first.keepScene("code");
-    ASSERT_EQ(first.run().exitCode, 0);
-    const std::string shown =
-        first.snapshot("code").first("popup text", "popup main (cauilink)").shownTexts();
     std::string code;
-    for (auto it = shown.rbegin(); it != shown.rend() && code.size() < 8; ++it)
-        if (std::isalnum(static_cast<unsigned char>(*it))) code.insert(code.begin(), *it);
-    ASSERT_EQ(code.size(), 8u) << shown;
+    ASSERT_TRUE(MakeLinkCode(first, url, code));
 
     // The second device: two hours of its own play, lessons not done; it joins the same player.
     const std::string seedB = scratch.file("seed_b");
@@ -529,24 +536,8 @@ TEST_F(OnlineServerRunTest, AFreshSecondDeviceJoinsWithALinkCodeAndFindsTheFirst
                                     "/dev/null"));
     }
     GameRun first(data, scratch.file("first"), seed);
-    first.setLanguage("en");
-    first.setExtraArgs({"--online-url", url, "--date", DAY});
-    first.wait(1);
-    Settle(first);
-    first.wait(2);
-    Scene account = OpenAccount(first);
-    ASSERT_TRUE(first.tapButton(account, "link"));
-    first.wait(0.5);
-    Settle(first);
-    first.wait(1);
-    first.keepScene("code");
-    ASSERT_EQ(first.run().exitCode, 0);
-    const std::string shown =
-        first.snapshot("code").first("popup text", "popup main (cauilink)").shownTexts();
     std::string code;
-    for (auto it = shown.rbegin(); it != shown.rend() && code.size() < 8; ++it)
-        if (std::isalnum(static_cast<unsigned char>(*it))) code.insert(code.begin(), *it);
-    ASSERT_EQ(code.size(), 8u) << shown;
+    ASSERT_TRUE(MakeLinkCode(first, url, code));
     Restart(first.saveDir(), "first_sent");
     EXPECT_GE(CloudPlay(seed), 3600) << "the first device's save is in the cloud";
 
